@@ -1,0 +1,74 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "engine/core/Fwd.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Routine;
+class TaskHandle;
+
+/// Behaviour attached to a GameObject. The scene calls the hooks below; override what you need.
+/// Order for one component: awake (first time its object is active), onEnable, start (before its
+/// first update), then fixedUpdate / update / lateUpdate while active and enabled, onDisable,
+/// onDestroy (only if awake ran).
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  [[nodiscard]] GameObject& gameObject() const noexcept { return *gameObject_; }
+  [[nodiscard]] Transform& transform() const noexcept;
+  /// The object's name.
+  [[nodiscard]] const std::string& name() const noexcept;
+
+  [[nodiscard]] bool enabled() const noexcept { return enabled_; }
+  void setEnabled(bool value);
+  [[nodiscard]] bool isActiveAndEnabled() const noexcept;
+
+  /// The class name without namespaces, e.g. "TimeCtrl".
+  [[nodiscard]] std::string typeName() const;
+
+  /// Starts a frame task owned by this component; it runs to its first suspension inside the
+  /// call and ends when the owner's object is destroyed or deactivated.
+  TaskHandle startCoroutine(Routine routine, std::string_view name = {});
+  void stopCoroutine(const TaskHandle& handle);
+  void stopCoroutine(std::string_view name);
+  void stopAllCoroutines();
+
+ protected:
+  Component() = default;
+
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void fixedUpdate() {}
+  virtual void lateUpdate() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+  virtual void onApplicationPause(bool /*paused*/) {}
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class TaskRunner;
+
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableNotified_ = false;  // onEnable ran and onDisable has not
+  bool pendingDestroy_ = false;
+  bool startQueued_ = false;
+  int taskCount_ = 0;  // running frame tasks owned by this component
+};
+
+/// Demangled class name of `c` without namespaces.
+std::string TypeNameOf(const Component& c);
+/// Demangled name of a type without namespaces or template arguments.
+std::string ShortTypeName(const std::type_info& type);
+
+}  // namespace engine

@@ -1,0 +1,279 @@
+#include "engine/core/Scene.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "engine/tasks/TaskRunner.h"
+
+namespace engine {
+
+template <class Fn>
+void Scene::invoke(Component* c, const char* hook, Fn&& fn) {
+  // A failing hook is reported and the frame goes on, as one broken component must not stop
+  // the game.
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Log::Error(fmt::format("Exception in {}.{} on \"{}\": {}", c->typeName(), hook, c->name(), e.what()));
+  } catch (...) {
+    Log::Error(fmt::format("Exception in {}.{} on \"{}\"", c->typeName(), hook, c->name()));
+  }
+}
+
+Scene::Scene(TaskRunner* tasks) : tasks_(tasks) {}
+
+Scene::~Scene() {
+  while (!roots_.empty()) destroyNow(&roots_.front()->gameObject());
+}
+
+GameObject* Scene::createGameObject(std::string name, Transform* parent) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+  GameObject* go = owned.get();
+  objects_.push_back(std::move(owned));
+  ++liveObjects_;
+  auto transform = std::unique_ptr<Transform>(new Transform());
+  transform->gameObject_ = go;
+  go->transform_ = transform.get();
+  go->components_.push_back(std::move(transform));
+  roots_.push_back(go->transform_);
+  if (parent) go->transform_->setParent(parent, false);
+  return go;
+}
+
+GameObject* Scene::find(std::string_view nameOrPath) const {
+  size_t slash = nameOrPath.find('/');
+  if (slash != std::string_view::npos) {
+    std::string_view rootName = nameOrPath.substr(0, slash);
+    for (Transform* root : roots_) {
+      GameObject& go = root->gameObject();
+      if (go.name != rootName || !go.activeInHierarchy_ || go.pendingDestroy_) continue;
+      Transform* t = root->find(nameOrPath.substr(slash + 1));
+      if (t && t->gameObject().activeInHierarchy_) return &t->gameObject();
+    }
+    return nullptr;
+  }
+  for (const auto& go : objects_) {
+    if (go && !go->pendingDestroy_ && go->activeInHierarchy_ && go->name == nameOrPath) return go.get();
+  }
+  return nullptr;
+}
+
+void Scene::removeRoot(Transform* t) { std::erase(roots_, t); }
+
+void Scene::registerComponent(Component* c) {
+  behaviours_.push_back(c);
+  if (c->gameObject_->activeInHierarchy_) notifyActive(c);
+}
+
+void Scene::notifyActive(Component* c) {
+  if (batchDepth_ > 0) {
+    pendingActivation_.push_back(c);
+    return;
+  }
+  if (c->pendingDestroy_ || !c->gameObject_->activeInHierarchy_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    invoke(c, "awake", [c] { c->awake(); });
+  }
+  // awake may have disabled, deactivated or destroyed its own object.
+  if (c->enabled_ && !c->enableNotified_ && !c->pendingDestroy_ && !c->gameObject_->pendingDestroy_ &&
+      c->gameObject_->activeInHierarchy_) {
+    c->enableNotified_ = true;
+    invoke(c, "onEnable", [c] { c->onEnable(); });
+    queueStart(c);
+  }
+}
+
+void Scene::notifyDisabled(Component* c) {
+  if (c->enableNotified_) {
+    c->enableNotified_ = false;
+    invoke(c, "onDisable", [c] { c->onDisable(); });
+  }
+}
+
+void Scene::notifyInactive(Component* c) {
+  notifyDisabled(c);
+  if (tasks_ && c->taskCount_ > 0) tasks_->stopOwnedBy(c);
+}
+
+void Scene::queueStart(Component* c) {
+  if (c->started_ || c->startQueued_) return;
+  c->startQueued_ = true;
+  pendingStarts_.push_back(c);
+}
+
+Scene::ActivationBatch::~ActivationBatch() {
+  if (--scene_.batchDepth_ > 0) return;
+  // Index loop: activation hooks may create more objects, which join the end of the list.
+  auto& pending = scene_.pendingActivation_;
+  for (size_t i = 0; i < pending.size(); ++i) {
+    Component* c = pending[i];
+    if (c) scene_.notifyActive(c);
+  }
+  pending.clear();
+}
+
+void Scene::runStarts() {
+  for (size_t i = 0; i < pendingStarts_.size(); ++i) {
+    Component* c = pendingStarts_[i];
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_ || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    invoke(c, "start", [c] { c->start(); });
+  }
+  pendingStarts_.clear();
+}
+
+// The per-frame passes walk the list up to its size at the start: components added meanwhile
+// wait for their start, and destroyed ones are nulled, never erased, until flushDestroyed.
+void Scene::fixedUpdate() {
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) invoke(c, "fixedUpdate", [c] { c->fixedUpdate(); });
+  }
+}
+
+void Scene::update() {
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) invoke(c, "update", [c] { c->update(); });
+  }
+}
+
+void Scene::lateUpdate() {
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->started_ && c->isActiveAndEnabled()) invoke(c, "lateUpdate", [c] { c->lateUpdate(); });
+  }
+}
+
+void Scene::applicationPause(bool paused) {
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->awoken_ && !c->pendingDestroy_) {
+      invoke(c, "onApplicationPause", [c, paused] { c->onApplicationPause(paused); });
+    }
+  }
+}
+
+void Scene::destroy(GameObject* go) {
+  if (!go || go->pendingDestroy_ || !go->life()->alive) return;
+  go->pendingDestroy_ = true;
+  destroyQueue_.push_back(go);
+}
+
+void Scene::destroy(Component* c) {
+  if (!c || c->pendingDestroy_) return;
+  if (dynamic_cast<Transform*>(c)) {
+    Log::Error("Destroying a Transform is not allowed; destroy its GameObject instead");
+    return;
+  }
+  c->pendingDestroy_ = true;
+  componentDestroyQueue_.push_back(c);
+}
+
+void Scene::flushDestroyed() {
+  // onDestroy hooks may request further destructions; they are carried out in the same pass.
+  for (size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
+    Component* c = componentDestroyQueue_[i];
+    if (c->life()->alive) destroyComponentNow(c);
+  }
+  componentDestroyQueue_.clear();
+  for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+    GameObject* go = destroyQueue_[i];
+    if (go->life()->alive) destroyNow(go);
+  }
+  destroyQueue_.clear();
+
+  if (behavioursDirty_) {
+    std::erase(behaviours_, nullptr);
+    behavioursDirty_ = false;
+  }
+  if (objectsDirty_) {
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return go == nullptr; });
+    objectsDirty_ = false;
+  }
+}
+
+void Scene::forget(Component* c) {
+  auto nullOut = [c](std::vector<Component*>& list) {
+    for (Component*& entry : list) {
+      if (entry == c) entry = nullptr;
+    }
+  };
+  nullOut(behaviours_);
+  nullOut(pendingStarts_);
+  nullOut(pendingActivation_);
+  behavioursDirty_ = true;
+}
+
+void Scene::destroyComponentNow(Component* c) {
+  if (c->gameObject_->activeInHierarchy_) notifyInactive(c);
+  if (tasks_ && c->taskCount_ > 0) tasks_->stopOwnedBy(c);
+  if (c->awoken_) invoke(c, "onDestroy", [c] { c->onDestroy(); });
+  forget(c);
+  c->markDead();
+  auto& list = c->gameObject_->components_;
+  auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+  if (it != list.end()) list.erase(it);
+}
+
+void Scene::destroyNow(GameObject* go) {
+  if (!go->life()->alive) return;
+  go->pendingDestroy_ = true;
+  if (go->activeInHierarchy_) {
+    // The subtree goes inactive first, as a whole, so onDisable sees every object still there.
+    go->activeSelf_ = false;
+    go->refreshActiveInHierarchy();
+  }
+  while (!go->transform_->children_.empty()) destroyNow(&go->transform_->children_.back()->gameObject());
+
+  for (size_t i = 0; i < go->components_.size(); ++i) {
+    Component* c = go->components_[i].get();
+    if (tasks_ && c->taskCount_ > 0) tasks_->stopOwnedBy(c);
+    if (c->awoken_ && !dynamic_cast<Transform*>(c)) invoke(c, "onDestroy", [c] { c->onDestroy(); });
+    forget(c);
+    c->markDead();
+  }
+  Transform* t = go->transform_;
+  if (t->parent_) {
+    std::erase(t->parent_->children_, t);
+    t->parent_ = nullptr;
+  } else {
+    removeRoot(t);
+  }
+  go->markDead();
+  --liveObjects_;
+  for (auto& owned : objects_) {
+    if (owned.get() == go) {
+      // Deleting here is safe: no hook of this object is on the stack (destruction is
+      // deferred to the end of the frame or requested from outside the object).
+      owned.reset();
+      objectsDirty_ = true;
+      break;
+    }
+  }
+}
+
+void Scene::destroyImmediate(GameObject* go) {
+  if (go && go->life()->alive) destroyNow(go);
+}
+
+void Scene::unloadNonPersistent() {
+  std::vector<GameObject*> doomed;
+  for (Transform* root : roots_) {
+    if (!root->gameObject().keepOnLoad_) doomed.push_back(&root->gameObject());
+  }
+  for (GameObject* go : doomed) destroy(go);
+}
+
+}  // namespace engine

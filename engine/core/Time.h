@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+/// The game clock, advanced by the loop. Inside a physics step deltaTime reads the fixed step
+/// and time reads the physics clock, so step code can use the same expressions as frame code.
+class Time {
+ public:
+  static float deltaTime() noexcept;
+  static float unscaledDeltaTime() noexcept;
+  static float fixedDeltaTime() noexcept;
+  static float timeScale() noexcept;
+  /// 0 stops scaled time (and with it physics steps); unscaled time goes on.
+  static void setTimeScale(float scale) noexcept;
+  /// Scaled seconds since start.
+  static float time() noexcept;
+  static float unscaledTime() noexcept;
+  static float fixedTime() noexcept;
+  static int frameCount() noexcept;
+  static bool inFixedStep() noexcept;
+
+  // ---- driven by the loop
+  static void Reset() noexcept;
+  static void BeginFrame(double unscaledDt) noexcept;
+  /// Runs one fixed step's bookkeeping if the physics clock lags the game clock; false otherwise.
+  static bool BeginFixedStep() noexcept;
+  static void EndFixedStep() noexcept;
+};
+
+}  // namespace engine

@@ -1,0 +1,144 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+namespace {
+Vector3 SafeDivide(Vector3 v, Vector3 s) {
+  return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
+}
+}  // namespace
+
+Vector3 Transform::position() const {
+  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::setPosition(Vector3 p) {
+  localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+}
+
+Quaternion Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::setRotation(Quaternion q) {
+  localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+}
+
+Vector3 Transform::lossyScale() const {
+  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::transformPoint(Vector3 local) const {
+  return position() + rotation() * Vector3::Scale(lossyScale(), local);
+}
+
+Vector3 Transform::inverseTransformPoint(Vector3 world) const {
+  return SafeDivide(Quaternion::Inverse(rotation()) * (world - position()), lossyScale());
+}
+
+void Transform::lookAt(Vector3 target, Vector3 worldUp) {
+  Vector3 dir = target - position();
+  if (dir.sqrMagnitude() > 0) setRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+void Transform::setParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  assert((!newParent || !newParent->isChildOf(this)) && "setParent would make a cycle in the tree");
+  if (newParent && newParent->isChildOf(this)) return;
+
+  Vector3 worldPos = position();
+  Quaternion worldRot = rotation();
+  Vector3 worldScale = lossyScale();
+
+  Scene& scene = gameObject().scene();
+  if (parent_) {
+    std::erase(parent_->children_, this);
+  } else {
+    scene.removeRoot(this);
+  }
+  parent_ = newParent;
+  if (parent_) {
+    parent_->children_.push_back(this);
+  } else {
+    scene.addRoot(this);
+  }
+
+  if (worldPositionStays) {
+    setRotation(worldRot);
+    localScale_ = parent_ ? SafeDivide(worldScale, parent_->lossyScale()) : worldScale;
+    setPosition(worldPos);
+  }
+  gameObject().refreshActiveInHierarchy();
+}
+
+Transform* Transform::getChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[static_cast<size_t>(index)];
+}
+
+int Transform::siblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : gameObject().scene().roots();
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+}
+
+void Transform::setSiblingIndex(int index) {
+  auto& list = parent_ ? parent_->children_ : gameObject().scene().mutableRoots();
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  list.erase(it);
+  index = std::clamp(index, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + index, this);
+}
+
+void Transform::setAsLastSibling() {
+  auto& list = parent_ ? parent_->children_ : gameObject().scene().mutableRoots();
+  setSiblingIndex(static_cast<int>(list.size()));
+}
+
+Transform* Transform::find(std::string_view path) const {
+  const Transform* node = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.empty()) continue;
+    const Transform* next = nullptr;
+    for (Transform* child : node->children_) {
+      if (child->gameObject().name == part) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    node = next;
+  }
+  return const_cast<Transform*>(node);
+}
+
+bool Transform::isChildOf(const Transform* ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_) {
+    if (t == ancestor) return true;
+  }
+  return false;
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+void Transform::copyFrom(const Transform& other) {
+  localPosition_ = other.localPosition_;
+  localRotation_ = other.localRotation_;
+  localScale_ = other.localScale_;
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+
+/// Position, rotation and scale of a GameObject relative to its parent, and the object tree:
+/// a parent and children in sibling order. World values are composed through the parents on
+/// demand (hierarchies here are a few levels deep).
+class Transform : public Component {
+ public:
+  [[nodiscard]] Vector3 localPosition() const noexcept { return localPosition_; }
+  void setLocalPosition(Vector3 p) noexcept { localPosition_ = p; }
+  [[nodiscard]] Quaternion localRotation() const noexcept { return localRotation_; }
+  void setLocalRotation(Quaternion q) noexcept { localRotation_ = q; }
+  [[nodiscard]] Vector3 localScale() const noexcept { return localScale_; }
+  void setLocalScale(Vector3 s) noexcept { localScale_ = s; }
+  [[nodiscard]] Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalEulerAngles(Vector3 deg) { localRotation_ = Quaternion::Euler(deg); }
+
+  [[nodiscard]] Vector3 position() const;
+  void setPosition(Vector3 p);
+  [[nodiscard]] Quaternion rotation() const;
+  void setRotation(Quaternion q);
+  [[nodiscard]] Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setEulerAngles(Vector3 deg) { setRotation(Quaternion::Euler(deg)); }
+  /// Product of the local scales up the tree.
+  [[nodiscard]] Vector3 lossyScale() const;
+
+  [[nodiscard]] Vector3 forward() const { return rotation() * Vector3::forward(); }
+  [[nodiscard]] Vector3 up() const { return rotation() * Vector3::up(); }
+  [[nodiscard]] Vector3 right() const { return rotation() * Vector3::right(); }
+
+  [[nodiscard]] Vector3 transformPoint(Vector3 local) const;
+  [[nodiscard]] Vector3 inverseTransformPoint(Vector3 world) const;
+  [[nodiscard]] Vector3 transformDirection(Vector3 local) const { return rotation() * local; }
+  void translate(Vector3 worldDelta) { setPosition(position() + worldDelta); }
+  /// Turns the forward axis to point at `target`.
+  void lookAt(Vector3 target, Vector3 worldUp = Vector3::up());
+
+  // ---- hierarchy
+  [[nodiscard]] Transform* parent() const noexcept { return parent_; }
+  /// Re-parents; with worldPositionStays the world position, rotation and scale are kept.
+  void setParent(Transform* newParent, bool worldPositionStays = true);
+  [[nodiscard]] int childCount() const noexcept { return static_cast<int>(children_.size()); }
+  [[nodiscard]] Transform* getChild(int index) const;
+  [[nodiscard]] const std::vector<Transform*>& children() const noexcept { return children_; }
+  [[nodiscard]] int siblingIndex() const;
+  void setSiblingIndex(int index);
+  void setAsFirstSibling() { setSiblingIndex(0); }
+  void setAsLastSibling();
+  /// The descendant at a slash-separated path of child names ("Panel/Button"); null if absent.
+  [[nodiscard]] Transform* find(std::string_view path) const;
+  [[nodiscard]] bool isChildOf(const Transform* ancestor) const;
+  [[nodiscard]] Transform* root();
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void copyFrom(const Transform& other);
+
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_ = Vector3::one();
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#include "engine/core/Vector3.h"
+
+namespace engine {
+
+Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta,
+                               float maxMagnitudeDelta) {
+  float curMag = current.magnitude(), tgtMag = target.magnitude();
+  if (curMag < 1e-6f || tgtMag < 1e-6f) return MoveTowards(current, target, maxMagnitudeDelta);
+
+  Vector3 curDir = current / curMag, tgtDir = target / tgtMag;
+  float mag = Mathf::MoveTowards(curMag, tgtMag, maxMagnitudeDelta);
+  float d = Mathf::Clamp(Dot(curDir, tgtDir), -1.0f, 1.0f);
+  float angle = std::acos(d);
+  if (angle <= maxRadiansDelta) return tgtDir * mag;
+
+  // Unit vector perpendicular to curDir in the plane towards tgtDir.
+  Vector3 ortho = tgtDir - curDir * d;
+  if (ortho.sqrMagnitude() < 1e-12f) {
+    // Opposite directions: every plane holds both; turn through one that is well defined.
+    ortho = Cross(curDir, std::fabs(curDir.y) < 0.99f ? up() : right());
+  }
+  ortho = ortho.normalized();
+  return (curDir * std::cos(maxRadiansDelta) + ortho * std::sin(maxRadiansDelta)) * mag;
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#include "engine/platform/Application.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+namespace {
+struct AppState {
+  int targetFrameRate = -1;
+  RuntimePlatform platform = RuntimePlatform::Android;
+  std::string persistentDataPath;
+  std::string dataPath = SHARK_ASSETS_DIR;
+  bool headless = true;
+};
+AppState& S() {
+  static AppState s;
+  return s;
+}
+}  // namespace
+
+int Application::targetFrameRate() noexcept { return S().targetFrameRate; }
+void Application::setTargetFrameRate(int fps) noexcept { S().targetFrameRate = fps; }
+RuntimePlatform Application::platform() noexcept { return S().platform; }
+void Application::setPlatform(RuntimePlatform p) noexcept { S().platform = p; }
+
+bool Application::ParsePlatform(std::string_view name, RuntimePlatform& out) {
+  struct Named {
+    std::string_view name;
+    RuntimePlatform platform;
+  };
+  static constexpr Named kNames[] = {
+      {"android", RuntimePlatform::Android},       {"ios", RuntimePlatform::IPhonePlayer},
+      {"iphone", RuntimePlatform::IPhonePlayer},    {"osx-editor", RuntimePlatform::OSXEditor},
+      {"macos-editor", RuntimePlatform::OSXEditor}, {"osx", RuntimePlatform::OSXPlayer},
+      {"windows-editor", RuntimePlatform::WindowsEditor}, {"windows", RuntimePlatform::WindowsPlayer},
+      {"linux", RuntimePlatform::LinuxPlayer},      {"linux-editor", RuntimePlatform::LinuxEditor},
+  };
+  for (const Named& n : kNames) {
+    if (n.name == name) {
+      out = n.platform;
+      return true;
+    }
+  }
+  int number = 0;
+  auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), number);
+  if (ec == std::errc() && end == name.data() + name.size() && number >= 0) {
+    out = static_cast<RuntimePlatform>(number);
+    return true;
+  }
+  return false;
+}
+
+const std::string& Application::persistentDataPath() noexcept { return S().persistentDataPath; }
+void Application::setPersistentDataPath(std::string path) { S().persistentDataPath = std::move(path); }
+
+std::string Application::DefaultPersistentDataPath() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/sharkarena";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/sharkarena";
+  return ".sharkarena";
+}
+
+const std::string& Application::dataPath() noexcept { return S().dataPath; }
+void Application::setDataPath(std::string path) { S().dataPath = std::move(path); }
+std::string Application::streamingAssetsPath() { return S().dataPath + "/StreamingAssets"; }
+
+bool Application::isDebugBuild() noexcept {
+#ifdef NDEBUG
+  return false;
+#else
+  return true;
+#endif
+}
+
+bool Application::isHeadless() noexcept { return S().headless; }
+void Application::setHeadless(bool headless) noexcept { S().headless = headless; }
+
+void Application::Quit() {
+  if (Engine::Exists()) Engine::Get().requestQuit();
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// Numbers of the platforms the game knows (the runtime-platform numbering its services use).
+enum class RuntimePlatform : int {
+  OSXEditor = 0,
+  OSXPlayer = 1,
+  WindowsPlayer = 2,
+  WindowsEditor = 7,
+  IPhonePlayer = 8,
+  Android = 11,
+  LinuxPlayer = 13,
+  LinuxEditor = 16,
+};
+
+/// Facts about the running application, set by the host at start-up.
+class Application {
+ public:
+  static int targetFrameRate() noexcept;
+  static void setTargetFrameRate(int fps) noexcept;
+
+  static RuntimePlatform platform() noexcept;
+  static void setPlatform(RuntimePlatform p) noexcept;
+  /// "android", "ios", "osx-editor", "windows-editor", "linux", ... or a number; nullopt-like
+  /// false when the name is unknown.
+  static bool ParsePlatform(std::string_view name, RuntimePlatform& out);
+
+  /// The folder for files that must survive restarts (preferences, songs, databases, logs).
+  static const std::string& persistentDataPath() noexcept;
+  static void setPersistentDataPath(std::string path);
+  /// The default persistent folder: $XDG_DATA_HOME/sharkarena, else ~/.local/share/sharkarena.
+  static std::string DefaultPersistentDataPath();
+
+  /// The packaged assets folder (holding Resources/ and StreamingAssets/).
+  static const std::string& dataPath() noexcept;
+  static void setDataPath(std::string path);
+  static std::string streamingAssetsPath();
+
+  static bool isDebugBuild() noexcept;
+  static bool isHeadless() noexcept;
+  static void setHeadless(bool headless) noexcept;
+
+  /// Asks the host to end the loop after the current frame.
+  static void Quit();
+};
+
+}  // namespace engine

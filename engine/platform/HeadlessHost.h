@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/Fwd.h"
+
+namespace engine {
+
+/// Runs the loop on a virtual clock: every iteration is one frame of exactly 1/60 s, as fast
+/// as the CPU allows, with no window and no audio device.
+class HeadlessHost {
+ public:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+  /// Runs until the engine is asked to quit or `maxFrames` frames ran (negative: no limit).
+  /// Returns the number of frames run.
+  int64_t run(Engine& engine, int64_t maxFrames);
+};
+
+}  // namespace engine

@@ -1,0 +1,198 @@
+#include "engine/tasks/TaskRunner.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+const std::string& TaskHandle::name() const {
+  static const std::string empty;
+  return state_ ? state_->name : empty;
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const noexcept {
+  h.promise().wait.kind = TaskWait::Kind::NextFrame;
+  h.promise().wait.afterFrame = Time::frameCount();
+}
+
+void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
+  TaskWait& w = h.promise().wait;
+  w.kind = TaskWait::Kind::ScaledUntil;
+  w.afterFrame = Time::frameCount();
+  w.until = static_cast<double>(Time::time()) + seconds;
+}
+
+void WaitUnscaledSeconds::await_suspend(Routine::Handle h) const noexcept {
+  TaskWait& w = h.promise().wait;
+  w.kind = TaskWait::Kind::UnscaledUntil;
+  w.afterFrame = Time::frameCount();
+  w.until = static_cast<double>(Time::unscaledTime()) + seconds;
+}
+
+void WaitUntil::await_suspend(Routine::Handle h) noexcept {
+  TaskWait& w = h.promise().wait;
+  w.kind = TaskWait::Kind::Predicate;
+  w.afterFrame = Time::frameCount();
+  w.predicate = std::move(predicate);
+}
+
+bool Routine::SubAwaiter::await_suspend(Handle outer) {
+  TaskRecord* record = outer.promise().record;
+  started = record->runner->start(record->owner, std::move(routine));
+  if (started.done()) return false;  // finished in its first step: carry on at once
+  outer.promise().wait.kind = TaskWait::Kind::Task;
+  outer.promise().wait.task = started;
+  return true;
+}
+
+TaskRunner::~TaskRunner() { stopAll(); }
+
+TaskHandle TaskRunner::start(Component* owner, Routine routine, std::string_view name) {
+  auto state = std::make_shared<TaskState>();
+  state->name = std::string(name);
+  Routine::Handle h = routine.release();
+  if (!h) {
+    state->done = true;
+    return TaskHandle(state);
+  }
+  if (owner && !owner->gameObject().activeInHierarchy()) {
+    Log::Error(fmt::format("Frame task \"{}\" not started: object \"{}\" is inactive", state->name, owner->name()));
+    h.destroy();
+    state->done = true;
+    return TaskHandle(state);
+  }
+
+  auto owned = std::make_unique<TaskRecord>();
+  TaskRecord* record = owned.get();
+  record->coroutine = h;
+  record->owner = owner;
+  record->runner = this;
+  record->state = state;
+  h.promise().record = record;
+  if (owner) ++owner->taskCount_;
+  records_.push_back(std::move(owned));
+
+  resume(*record);
+  return TaskHandle(state);
+}
+
+void TaskRunner::resume(TaskRecord& record) {
+  Routine::promise_type& promise = record.coroutine.promise();
+  promise.wait = TaskWait{};
+  record.running = true;
+  record.coroutine.resume();
+  record.running = false;
+
+  if (promise.error) {
+    try {
+      std::rethrow_exception(promise.error);
+    } catch (const std::exception& e) {
+      Log::Error(fmt::format("Exception in frame task \"{}\": {}", record.state->name, e.what()));
+    } catch (...) {
+      Log::Error(fmt::format("Exception in frame task \"{}\"", record.state->name));
+    }
+    finish(record);
+  } else if (record.coroutine.done() || record.stopRequested) {
+    finish(record);
+  }
+}
+
+void TaskRunner::finish(TaskRecord& record) {
+  if (record.owner) {
+    --record.owner->taskCount_;
+    record.owner = nullptr;
+  }
+  if (record.coroutine) {
+    Routine::Handle h = std::exchange(record.coroutine, {});
+    h.destroy();  // runs the destructors of the task's locals
+  }
+  record.state->done = true;
+}
+
+void TaskRunner::requestStop(TaskRecord& record) {
+  if (!record.coroutine) return;
+  if (record.running) {
+    // The task is on the stack (it stopped itself, or its owner ended inside its step): end
+    // it once it suspends. The owner may be gone by then, so let go of it now.
+    record.stopRequested = true;
+    if (record.owner) {
+      --record.owner->taskCount_;
+      record.owner = nullptr;
+    }
+    record.state->done = true;
+    return;
+  }
+  finish(record);
+}
+
+void TaskRunner::stop(const TaskHandle& handle) {
+  if (!handle.state_ || handle.state_->done) return;
+  for (auto& r : records_) {
+    if (r->state == handle.state_) {
+      requestStop(*r);
+      return;
+    }
+  }
+}
+
+void TaskRunner::stopByName(Component* owner, std::string_view name) {
+  for (size_t i = 0; i < records_.size(); ++i) {
+    TaskRecord& r = *records_[i];
+    if (r.coroutine && r.owner == owner && r.state->name == name) requestStop(r);
+  }
+}
+
+void TaskRunner::stopOwnedBy(Component* owner) {
+  for (size_t i = 0; i < records_.size(); ++i) {
+    TaskRecord& r = *records_[i];
+    if (r.coroutine && r.owner == owner) requestStop(r);
+  }
+}
+
+void TaskRunner::stopAll() {
+  for (size_t i = 0; i < records_.size(); ++i) requestStop(*records_[i]);
+  if (ticking_ == 0) {
+    std::erase_if(records_, [](const std::unique_ptr<TaskRecord>& r) { return !r->coroutine; });
+  }
+}
+
+bool TaskRunner::ready(const TaskWait& wait) const {
+  const int frame = Time::frameCount();
+  switch (wait.kind) {
+    case TaskWait::Kind::Task: return wait.task.done();
+    case TaskWait::Kind::None:
+    case TaskWait::Kind::NextFrame: return frame > wait.afterFrame;
+    case TaskWait::Kind::ScaledUntil: return frame > wait.afterFrame && Time::time() >= wait.until;
+    case TaskWait::Kind::UnscaledUntil: return frame > wait.afterFrame && Time::unscaledTime() >= wait.until;
+    case TaskWait::Kind::Predicate: return frame > wait.afterFrame && wait.predicate && wait.predicate();
+  }
+  return true;
+}
+
+void TaskRunner::tick() {
+  ++ticking_;
+  // Tasks started during this pass ran their first step already; they wait for the next one.
+  const size_t n = records_.size();
+  for (size_t i = 0; i < n; ++i) {
+    TaskRecord* r = records_[i].get();
+    if (!r->coroutine || r->running || r->stopRequested) continue;
+    if (ready(r->coroutine.promise().wait)) resume(*r);
+  }
+  --ticking_;
+  if (ticking_ == 0) {
+    std::erase_if(records_, [](const std::unique_ptr<TaskRecord>& r) { return !r->coroutine; });
+  }
+}
+
+size_t TaskRunner::runningCount() const noexcept {
+  return static_cast<size_t>(std::count_if(records_.begin(), records_.end(),
+                                           [](const auto& r) { return r->coroutine && !r->stopRequested; }));
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "game/shell/Launch.h"
+
+#include "engine/core/EventLog.h"
+#include "engine/platform/Application.h"
+#include "engine/tween/Tweens.h"
+#include "game/data/RefDataMgr.h"
+#include "game/shell/CoDelegator.h"
+#include "game/shell/Send.h"
+#include "game/shell/Util.h"
+#include "game/world/LevelCtrl.h"
+#include "game/world/TimeCtrl.h"
+#include "game/world/sharks/AICtrl.h"
+#include "game/world/sharks/SharkCtrl.h"
+
+void Launch::awake() {
+  SingletonComponent<Launch>::awake();
+  Util::AddMissingComponent<CoDelegator>(&gameObject());
+  engine::DontDestroyOnLoad(&gameObject());
+  engine::Application::setTargetFrameRate(60);
+}
+
+void Launch::start() { CoDelegator::Coroutine(InitClient(), "InitClient"); }
+
+void Launch::update() {
+  if (gameState == GameplayState::Play) LevelCtrl::Instance()->OnUpdate();
+}
+
+void Launch::fixedUpdate() {
+  if (gameState != GameplayState::Play) return;
+  SharkCtrl::Instance()->OnUpdate();
+  AICtrl::Instance()->OnUpdate();
+  TimeCtrl::Instance()->OnUpdate();
+}
+
+void Launch::onDestroy() {
+  Send::UnregisterMsg(SendType::Init, BroadcastCallBack(this, &Launch::InitScene));
+  Send::UnregisterMsg(SendType::Play, BroadcastCallBack(this, &Launch::StartPlay));
+  Send::UnregisterMsg(SendType::Win, BroadcastCallBack(this, &Launch::Win));
+  Send::UnregisterMsg(SendType::Lose, BroadcastCallBack(this, &Launch::Lose));
+  Send::UnregisterMsg(SendType::Continue, BroadcastCallBack(this, &Launch::Continue));
+}
+
+engine::Routine Launch::InitClient() {
+  RefDataMgr::Instance().InitBasic();
+  co_await CoDelegator::Coroutine(RefDataMgr::Instance().Init(), "Init");
+  InitLogic();
+}
+
+void Launch::InitLogic() {
+  init = true;
+  Send::RegisterMsg(SendType::Init, BroadcastCallBack(this, &Launch::InitScene));
+  Send::RegisterMsg(SendType::Play, BroadcastCallBack(this, &Launch::StartPlay));
+  Send::RegisterMsg(SendType::Win, BroadcastCallBack(this, &Launch::Win));
+  Send::RegisterMsg(SendType::Lose, BroadcastCallBack(this, &Launch::Lose));
+  Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, &Launch::Continue));
+  // FIXME: open the main screen here (WindowMgr.OpenWindow<UIMain>) once windows exist.
+  Send::SendMsg(SendType::Init, EmptyArgs());
+}
+
+void Launch::InitScene(const MsgArgs&) {
+  isLose = false;
+  isWin = false;
+  SetState(GameplayState::Init);
+}
+
+void Launch::StartPlay(const MsgArgs&) { SetState(GameplayState::Play); }
+
+void Launch::Win(const MsgArgs&) {
+  SetState(GameplayState::Win);
+  if (!winCallback) {
+    winCallback = [] {
+      // FIXME: close the HUD and open the result screen here once windows exist.
+      if (engine::EventLog::enabled()) engine::EventLog::Write("result_screen");
+    };
+  }
+  engine::Tweens::DelayedCall(1.0f, winCallback, true);
+}
+
+void Launch::Lose(const MsgArgs&) { SetState(GameplayState::Lose); }
+
+void Launch::Continue(const MsgArgs&) {
+  isLose = false;
+  isWin = false;
+  SetState(GameplayState::Init);
+}
+
+void Launch::HalfTime() { SetState(GameplayState::HalfTime); }
+
+void Launch::ContinueGame() { SetState(GameplayState::Play); }
+
+void Launch::SetState(GameplayState next) {
+  GameplayState previous = gameState;
+  gameState = next;
+  if (previous != next && engine::EventLog::enabled()) {
+    engine::EventLog::Write("state", {{"from", GameplayStateName(previous)}, {"to", GameplayStateName(next)}});
+  }
+}

@@ -1,0 +1,38 @@
+#include "support/TestHost.h"
+
+#include <cmath>
+#include <random>
+
+#include "game/shell/ISingleton.h"
+
+namespace test {
+
+TestHost::TestHost(uint64_t seed) : engine_(std::make_unique<engine::Engine>(engine::Engine::Config{seed})) {}
+
+TestHost::~TestHost() {
+  engine_.reset();
+  ISingleton::DestroyAll();
+}
+
+void TestHost::step(int frames) {
+  for (int i = 0; i < frames; ++i) engine_->frame(engine::HeadlessHost::kFrameSeconds);
+}
+
+void TestHost::stepSeconds(double seconds) {
+  step(static_cast<int>(std::ceil(seconds / engine::HeadlessHost::kFrameSeconds - 1e-9)));
+}
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (;;) {
+    path_ = std::filesystem::temp_directory_path() / ("sharkarena-test-" + std::to_string(rd()));
+    if (std::filesystem::create_directory(path_)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace test

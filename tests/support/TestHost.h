@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/HeadlessHost.h"
+
+namespace test {
+
+/// A running engine on the virtual clock, for tests that step the real loop frame by frame.
+/// Plain singletons are deleted with it, so several hosts may run one after another.
+class TestHost {
+ public:
+  explicit TestHost(uint64_t seed = 1);
+  ~TestHost();
+  TestHost(const TestHost&) = delete;
+  TestHost& operator=(const TestHost&) = delete;
+
+  engine::Engine& engine() { return *engine_; }
+  engine::Scene& scene() { return engine_->scene(); }
+
+  /// Runs `frames` frames of 1/60 s.
+  void step(int frames = 1);
+  /// Runs frames until at least `seconds` of unscaled time have passed.
+  void stepSeconds(double seconds);
+
+ private:
+  std::unique_ptr<engine::Engine> engine_;
+};
+
+/// A fresh folder removed with its contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace test
