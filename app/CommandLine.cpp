@@ -1,1 +1,123 @@
+#include "app/CommandLine.h"
 
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string_view>
+
+namespace {
+
+template <class T>
+bool ParseInteger(std::string_view text, T& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSeconds(std::string_view text, double& out) {
+  // from_chars for floating point is in libstdc++ 11+; strtod would accept leading spaces.
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: sharkarena [--headless] [--autoplay] [--seed N] [--matches N] [--frames N]\n"
+         "                  [--duration S] [--data-dir DIR] [--events FILE] [--screenshot FILE --at S]\n"
+         "                  [--audio-out FILE.wav] [--platform NAME] [--resources DIR] [--songs FILE]\n"
+         "                  [--report] [--help]\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error) {
+  using Setter = std::function<bool(std::string_view)>;
+  auto text = [](std::string& field) {
+    return Setter([&field](std::string_view v) {
+      field = std::string(v);
+      return !v.empty();
+    });
+  };
+  const std::map<std::string_view, bool*> switches = {
+      {"--headless", &out.headless}, {"--autoplay", &out.autoplay}, {"--report", &out.report},
+      {"--help", &out.help},         {"-h", &out.help},
+  };
+  const std::map<std::string_view, Setter> valued = {
+      {"--seed", [&](std::string_view v) { return out.seedGiven = ParseInteger(v, out.seed); }},
+      {"--frames",
+       [&](std::string_view v) {
+         int64_t n = 0;
+         if (!ParseInteger(v, n) || n < 0) return false;
+         out.frames = n;
+         return true;
+       }},
+      {"--matches",
+       [&](std::string_view v) {
+         int n = 0;
+         if (!ParseInteger(v, n) || n < 1) return false;
+         out.matches = n;
+         return true;
+       }},
+      {"--duration",
+       [&](std::string_view v) {
+         double s = 0;
+         if (!ParseSeconds(v, s) || s <= 0) return false;
+         out.duration = static_cast<float>(s);
+         return true;
+       }},
+      {"--at",
+       [&](std::string_view v) {
+         double s = 0;
+         if (!ParseSeconds(v, s) || s < 0) return false;
+         out.screenshotAt = s;
+         return true;
+       }},
+      {"--data-dir", text(out.dataDir)},
+      {"--events", text(out.eventsFile)},
+      {"--screenshot", text(out.screenshotFile)},
+      {"--audio-out", text(out.audioOut)},
+      {"--platform", text(out.platform)},
+      {"--resources", text(out.resourcesDir)},
+      {"--songs", text(out.songsFile)},
+  };
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view value;
+    bool inlineValue = false;
+    if (size_t eq = arg.find('='); eq != std::string_view::npos && arg.starts_with("--")) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inlineValue = true;
+    }
+    if (auto s = switches.find(arg); s != switches.end()) {
+      if (inlineValue) {
+        error = "option " + std::string(arg) + " takes no value";
+        return false;
+      }
+      *s->second = true;
+      continue;
+    }
+    auto v = valued.find(arg);
+    if (v == valued.end()) {
+      error = "unknown option " + std::string(args[i]);
+      return false;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= args.size()) {
+        error = "option " + std::string(arg) + " needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (!v->second(value)) {
+      error = "bad value for " + std::string(arg) + ": '" + std::string(value) + "'";
+      return false;
+    }
+  }
+  if (!out.screenshotFile.empty() && !out.screenshotAt) out.screenshotAt = 0.0;
+  if (out.screenshotAt && out.screenshotFile.empty()) {
+    error = "--at needs --screenshot FILE";
+    return false;
+  }
+  return true;
+}

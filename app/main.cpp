@@ -1,1 +1,95 @@
-int main(){}
+// The game's entry point: reads the flags, prepares persistent storage, builds the main scene
+// and runs the loop on the chosen host.
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EventLog.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/HeadlessHost.h"
+#include "game/shell/MainScene.h"
+#include "game/world/TimeCtrl.h"
+
+namespace {
+
+int Run(const Options& options) {
+  using engine::Application;
+  using engine::Log;
+
+  engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
+  if (!options.platform.empty() && !Application::ParsePlatform(options.platform, platform)) {
+    std::fprintf(stderr, "sharkarena: unknown platform '%s'\n%s", options.platform.c_str(), UsageText().c_str());
+    return 2;
+  }
+  Application::setPlatform(platform);
+
+  std::string dataDir = options.dataDir.empty() ? Application::DefaultPersistentDataPath() : options.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (!std::filesystem::is_directory(dataDir)) {
+    std::fprintf(stderr, "sharkarena: cannot use the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  Application::setPersistentDataPath(dataDir);
+  if (!Log::OpenFile(dataDir + "/sharkarena.log")) Log::Warning("Cannot write the log file in " + dataDir);
+
+  if (!options.eventsFile.empty()) engine::EventLog::Open(options.eventsFile);
+  for (const auto& [flag, given] : {std::pair{"--autoplay", options.autoplay},
+                                    std::pair{"--matches", options.matches.has_value()},
+                                    std::pair{"--screenshot", !options.screenshotFile.empty()},
+                                    std::pair{"--audio-out", !options.audioOut.empty()},
+                                    std::pair{"--resources", !options.resourcesDir.empty()},
+                                    std::pair{"--songs", !options.songsFile.empty()},
+                                    std::pair{"--report", options.report}}) {
+    if (given) Log::Warning(fmt::format("{} is not available in this build yet; ignored", flag));
+  }
+
+  // Only the headless host exists so far; a window needs the render backend first.
+  if (!options.headless) Log::Info("No window host in this build; running headless");
+  Application::setHeadless(true);
+
+  engine::Engine engine(engine::Engine::Config{options.seedGiven ? options.seed : 0});
+  engine::SceneManager::RegisterScene("Main", BuildMainScene);
+  engine::SceneManager::LoadScene("Main");
+  if (options.duration) TimeCtrl::Instance()->_duration = *options.duration;
+  engine::EventLog::SetMatchTimeSource([] { return TimeCtrl::Instance()->_timeCount; });
+
+  engine::HeadlessHost host;
+  int64_t frames = host.run(engine, options.frames.value_or(-1));
+  Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
+                        static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+  engine::EventLog::SetMatchTimeSource(nullptr);
+  engine::EventLog::Close();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Options options;
+  std::string error;
+  if (!ParseCommandLine(args, options, error)) {
+    std::fprintf(stderr, "sharkarena: %s\n%s", error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  try {
+    return Run(options);
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("Fatal: ") + e.what());
+    return 1;
+  }
+}

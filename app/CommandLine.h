@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// What the command line asked for.
+struct Options {
+  bool headless = false;
+  bool autoplay = false;
+  bool report = false;
+  bool help = false;
+  uint64_t seed = 0;
+  bool seedGiven = false;
+  std::optional<int64_t> frames;
+  std::optional<int> matches;
+  std::optional<float> duration;
+  std::optional<double> screenshotAt;
+  std::string dataDir;
+  std::string eventsFile;
+  std::string screenshotFile;
+  std::string audioOut;
+  std::string platform;
+  std::string resourcesDir;
+  std::string songsFile;
+};
+
+/// Parses argv into `out`. On a malformed command line returns false with `error` saying what
+/// was wrong; nothing is thrown.
+bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error);
+
+/// The usage text printed for --help and after a command-line error.
+std::string UsageText();

@@ -1,0 +1,70 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CommandLine, ReadsEveryFlag) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"--headless", "--autoplay", "--seed", "42", "--matches=3", "--frames", "600",
+                                "--duration", "30.5", "--data-dir", "/tmp/x", "--events", "e.jsonl",
+                                "--screenshot", "s.png", "--at", "12", "--audio-out", "a.wav", "--platform",
+                                "ios", "--resources", "mods", "--songs", "songs.json", "--report"},
+                               o, error))
+      << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.autoplay);
+  EXPECT_TRUE(o.report);
+  EXPECT_TRUE(o.seedGiven);
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.matches, 3);
+  EXPECT_EQ(o.frames, 600);
+  EXPECT_FLOAT_EQ(*o.duration, 30.5f);
+  EXPECT_EQ(o.dataDir, "/tmp/x");
+  EXPECT_EQ(o.eventsFile, "e.jsonl");
+  EXPECT_EQ(o.screenshotFile, "s.png");
+  EXPECT_DOUBLE_EQ(*o.screenshotAt, 12.0);
+  EXPECT_EQ(o.audioOut, "a.wav");
+  EXPECT_EQ(o.platform, "ios");
+  EXPECT_EQ(o.resourcesDir, "mods");
+  EXPECT_EQ(o.songsFile, "songs.json");
+}
+
+TEST(CommandLine, ScreenshotWithoutTimeTakesTheFirstFrame) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"--screenshot", "s.png"}, o, error));
+  EXPECT_DOUBLE_EQ(*o.screenshotAt, 0.0);
+}
+
+TEST(CommandLine, RejectsMalformedInput) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string errorPart;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"frames"}, "unknown option frames"},
+      {{"--frames"}, "needs a value"},
+      {{"--frames", "abc"}, "bad value for --frames"},
+      {{"--frames", "-1"}, "bad value for --frames"},
+      {{"--frames", "10x"}, "bad value for --frames"},
+      {{"--seed", "-3"}, "bad value for --seed"},
+      {{"--matches", "0"}, "bad value for --matches"},
+      {{"--duration", "0"}, "bad value for --duration"},
+      {{"--duration", "nan"}, "bad value for --duration"},
+      {{"--duration", "inf"}, "bad value for --duration"},
+      {{"--data-dir="}, "bad value for --data-dir"},
+      {{"--headless=yes"}, "takes no value"},
+      {{"--at", "3"}, "--at needs --screenshot"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(c.args, o, error)) << c.args.front();
+    EXPECT_NE(error.find(c.errorPart), std::string::npos) << "got: " << error;
+  }
+}
+
+}  // namespace
