@@ -1,0 +1,274 @@
+#include "engine/assets/Resources.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/assets/Template.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+
+namespace engine {
+
+namespace {
+
+struct Cache {
+  std::string packaged;
+  std::string override;
+  std::map<std::pair<std::string, std::string>, std::shared_ptr<const void>> entries;  // (kind, path)
+};
+
+Cache& C() {
+  static Cache c;
+  return c;
+}
+
+const std::string& PackagedFolder() {
+  Cache& c = C();
+  if (c.packaged.empty()) c.packaged = Application::dataPath() + "/Resources";
+  return c.packaged;
+}
+
+// Resource paths come from templates, tables and the command line: they must stay inside the
+// resources folders.
+bool SafeResourcePath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part == ".." || part == "." || part.empty()) return false;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> ReadFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+template <class T, class Load>
+std::shared_ptr<const T> Cached(const char* kind, std::string_view path, Load&& load) {
+  auto key = std::make_pair(std::string(kind), std::string(path));
+  auto& entries = C().entries;
+  if (auto it = entries.find(key); it != entries.end()) return std::static_pointer_cast<const T>(it->second);
+  std::shared_ptr<const T> value = SafeResourcePath(path) ? load() : nullptr;
+  entries[key] = value;
+  return value;
+}
+
+std::string BaseName(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::shared_ptr<Texture> DecodePng(const std::string& file, std::string_view path) {
+  SDL_Surface* loaded = IMG_Load(file.c_str());
+  if (!loaded) {
+    Log::Error(fmt::format("Resources: cannot read the image {}: {}", file, IMG_GetError()));
+    return nullptr;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) {
+    Log::Error(fmt::format("Resources: cannot convert the image {}: {}", file, SDL_GetError()));
+    return nullptr;
+  }
+  auto tex = std::make_shared<Texture>();
+  tex->name = BaseName(path);
+  tex->width = rgba->w;
+  tex->height = rgba->h;
+  tex->pixels.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+    std::copy(row, row + rgba->w * 4, tex->pixels.begin() + static_cast<ptrdiff_t>(y) * rgba->w * 4);
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return tex;
+}
+
+}  // namespace
+
+void Resources::SetPackagedFolder(std::string dir) {
+  C().packaged = std::move(dir);
+  ClearCache();
+}
+
+void Resources::SetOverrideFolder(std::string dir) {
+  C().override = std::move(dir);
+  ClearCache();
+}
+
+void Resources::ClearCache() { C().entries.clear(); }
+
+std::optional<std::string> Resources::FindFile(std::string_view path, std::initializer_list<std::string_view> extensions) {
+  if (!SafeResourcePath(path)) return std::nullopt;
+  const std::string* folders[] = {&C().override, &PackagedFolder()};
+  for (const std::string* folder : folders) {
+    if (folder->empty()) continue;
+    for (std::string_view ext : extensions) {
+      std::string file = fmt::format("{}/{}{}", *folder, path, ext);
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(file, ec)) return file;
+    }
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<const TextAsset> Resources::LoadText(std::string_view path) {
+  return Cached<TextAsset>("text", path, [&]() -> std::shared_ptr<const TextAsset> {
+    auto file = FindFile(path, {".txt", ".json", ".tsv", ".bytes"});
+    if (!file) return nullptr;
+    auto text = ReadFile(*file);
+    if (!text) {
+      Log::Error("Resources: cannot read " + *file);
+      return nullptr;
+    }
+    auto asset = std::make_shared<TextAsset>();
+    asset->name = BaseName(path);
+    asset->text = std::move(*text);
+    return asset;
+  });
+}
+
+std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
+  return Cached<Template>("template", path, [&]() -> std::shared_ptr<const Template> {
+    auto file = FindFile(path, {".json"});
+    if (!file) return nullptr;
+    auto text = ReadFile(*file);
+    if (!text) {
+      Log::Error("Resources: cannot read " + *file);
+      return nullptr;
+    }
+    // A JSON file that is not a template is some other asset: missing, silently.
+    Json probe = Json::parse(*text, nullptr, false);
+    if (!probe.is_discarded() && !(probe.is_object() && probe.contains("template"))) return nullptr;
+    std::string error;
+    auto t = Template::Parse(std::string(path), *text, error);
+    if (!t) Log::Error(fmt::format("Template {} ({}): {}", path, *file, error));
+    return t;
+  });
+}
+
+std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view path) {
+  return Cached<Texture>("texture", path, [&]() -> std::shared_ptr<const Texture> {
+    auto file = FindFile(path, {".png"});
+    return file ? DecodePng(*file, path) : nullptr;
+  });
+}
+
+std::shared_ptr<const Sprite> Resources::LoadSprite(std::string_view path) {
+  return Cached<Sprite>("sprite", path, [&]() -> std::shared_ptr<const Sprite> {
+    auto tex = LoadTexture(path);
+    if (!tex) return nullptr;
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = tex->name;
+    sprite->texture = tex;
+    sprite->width = static_cast<float>(tex->width);
+    sprite->height = static_cast<float>(tex->height);
+    return sprite;
+  });
+}
+
+std::shared_ptr<const Material> Resources::LoadMaterial(std::string_view path) {
+  return Cached<Material>("material", path, [&]() -> std::shared_ptr<const Material> {
+    auto file = FindFile(path, {".mat"});
+    if (!file) return nullptr;
+    auto text = ReadFile(*file);
+    Json j = text ? Json::parse(*text, nullptr, false) : Json();
+    auto bad = [&](const std::string& what) -> std::shared_ptr<const Material> {
+      Log::Error(fmt::format("Material {} ({}): {}", path, *file, what));
+      return nullptr;
+    };
+    if (j.is_discarded() || !j.is_object() || !j.contains("material") || !j["material"].is_object()) {
+      return bad("expected {\"material\": {...}}");
+    }
+    const Json& m = j["material"];
+    auto mat = std::make_shared<Material>();
+    mat->name = BaseName(path);
+    std::string e;
+    for (auto it = m.begin(); it != m.end(); ++it) {
+      const std::string& key = it.key();
+      const Json& v = it.value();
+      if (key == "shader") {
+        if (!v.is_string()) return bad("\"shader\" must be a text");
+        mat->shader = v.get<std::string>();
+      } else if (key == "color") {
+        Color c;
+        if (!FloatsCodec<Color>::Parse(v, c, e)) return bad("\"color\": " + e);
+        mat->setColor(c);
+      } else if (key == "texture") {
+        if (!v.is_string()) return bad("\"texture\" must be a resource path");
+        mat->mainTexture = LoadTexture(v.get<std::string>());
+        if (!mat->mainTexture) return bad("missing texture '" + v.get<std::string>() + "'");
+      } else if (key == "floats" && v.is_object()) {
+        for (auto f = v.begin(); f != v.end(); ++f) {
+          if (!f.value().is_number()) return bad("float property " + f.key() + " must be a number");
+          mat->SetFloat(f.key(), f.value().get<float>());
+        }
+      } else if (key == "colors" && v.is_object()) {
+        for (auto f = v.begin(); f != v.end(); ++f) {
+          Color c;
+          if (!FloatsCodec<Color>::Parse(f.value(), c, e)) return bad("colour property " + f.key() + ": " + e);
+          mat->SetColor(f.key(), c);
+        }
+      } else {
+        return bad("unknown key \"" + key + "\"");
+      }
+    }
+    return mat;
+  });
+}
+
+std::shared_ptr<const void> Resources::LoadConfig(std::string_view path, std::type_index type) {
+  const ConfigTypeInfo* info = TypeRegistry::FindConfig(type);
+  if (!info) {
+    Log::Error(fmt::format("Resources: configuration type for {} is not registered", path));
+    return nullptr;
+  }
+  return Cached<void>(("config:" + info->name).c_str(), path, [&]() -> std::shared_ptr<const void> {
+    auto file = FindFile(path, {".asset"});
+    if (!file) return nullptr;
+    auto text = ReadFile(*file);
+    Json j = text ? Json::parse(*text, nullptr, false) : Json();
+    if (j.is_discarded() || !j.is_object() || !j.contains("config") || !j["config"].is_string()) {
+      Log::Error(fmt::format("Configuration {} ({}): expected {{\"config\": \"Type\", ...}}", path, *file));
+      return nullptr;
+    }
+    if (j["config"].get<std::string>() != info->name) return nullptr;  // an asset of another type
+    std::shared_ptr<void> object = info->create();
+    BindContext ctx;
+    ctx.source = std::string(path);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key() == "config") continue;
+      const FieldInfo* field = info->findField(it.key());
+      std::string e = field ? "" : "no such field";
+      if (!field || !field->read(object.get(), it.value(), ctx, e)) {
+        Log::Error(fmt::format("Configuration {} ({}): {}.{}: {}", path, *file, info->name, it.key(), e));
+      }
+    }
+    return object;
+  });
+}
+
+namespace codec {
+std::shared_ptr<const Texture> LoadTextureAsset(const std::string& path) { return Resources::LoadTexture(path); }
+std::shared_ptr<const Sprite> LoadSpriteAsset(const std::string& path) { return Resources::LoadSprite(path); }
+std::shared_ptr<const Material> LoadMaterialAsset(const std::string& path) { return Resources::LoadMaterial(path); }
+std::shared_ptr<const TextAsset> LoadTextAsset(const std::string& path) { return Resources::LoadText(path); }
+std::shared_ptr<const Template> LoadTemplateAsset(const std::string& path) { return Resources::LoadTemplate(path); }
+}  // namespace codec
+
+}  // namespace engine
