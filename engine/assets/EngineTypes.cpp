@@ -1,9 +1,103 @@
 #include "engine/assets/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
+namespace {
+
+template <class T>
+void BindGraphic(FieldBinder<T>& b) {
+  b.field("color", &T::color).field("raycastTarget", &T::raycastTarget);
+}
+
+template <class T>
+void BindSelectable(FieldBinder<T>& b) {
+  b.field("interactable", &T::interactable)
+      .field("targetGraphic", &T::targetGraphic)
+      .field("normalColor", &T::normalColor)
+      .field("pressedColor", &T::pressedColor)
+      .field("disabledColor", &T::disabledColor);
+}
+
+}  // namespace
+
 void RegisterEngineTypes() {
-  // The engine's component types join here as their modules land.
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  TypeRegistry::RegisterComponent<RectTransform>("RectTransform", [](FieldBinder<RectTransform>& b) {
+    b.field("anchorMin", &RectTransform::anchorMin)
+        .field("anchorMax", &RectTransform::anchorMax)
+        .field("pivot", &RectTransform::pivot)
+        .field("anchoredPosition", &RectTransform::anchoredPosition)
+        .field("sizeDelta", &RectTransform::sizeDelta);
+  });
+  TypeRegistry::RegisterComponent<Canvas>("Canvas", [](FieldBinder<Canvas>& b) {
+    b.enumField("renderMode", &Canvas::renderMode,
+                {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay}, {"WorldSpace", RenderMode::WorldSpace}})
+        .field("sortingOrder", &Canvas::sortingOrder)
+        .field("referenceResolution", &Canvas::referenceResolution)
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  });
+  TypeRegistry::RegisterComponent<CanvasGroup>("CanvasGroup", [](FieldBinder<CanvasGroup>& b) {
+    b.field("alpha", &CanvasGroup::alpha)
+        .field("interactable", &CanvasGroup::interactable)
+        .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+  });
+  TypeRegistry::RegisterComponent<Image>("Image", [](FieldBinder<Image>& b) {
+    BindGraphic(b);
+    b.field("sprite", &Image::sprite)
+        .enumField("type", &Image::type, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}})
+        .enumField("fillMethod", &Image::fillMethod,
+                   {{"Horizontal", Image::FillMethod::Horizontal},
+                    {"Vertical", Image::FillMethod::Vertical},
+                    {"Radial360", Image::FillMethod::Radial360}})
+        .field("fillOrigin", &Image::fillOrigin)
+        .field("fillAmount", &Image::fillAmount)
+        .field("preserveAspect", &Image::preserveAspect);
+  });
+  TypeRegistry::RegisterComponent<Text>("Text", [](FieldBinder<Text>& b) {
+    BindGraphic(b);
+    b.field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .enumField("alignment", &Text::alignment,
+                   {{"UpperLeft", TextAnchor::UpperLeft},
+                    {"UpperCenter", TextAnchor::UpperCenter},
+                    {"UpperRight", TextAnchor::UpperRight},
+                    {"MiddleLeft", TextAnchor::MiddleLeft},
+                    {"MiddleCenter", TextAnchor::MiddleCenter},
+                    {"MiddleRight", TextAnchor::MiddleRight},
+                    {"LowerLeft", TextAnchor::LowerLeft},
+                    {"LowerCenter", TextAnchor::LowerCenter},
+                    {"LowerRight", TextAnchor::LowerRight}})
+        .field("richText", &Text::richText)
+        .field("bold", &Text::bold)
+        .field("wrap", &Text::wrap);
+  });
+  TypeRegistry::RegisterComponent<Button>("Button", [](FieldBinder<Button>& b) { BindSelectable(b); });
+  TypeRegistry::RegisterComponent<InputField>("InputField", [](FieldBinder<InputField>& b) {
+    BindSelectable(b);
+    b.field("textComponent", &InputField::textComponent)
+        .field("placeholder", &InputField::placeholder)
+        .field("characterLimit", &InputField::characterLimit);
+  });
+  TypeRegistry::RegisterComponent<Joystick>("Joystick", [](FieldBinder<Joystick>& b) {
+    b.field("handleRange", &Joystick::handleRange)
+        .field("deadZone", &Joystick::deadZone)
+        .enumField("axisOptions", &Joystick::axisOptions,
+                   {{"Both", Joystick::AxisOptions::Both},
+                    {"Horizontal", Joystick::AxisOptions::Horizontal},
+                    {"Vertical", Joystick::AxisOptions::Vertical}})
+        .field("background", &Joystick::background)
+        .field("handle", &Joystick::handle);
+  });
 }
 
 }  // namespace engine

@@ -24,8 +24,10 @@ struct FieldInfo {
 template <class T>
 class FieldBinder {
  public:
-  template <class F>
-  FieldBinder& field(std::string name, F T::*member) {
+  // The member may belong to a base class of T.
+  template <class F, class C>
+  FieldBinder& field(std::string name, F C::*member) {
+    static_assert(std::is_base_of_v<C, T>, "the field must be a member of the bound type or of a base");
     fields.push_back(FieldInfo{
         std::move(name),
         [member](void* o, const Json& v, BindContext& c, std::string& e) {
@@ -37,8 +39,9 @@ class FieldBinder {
   }
 
   /// An enumeration field, written in templates by name (or by number).
-  template <class E>
-  FieldBinder& enumField(std::string name, E T::*member, std::initializer_list<std::pair<const char*, E>> names) {
+  template <class E, class C>
+  FieldBinder& enumField(std::string name, E C::*member, std::initializer_list<std::pair<const char*, E>> names) {
+    static_assert(std::is_base_of_v<C, T>, "the field must be a member of the bound type or of a base");
     std::vector<std::pair<std::string, E>> table(names.begin(), names.end());
     auto parse = [table](const Json& v, E& out, std::string& e) {
       if (v.is_string()) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Input.h"
 
 namespace engine {
 
@@ -17,6 +19,8 @@ Engine::Engine(Config config) {
   current = this;
   Time::Reset();
   Random::InitState(config.seed);
+  Input::Reset();
+  RegisterEngineTypes();  // once per process; later calls find the types registered
   scene_ = std::make_unique<Scene>(&tasks_);
 }
 
@@ -42,6 +46,7 @@ void Engine::removeModule(FrameModule* module) { std::erase(modules_, module); }
 void Engine::frame(double unscaledDt) {
   Time::BeginFrame(unscaledDt);
   for (FrameModule* m : modules_) m->beginFrame();
+  eventSystem_.process();
 
   scene_->runStarts();
   while (Time::BeginFixedStep()) {

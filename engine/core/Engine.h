@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/tasks/TaskRunner.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
@@ -40,11 +41,12 @@ class Engine {
   [[nodiscard]] Scene& scene() noexcept { return *scene_; }
   [[nodiscard]] TaskRunner& tasks() noexcept { return tasks_; }
   [[nodiscard]] TweenManager& tweens() noexcept { return tweens_; }
+  [[nodiscard]] EventSystem& eventSystem() noexcept { return eventSystem_; }
 
   void addModule(FrameModule* module);
   void removeModule(FrameModule* module);
 
-  /// One frame: modules' begin, starts, physics steps, update, frame tasks, tweens, late
+  /// One frame: modules' begin (input), UI events, starts, physics steps, update, frame tasks, tweens, late
   /// update, deferred destruction, modules' end.
   void frame(double unscaledDt);
 
@@ -57,6 +59,7 @@ class Engine {
  private:
   TaskRunner tasks_;
   TweenManager tweens_;
+  EventSystem eventSystem_;
   std::unique_ptr<Scene> scene_;
   std::vector<FrameModule*> modules_;
   bool quitRequested_ = false;

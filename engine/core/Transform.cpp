@@ -15,11 +15,11 @@ Vector3 SafeDivide(Vector3 v, Vector3 s) {
 }  // namespace
 
 Vector3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+  return parent_ ? parent_->transformPoint(localPosition()) : localPosition();
 }
 
 void Transform::setPosition(Vector3 p) {
-  localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 
 Quaternion Transform::rotation() const {
@@ -31,7 +31,7 @@ void Transform::setRotation(Quaternion q) {
 }
 
 Vector3 Transform::lossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale()) : localScale();
 }
 
 Vector3 Transform::transformPoint(Vector3 local) const {
@@ -71,7 +71,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
 
   if (worldPositionStays) {
     setRotation(worldRot);
-    localScale_ = parent_ ? SafeDivide(worldScale, parent_->lossyScale()) : worldScale;
+    setLocalScale(parent_ ? SafeDivide(worldScale, parent_->lossyScale()) : worldScale);
     setPosition(worldPos);
   }
   gameObject().refreshActiveInHierarchy();

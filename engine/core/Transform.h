@@ -13,12 +13,13 @@ namespace engine {
 /// demand (hierarchies here are a few levels deep).
 class Transform : public Component {
  public:
-  [[nodiscard]] Vector3 localPosition() const noexcept { return localPosition_; }
-  void setLocalPosition(Vector3 p) noexcept { localPosition_ = p; }
+  // Virtual so that a RectTransform can derive them from its anchors.
+  [[nodiscard]] virtual Vector3 localPosition() const { return localPosition_; }
+  virtual void setLocalPosition(Vector3 p) { localPosition_ = p; }
   [[nodiscard]] Quaternion localRotation() const noexcept { return localRotation_; }
   void setLocalRotation(Quaternion q) noexcept { localRotation_ = q; }
-  [[nodiscard]] Vector3 localScale() const noexcept { return localScale_; }
-  void setLocalScale(Vector3 s) noexcept { localScale_ = s; }
+  [[nodiscard]] virtual Vector3 localScale() const { return localScale_; }
+  virtual void setLocalScale(Vector3 s) { localScale_ = s; }
   [[nodiscard]] Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void setLocalEulerAngles(Vector3 deg) { localRotation_ = Quaternion::Euler(deg); }
 
@@ -58,16 +59,17 @@ class Transform : public Component {
   [[nodiscard]] bool isChildOf(const Transform* ancestor) const;
   [[nodiscard]] Transform* root();
 
- private:
-  friend class GameObject;
-  friend class Scene;
-  void copyFrom(const Transform& other);
-
+ protected:
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void copyFrom(const Transform& other);
 };
 
 }  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+/// A multicast notification: listeners are added and removed (by the id Add returned, or all
+/// at once) and called in the order they were added. Invoke walks a snapshot, so a listener
+/// may add or remove listeners while it runs.
+template <class... Args>
+class Event {
+ public:
+  using Listener = std::function<void(Args...)>;
+
+  int AddListener(Listener listener) {
+    int id = nextId_++;
+    listeners_.push_back({id, std::move(listener)});
+    return id;
+  }
+  void RemoveListener(int id) {
+    std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+  }
+  void RemoveAllListeners() { listeners_.clear(); }
+  [[nodiscard]] size_t listenerCount() const noexcept { return listeners_.size(); }
+
+  void Invoke(Args... args) {
+    if (listeners_.empty()) return;
+    auto snapshot = listeners_;
+    for (const Entry& e : snapshot) e.fn(args...);
+  }
+
+ private:
+  struct Entry {
+    int id;
+    Listener fn;
+  };
+  std::vector<Entry> listeners_;
+  int nextId_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#include "engine/ui/Button.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace engine {
+
+void Selectable::awake() {
+  if (!targetGraphic) targetGraphic = gameObject().getComponent<Graphic>();
+}
+
+bool Selectable::IsInteractable() const { return interactable && GroupStateOf(transform()).interactable; }
+
+Color Selectable::currentTint() const {
+  if (!IsInteractable()) return disabledColor;
+  return pressed_ ? pressedColor : normalColor;
+}
+
+void Button::Press() {
+  if (isActiveAndEnabled() && IsInteractable()) onClick.Invoke();
+}
+
+void Button::onPointerClick(const PointerEventData&) { Press(); }
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+#include "engine/core/Color.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PointerHandler.h"
+
+namespace engine {
+
+/// Base of the pressable widgets: interactable flag and the tint of the target graphic for
+/// the normal, pressed and disabled looks.
+class Selectable : public Component, public PointerHandler {
+ public:
+  bool interactable = true;
+  Weak<Graphic> targetGraphic;
+  Color normalColor = Color::white();
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+  /// Interactable and not inside a canvas group that forbids it.
+  [[nodiscard]] bool IsInteractable() const;
+  [[nodiscard]] bool isPressed() const noexcept { return pressed_; }
+  /// The tint for the current state.
+  [[nodiscard]] Color currentTint() const;
+
+  [[nodiscard]] bool acceptsPointer() const override { return isActiveAndEnabled() && IsInteractable(); }
+  void onPointerDown(const PointerEventData&) override { pressed_ = true; }
+  void onPointerUp(const PointerEventData&) override { pressed_ = false; }
+
+ protected:
+  void awake() override;
+  void onDisable() override { pressed_ = false; }
+
+ private:
+  bool pressed_ = false;
+};
+
+/// A button: onClick runs when a press is released over it.
+class Button : public Selectable {
+ public:
+  Event<> onClick;
+
+  /// Clicks it as the player would, if it is interactable.
+  void Press();
+
+  void onPointerClick(const PointerEventData&) override;
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#include "engine/ui/Canvas.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+bool Canvas::isRootCanvas() const {
+  Transform* p = transform().parent();
+  return !p || !p->gameObject().getComponentInParent<Canvas>();
+}
+
+Canvas* Canvas::rootCanvas() {
+  Canvas* root = this;
+  for (Transform* t = transform().parent(); t; t = t->parent()) {
+    if (Canvas* c = t->gameObject().getComponent<Canvas>()) root = c;
+  }
+  return root;
+}
+
+float Canvas::scaleFactor() const {
+  if (renderMode != RenderMode::ScreenSpaceOverlay) return 1.0f;
+  float sw = static_cast<float>(Screen::width()) / referenceResolution.x;
+  float sh = static_cast<float>(Screen::height()) / referenceResolution.y;
+  float m = Mathf::Clamp01(matchWidthOrHeight);
+  return std::exp2(std::log2(sw) * (1 - m) + std::log2(sh) * m);
+}
+
+Vector2 Canvas::screenSizeInCanvasUnits() const {
+  float s = scaleFactor();
+  return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+}
+
+bool Canvas::visibleInHierarchy() const {
+  for (const Transform* t = &transform(); t; t = t->parent()) {
+    for (const auto& c : t->gameObject().components()) {
+      if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && !canvas->enabled()) return false;
+    }
+  }
+  return true;
+}
+
+void Canvas::awake() {
+  drive(true);
+  Engine::Get().eventSystem().registerCanvas(this);
+}
+
+void Canvas::onDestroy() {
+  drive(false);
+  Engine::Get().eventSystem().unregisterCanvas(this);
+}
+
+void Canvas::drive(bool on) {
+  auto* rt = dynamic_cast<RectTransform*>(&transform());
+  if (!rt) return;
+  bool drives = on && renderMode == RenderMode::ScreenSpaceOverlay && isRootCanvas();
+  rt->drivingCanvas_ = drives ? this : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Vector2.h"
+
+namespace engine {
+
+class RectTransform;
+
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
+/// The root (or a nested part) of a UI tree. A root screen canvas fills the screen: its
+/// rectangle is the screen scaled to the reference resolution, so layouts authored for
+/// 1920x1080 fit any window. Disabling a canvas hides its subtree and takes it out of
+/// hit-testing. Root canvases draw in sortingOrder.
+class Canvas : public Component {
+ public:
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  int sortingOrder = 0;
+  Vector2 referenceResolution{1920, 1080};
+  /// 0 scales by width, 1 by height, in between a blend (in log space).
+  float matchWidthOrHeight = 0.5f;
+
+  /// No canvas above it.
+  [[nodiscard]] bool isRootCanvas() const;
+  [[nodiscard]] Canvas* rootCanvas();
+  /// Screen pixels per canvas unit (1 for world-space canvases).
+  [[nodiscard]] float scaleFactor() const;
+  [[nodiscard]] Vector2 screenSizeInCanvasUnits() const;
+  /// True when this canvas and every canvas above it is enabled.
+  [[nodiscard]] bool visibleInHierarchy() const;
+
+ protected:
+  void awake() override;
+  void onDestroy() override;
+
+ private:
+  void drive(bool on);
+};
+
+}  // namespace engine
