@@ -11,7 +11,10 @@ template <class T>
 class SingletonComponent : public engine::Component {
  public:
   static T* Instance() {
-    if (T* existing = _Instance.get()) return existing;
+    // An instance whose object is being destroyed counts as gone: a scene load destroys the old
+    // scene's objects at the end of the frame but builds the new ones at once, and the new
+    // components must find each other, not the ones on their way out.
+    if (T* existing = _Instance.get(); existing && !existing->gameObject().destroying()) return existing;
     engine::Scene& scene = engine::Engine::Get().scene();
     T* found = scene.findObjectOfType<T>();
     if (!found) {
