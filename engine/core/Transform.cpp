@@ -63,6 +63,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     scene.removeRoot(this);
   }
   parent_ = newParent;
+  ++hierarchyVersion_;
   if (parent_) {
     parent_->children_.push_back(this);
   } else {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,10 @@ class Transform : public Component {
   [[nodiscard]] bool isChildOf(const Transform* ancestor) const;
   [[nodiscard]] Transform* root();
 
+  /// Changes whenever any object anywhere changes parent: lets layouts cache what depends on
+  /// the shape of the tree.
+  [[nodiscard]] static uint64_t HierarchyVersion() noexcept { return hierarchyVersion_; }
+
  protected:
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -70,6 +75,8 @@ class Transform : public Component {
   friend class GameObject;
   friend class Scene;
   void copyFrom(const Transform& other);
+
+  static inline uint64_t hierarchyVersion_ = 0;
 };
 
 }  // namespace engine

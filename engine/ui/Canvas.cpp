@@ -59,8 +59,8 @@ void Canvas::onDestroy() {
 void Canvas::drive(bool on) {
   auto* rt = dynamic_cast<RectTransform*>(&transform());
   if (!rt) return;
-  bool drives = on && renderMode == RenderMode::ScreenSpaceOverlay && isRootCanvas();
-  rt->drivingCanvas_ = drives ? this : nullptr;
+  rt->ownCanvas_ = on ? this : nullptr;
+  rt->rootCheckVersion_ = ~0ull;
 }
 
 }  // namespace engine

@@ -7,6 +7,15 @@
 
 namespace engine {
 
+const Canvas* RectTransform::drivingCanvas() const {
+  if (!ownCanvas_ || ownCanvas_->renderMode != RenderMode::ScreenSpaceOverlay) return nullptr;
+  if (rootCheckVersion_ != HierarchyVersion()) {
+    ownCanvasIsRoot_ = ownCanvas_->isRootCanvas();
+    rootCheckVersion_ = HierarchyVersion();
+  }
+  return ownCanvasIsRoot_ ? ownCanvas_ : nullptr;
+}
+
 RectTransform::Rect RectTransform::parentRect() const {
   if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
   return {};
@@ -14,8 +23,8 @@ RectTransform::Rect RectTransform::parentRect() const {
 
 RectTransform::Rect RectTransform::rect() const {
   Vector2 s;
-  if (drivingCanvas_) {
-    s = drivingCanvas_->screenSizeInCanvasUnits();
+  if (const Canvas* c = drivingCanvas()) {
+    s = c->screenSizeInCanvasUnits();
   } else {
     Rect pr = parentRect();
     s = {pr.width * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.height * (anchorMax.y - anchorMin.y) + sizeDelta.y};
@@ -24,7 +33,7 @@ RectTransform::Rect RectTransform::rect() const {
 }
 
 Vector3 RectTransform::localPosition() const {
-  if (drivingCanvas_) {
+  if (drivingCanvas()) {
     return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f, 0};
   }
   Rect pr = parentRect();
@@ -42,8 +51,8 @@ void RectTransform::setLocalPosition(Vector3 p) {
 }
 
 Vector3 RectTransform::localScale() const {
-  if (drivingCanvas_) {
-    float s = drivingCanvas_->scaleFactor();
+  if (const Canvas* c = drivingCanvas()) {
+    float s = c->scaleFactor();
     return {s, s, s};
   }
   return localScale_;

@@ -48,8 +48,12 @@ class RectTransform : public Transform {
  private:
   friend class Canvas;
   [[nodiscard]] Rect parentRect() const;
+  /// The canvas on this object when it is a root screen canvas, which sizes it to the screen.
+  [[nodiscard]] const Canvas* drivingCanvas() const;
 
-  Canvas* drivingCanvas_ = nullptr;  // set while a root screen canvas sizes this rectangle
+  Canvas* ownCanvas_ = nullptr;  // the Canvas on this object, if any
+  mutable uint64_t rootCheckVersion_ = ~0ull;
+  mutable bool ownCanvasIsRoot_ = false;
 };
 
 }  // namespace engine
