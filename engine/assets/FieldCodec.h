@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,7 +100,11 @@ struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F
   static bool Check(const Json& v, const CheckContext&, std::string& e) { return Valid(v, e); }
   static bool Valid(const Json& v, std::string& e) {
     if (v.is_number_integer() || v.is_number_unsigned()) return true;
-    if (v.is_number_float() && static_cast<double>(static_cast<long long>(v.get<double>())) == v.get<double>()) return true;
+    // The range test comes first: converting a double beyond long long's range is undefined.
+    if (v.is_number_float()) {
+      double d = v.get<double>();
+      if (d > -9.2e18 && d < 9.2e18 && std::trunc(d) == d) return true;
+    }
     e = "expected a whole number";
     return false;
   }

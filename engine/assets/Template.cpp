@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -9,6 +11,13 @@
 namespace engine {
 
 namespace {
+
+// The templates being parsed, outermost first. Parsing one loads the templates it copies, so a
+// copy of any of these is a cycle that would recurse without end.
+std::vector<std::string>& BeingParsed() {
+  static std::vector<std::string> paths;
+  return paths;
+}
 
 std::string JoinPath(const std::string& parent, const std::string& name) {
   return parent.empty() ? name : parent + "/" + name;
@@ -44,7 +53,10 @@ class Parser {
       } else if (key == "instance") {
         if (!v.is_string()) return fail(where, "\"instance\" must be a template path", error);
         std::string target = v.get<std::string>();
-        if (target == source_) return fail(where, "a template cannot contain itself", error);
+        const auto& open = BeingParsed();
+        if (target == source_ || std::find(open.begin(), open.end(), target) != open.end()) {
+          return fail(where, "a template cannot contain itself", error);
+        }
         out.instance = Resources::LoadTemplate(target);
         if (!out.instance) return fail(where, "missing template '" + target + "'", error);
       } else if (key != "components" && key != "children") {
@@ -203,6 +215,10 @@ std::shared_ptr<Template> Template::Parse(const std::string& path, std::string_v
   }
   auto t = std::make_shared<Template>();
   t->path = path;
+  BeingParsed().push_back(path);
+  struct Done {
+    ~Done() { BeingParsed().pop_back(); }
+  } done;
   Parser parser(path);
   if (!parser.node(j["template"], t->root, "", error)) return nullptr;
   TreeChecker checker(t->root);
