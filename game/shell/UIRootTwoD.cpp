@@ -1,0 +1,29 @@
+#include "game/shell/UIRootTwoD.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+void UIRootTwoD::awake() {
+  if (Instance) {
+    engine::Destroy(&gameObject());
+    engine::Log::Warning(" UIRoot2D Already Awaked !!! ");
+    return;
+  }
+  Instance = this;
+  engine::DontDestroyOnLoad(&gameObject());
+}
+
+void UIRootTwoD::SortWindow(engine::Transform& winTransform, WindowType winType) {
+  engine::GameObject* layer = nullptr;
+  switch (winType) {
+    case WindowType::Normal: layer = normalCanvas.get(); break;
+    case WindowType::Modal: layer = modalCanvas.get(); break;
+    case WindowType::Tips: layer = tipCanvas.get(); break;
+    case WindowType::System: layer = systemCanvas.get(); break;
+  }
+  if (layer) winTransform.setParent(&layer->transform(), false);
+}
+
+void UIRootTwoD::DestroyFirstUI() {
+  if (engine::GameObject* first = firstUI.get()) engine::Destroy(first);
+}
