@@ -1,0 +1,7 @@
+#pragma once
+
+namespace engine {
+class PlayerPrefs;
+class PrefsFile;
+class PrefsSaver;
+}  // namespace engine

@@ -1,0 +1,285 @@
+#include "engine/prefs/PlayerPrefs.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cassert>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/AtomicFile.h"
+#include "engine/prefs/PrefsFile.h"
+
+namespace engine {
+
+namespace {
+
+// A preferences file is a few kilobytes; anything this large is not one, and reading it whole
+// would only cost memory.
+constexpr size_t kMaxFileBytes = size_t{16} << 20;
+
+struct PrefsState {
+  PrefsValues values;
+  std::string file;
+  bool open = false;
+  // The damaged file could not be moved aside: saving would overwrite the player's data.
+  bool saveBlocked = false;
+  bool saveErrorReported = false;
+  uint64_t revision = 0;
+  uint64_t savedRevision = 0;
+};
+
+PrefsState& S() {
+  static PrefsState s;
+  return s;
+}
+
+std::string ErrorText(int err) { return std::generic_category().message(err); }
+
+// Only for keys already checked to be valid UTF-8 (JSON escaping cannot fail on those).
+std::string Quote(std::string_view key) { return nlohmann::json(std::string(key)).dump(); }
+
+enum class ReadResult { Read, Missing, Failed };
+
+ReadResult ReadWholeFile(const std::string& file, std::string& bytes, std::string& error) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadResult::Missing;
+    error = fmt::format("it cannot be opened: {}", ErrorText(errno));
+    return ReadResult::Failed;
+  }
+  bytes.clear();
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = fmt::format("it cannot be read: {}", ErrorText(errno));
+      ::close(fd);
+      return ReadResult::Failed;
+    }
+    if (bytes.size() + static_cast<size_t>(n) > kMaxFileBytes) {
+      error = fmt::format("it is larger than {} MiB", kMaxFileBytes >> 20);
+      ::close(fd);
+      return ReadResult::Failed;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ReadResult::Read;
+}
+
+// Renames `from` to `to` unless `to` exists; sets errno to EEXIST when it does.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // The file system cannot rename without replacing: check first. Only another process doing
+  // the same in the same second could slip in between.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves the damaged file to a name no earlier damaged file holds; returns that name.
+std::optional<std::string> MoveAside(const std::string& file, std::string& error) {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  const std::string base = fmt::format("{}.broken-{}", file, stamp);
+  for (int n = 1; n <= 1000; ++n) {
+    std::string target = n == 1 ? base : fmt::format("{}-{}", base, n);
+    if (RenameWithoutReplacing(file, target)) return target;
+    if (errno != EEXIST) {
+      error = ErrorText(errno);
+      return std::nullopt;
+    }
+  }
+  error = "every name for it is taken";
+  return std::nullopt;
+}
+
+void SetAside(PrefsState& s, const std::string& what) {
+  std::string moveError;
+  if (std::optional<std::string> moved = MoveAside(s.file, moveError)) {
+    Log::Error(fmt::format("PlayerPrefs: cannot use {}: {}; moved it to {} and started from defaults", s.file,
+                           what, *moved));
+    return;
+  }
+  s.saveBlocked = true;
+  Log::Error(
+      fmt::format("PlayerPrefs: cannot use {}: {}; it could not be moved aside ({}), so it is left in place, "
+                  "defaults apply and nothing is saved until the next start",
+                  s.file, what, moveError));
+}
+
+bool SameValue(const PrefsValue& a, const PrefsValue& b) {
+  if (a.index() != b.index()) return false;
+  // Bitwise for floats: 0.0 == -0.0, yet storing -0.0 over 0.0 is a change.
+  if (const float* f = std::get_if<float>(&a))
+    return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
+  return a == b;
+}
+
+void Put(std::string_view setter, std::string_view key, PrefsValue value) {
+  PrefsState& s = S();
+  if (!PrefsFile::IsValidUtf8(key)) {
+    Log::Error(fmt::format("PlayerPrefs.{}: the key is not valid UTF-8; nothing is stored", setter));
+    return;
+  }
+  auto it = s.values.find(key);
+  if (it == s.values.end()) {
+    s.values.emplace(std::string(key), std::move(value));
+  } else if (SameValue(it->second, value)) {
+    return;
+  } else {
+    it->second = std::move(value);
+  }
+  ++s.revision;
+}
+
+template <class T>
+const T* Find(std::string_view key) {
+  const PrefsState& s = S();
+  auto it = s.values.find(key);
+  return it == s.values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+}  // namespace
+
+bool PlayerPrefs::Open(const std::string& folder) {
+  Close();
+  assert(!folder.empty() &&
+         "PlayerPrefs::Open needs the storage folder; pass Application::persistentDataPath()");
+  if (folder.empty()) return false;
+  PrefsState& s = S();
+  s.file = (std::filesystem::path(folder) / kFileName).string();
+  s.open = true;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);  // a failure shows at the first save
+  // Only one game runs on a storage folder, so temporary files left there are from a killed save.
+  RemoveAtomicWriteLeftovers(s.file);
+
+  std::string bytes;
+  std::string what;
+  bool ok = true;
+  switch (ReadWholeFile(s.file, bytes, what)) {
+    case ReadResult::Missing: break;
+    case ReadResult::Failed: ok = false; break;
+    case ReadResult::Read:
+      if (std::optional<PrefsValues> values = PrefsFile::Parse(bytes, what)) {
+        s.values = std::move(*values);
+      } else {
+        ok = false;
+      }
+      break;
+  }
+  if (!ok) SetAside(s, what);
+  s.savedRevision = s.revision;
+  return ok;
+}
+
+void PlayerPrefs::Close() {
+  PrefsState& s = S();
+  if (!s.open) return;
+  Save();
+  s.values.clear();
+  s.file.clear();
+  s.open = false;
+  s.saveBlocked = false;
+  s.saveErrorReported = false;
+  s.savedRevision = s.revision;
+}
+
+bool PlayerPrefs::IsOpen() noexcept { return S().open; }
+
+const std::string& PlayerPrefs::filePath() noexcept { return S().file; }
+
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+  const int* value = Find<int>(key);
+  return value ? *value : defaultValue;
+}
+
+void PlayerPrefs::SetInt(std::string_view key, int value) { Put("SetInt", key, value); }
+
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+  const float* value = Find<float>(key);
+  return value ? *value : defaultValue;
+}
+
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+  if (!std::isfinite(value)) {
+    Log::Error(fmt::format("PlayerPrefs.SetFloat: {} cannot be stored for {}; the key keeps its value", value,
+                           PrefsFile::IsValidUtf8(key) ? Quote(key) : "a key that is not valid UTF-8"));
+    return;
+  }
+  Put("SetFloat", key, value);
+}
+
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+  const std::string* value = Find<std::string>(key);
+  return value ? *value : std::string(defaultValue);
+}
+
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+  if (!PrefsFile::IsValidUtf8(value)) {
+    Log::Error(
+        fmt::format("PlayerPrefs.SetString: the value for {} is not valid UTF-8; the key keeps its value",
+                    PrefsFile::IsValidUtf8(key) ? Quote(key) : "a key that is not valid UTF-8"));
+    return;
+  }
+  Put("SetString", key, std::string(value));
+}
+
+bool PlayerPrefs::HasKey(std::string_view key) { return S().values.find(key) != S().values.end(); }
+
+void PlayerPrefs::DeleteKey(std::string_view key) {
+  PrefsState& s = S();
+  auto it = s.values.find(key);
+  if (it == s.values.end()) return;
+  s.values.erase(it);
+  ++s.revision;
+}
+
+void PlayerPrefs::DeleteAll() {
+  PrefsState& s = S();
+  if (s.values.empty()) return;
+  s.values.clear();
+  ++s.revision;
+}
+
+bool PlayerPrefs::Save() {
+  PrefsState& s = S();
+  if (!s.open || s.saveBlocked) return false;
+  if (s.revision == s.savedRevision) return true;
+  std::string error;
+  if (!WriteFileAtomically(s.file, PrefsFile::Serialize(s.values), &error)) {
+    if (!s.saveErrorReported) Log::Error(fmt::format("PlayerPrefs: cannot save: {}", error));
+    s.saveErrorReported = true;
+    return false;
+  }
+  s.saveErrorReported = false;
+  s.savedRevision = s.revision;
+  return true;
+}
+
+uint64_t PlayerPrefs::Revision() noexcept { return S().revision; }
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#include "engine/prefs/PrefsSaver.h"
+
+#include "engine/prefs/PlayerPrefs.h"
+
+namespace engine {
+
+PrefsSaver::PrefsSaver(Engine& engine) : engine_(engine) { engine_.addModule(this); }
+
+PrefsSaver::~PrefsSaver() { engine_.removeModule(this); }
+
+void PrefsSaver::endFrame() {
+  // A failed save is not retried every frame (a full disk would be written at 60 Hz); the next
+  // change or Close tries again.
+  uint64_t revision = PlayerPrefs::Revision();
+  if (revision == attemptedRevision_) return;
+  attemptedRevision_ = revision;
+  PlayerPrefs::Save();
+}
+
+}  // namespace engine

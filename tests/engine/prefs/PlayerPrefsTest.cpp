@@ -1,0 +1,552 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cfloat>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsFile.h"
+#include "engine/prefs/PrefsSaver.h"
+#include "support/TestHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::PlayerPrefs;
+using engine::PrefsFile;
+using engine::PrefsValue;
+using engine::PrefsValues;
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> FileNames(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+void Store(const std::string& key, const PrefsValue& value) {
+  if (const int* i = std::get_if<int>(&value)) PlayerPrefs::SetInt(key, *i);
+  if (const float* f = std::get_if<float>(&value)) PlayerPrefs::SetFloat(key, *f);
+  if (const std::string* s = std::get_if<std::string>(&value)) PlayerPrefs::SetString(key, *s);
+}
+
+// What the store holds for `key` under the kind of `like`, read through the public getters with
+// defaults that no stored value uses.
+std::optional<PrefsValue> Stored(const std::string& key, const PrefsValue& like) {
+  if (!PlayerPrefs::HasKey(key)) return std::nullopt;
+  if (std::holds_alternative<int>(like)) {
+    int a = PlayerPrefs::GetInt(key, 7), b = PlayerPrefs::GetInt(key, 8);
+    return a == b ? std::optional<PrefsValue>(a) : std::nullopt;
+  }
+  if (std::holds_alternative<float>(like)) {
+    float a = PlayerPrefs::GetFloat(key, 7.5f), b = PlayerPrefs::GetFloat(key, 8.5f);
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) ? std::optional<PrefsValue>(a)
+                                                                    : std::nullopt;
+  }
+  std::string a = PlayerPrefs::GetString(key, "<seven>"), b = PlayerPrefs::GetString(key, "<eight>");
+  return a == b ? std::optional<PrefsValue>(a) : std::nullopt;
+}
+
+std::string Describe(const PrefsValue& v) {
+  if (const int* i = std::get_if<int>(&v)) return fmt::format("int {}", *i);
+  if (const float* f = std::get_if<float>(&v))
+    return fmt::format("float {} (bits {:08x})", *f, std::bit_cast<uint32_t>(*f));
+  return fmt::format("string of {} bytes \"{}\"", std::get<std::string>(v).size(), std::get<std::string>(v));
+}
+
+bool SameBits(const PrefsValue& a, const PrefsValue& b) {
+  if (a.index() != b.index()) return false;
+  if (const float* f = std::get_if<float>(&a))
+    return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
+  return a == b;
+}
+
+class PlayerPrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(PlayerPrefs::Open(dir.str())); }
+  void TearDown() override { PlayerPrefs::Close(); }
+
+  // What a quit and a new start do.
+  void Restart() {
+    PlayerPrefs::Close();
+    EXPECT_TRUE(PlayerPrefs::Open(dir.str()));
+  }
+  fs::path prefsFile() const { return dir.path() / "prefs.json"; }
+
+  test::TempDir dir;
+};
+
+TEST_F(PlayerPrefsTest, ValuesSurviveARestartExactly) {
+  const std::vector<std::pair<std::string, PrefsValue>> values = {
+      {"bestScore", INT_MAX},
+      {"lowest", INT_MIN},
+      {"zero", 0},
+      {"volume", 0.8f},
+      {"tenth", 0.1f},
+      {"negativeZero", -0.0f},
+      {"largest", FLT_MAX},
+      {"mostNegative", -FLT_MAX},
+      {"smallestSubnormal", std::numeric_limits<float>::denorm_min()},
+      {"wholeFloat", 3.0f},
+      {"playerName", std::string("鲨鱼竞技场")},
+      {"quotes", std::string("say \"hi\" \\ and \\\" back")},
+      {"lines", std::string("one\ntwo\r\nthree\tfour")},
+      {"emoji", std::string("🦈 bite")},
+      {"embeddedNul", std::string("before\0after", 12)},
+      {"controls", std::string("\x01\x1f\x7f")},
+      {"looksLikeTheFile", std::string("{\"int\": 5}, \"values\": {}")},
+      {"empty", std::string()},
+      {"键 \"quoted\"\nover two lines", std::string("value")},
+      {"", std::string("under the empty key")},
+  };
+  for (const auto& [key, value] : values) Store(key, value);
+  Restart();
+  for (const auto& [key, value] : values) {
+    std::optional<PrefsValue> got = Stored(key, value);
+    ASSERT_TRUE(got.has_value()) << "lost " << key;
+    EXPECT_TRUE(SameBits(*got, value))
+        << key << ": stored " << Describe(value) << ", read " << Describe(*got);
+  }
+}
+
+TEST_F(PlayerPrefsTest, GettersOfAnotherKindGiveTheDefaultAcrossARestart) {
+  PlayerPrefs::SetInt("asInt", 5);
+  PlayerPrefs::SetFloat("asFloat", 5.0f);
+  PlayerPrefs::SetString("asString", "5");
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "before the restart" : "after the restart");
+    EXPECT_EQ(PlayerPrefs::GetInt("asInt", -1), 5);
+    EXPECT_EQ(PlayerPrefs::GetFloat("asInt", -1.5f), -1.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("asInt", "dflt"), "dflt");
+    EXPECT_EQ(PlayerPrefs::GetInt("asFloat", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetFloat("asFloat", -1.5f), 5.0f);
+    EXPECT_EQ(PlayerPrefs::GetString("asFloat", "dflt"), "dflt");
+    EXPECT_EQ(PlayerPrefs::GetInt("asString", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetFloat("asString", -1.5f), -1.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("asString", "dflt"), "5");
+    Restart();
+  }
+}
+
+TEST_F(PlayerPrefsTest, SettingAnotherKindReplacesTheValue) {
+  PlayerPrefs::SetInt("slot", 3);
+  PlayerPrefs::SetString("slot", "three");
+  Restart();
+  EXPECT_EQ(PlayerPrefs::GetString("slot"), "three");
+  EXPECT_EQ(PlayerPrefs::GetInt("slot", -1), -1);
+}
+
+TEST_F(PlayerPrefsTest, AbsentKeyGivesTheDefaultAndCreatesNothing) {
+  EXPECT_EQ(PlayerPrefs::GetInt("missing", 42), 42);
+  EXPECT_EQ(PlayerPrefs::GetFloat("missing", 2.5f), 2.5f);
+  EXPECT_EQ(PlayerPrefs::GetString("missing", "fallback"), "fallback");
+  EXPECT_EQ(PlayerPrefs::GetInt("missing"), 0);
+  EXPECT_EQ(PlayerPrefs::GetString("missing"), "");
+  EXPECT_FALSE(PlayerPrefs::HasKey("missing"));
+  PlayerPrefs::Close();
+  EXPECT_FALSE(fs::exists(prefsFile())) << "reading must not count as a change";
+}
+
+TEST_F(PlayerPrefsTest, EmptyStringIsStoredAsEmpty) {
+  PlayerPrefs::SetString("name", "");
+  EXPECT_TRUE(PlayerPrefs::HasKey("name"));
+  Restart();
+  EXPECT_TRUE(PlayerPrefs::HasKey("name"));
+  EXPECT_EQ(PlayerPrefs::GetString("name", "Player"), "");
+}
+
+TEST_F(PlayerPrefsTest, DeletionsSurviveARestart) {
+  PlayerPrefs::SetInt("a", 1);
+  PlayerPrefs::SetInt("b", 2);
+  PlayerPrefs::SetInt("c", 3);
+  PlayerPrefs::DeleteKey("b");
+  Restart();
+  EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+  EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+  EXPECT_EQ(PlayerPrefs::GetInt("c"), 3);
+
+  PlayerPrefs::DeleteAll();
+  Restart();
+  EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+  EXPECT_FALSE(PlayerPrefs::HasKey("c"));
+}
+
+TEST_F(PlayerPrefsTest, NegativeZeroOverZeroIsAChange) {
+  // 0.0 == -0.0, so an equality test for "nothing changed" would skip this save.
+  PlayerPrefs::SetFloat("offset", 0.0f);
+  ASSERT_TRUE(PlayerPrefs::Save());
+  PlayerPrefs::SetFloat("offset", -0.0f);
+  Restart();
+  EXPECT_TRUE(std::signbit(PlayerPrefs::GetFloat("offset", 1.0f)));
+}
+
+TEST_F(PlayerPrefsTest, SettersRefuseWhatCannotBeStoredAndKeepTheOldValue) {
+  struct Case {
+    const char* what;
+    void (*set)();
+    const char* logPart;
+  };
+  PlayerPrefs::SetFloat("volume", 0.5f);
+  PlayerPrefs::SetString("name", "Finn");
+  const Case cases[] = {
+      {"NaN", [] { PlayerPrefs::SetFloat("volume", std::numeric_limits<float>::quiet_NaN()); },
+       "nan cannot be stored"},
+      {"infinity", [] { PlayerPrefs::SetFloat("volume", std::numeric_limits<float>::infinity()); },
+       "inf cannot be stored"},
+      {"-infinity", [] { PlayerPrefs::SetFloat("volume", -std::numeric_limits<float>::infinity()); },
+       "-inf cannot"},
+      {"stray byte", [] { PlayerPrefs::SetString("name", "Fi\xffnn"); }, "not valid UTF-8"},
+      {"surrogate", [] { PlayerPrefs::SetString("name", "\xed\xa0\x80"); }, "not valid UTF-8"},
+      {"overlong slash", [] { PlayerPrefs::SetString("name", "\xc0\xaf"); }, "not valid UTF-8"},
+      {"cut-off character", [] { PlayerPrefs::SetString("name", "\xe9\xb2"); }, "not valid UTF-8"},
+      {"past U+10FFFF", [] { PlayerPrefs::SetString("name", "\xf4\x90\x80\x80"); }, "not valid UTF-8"},
+      {"bad key", [] { PlayerPrefs::SetInt("name\xfe", 1); }, "key is not valid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    c.set();
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(log.count(c.logPart), 1) << log.lines()[0].text;
+  }
+  Restart();
+  EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
+  EXPECT_EQ(PlayerPrefs::GetString("name"), "Finn");
+  EXPECT_FALSE(PlayerPrefs::HasKey("name\xfe"));
+}
+
+TEST_F(PlayerPrefsTest, SaverWritesAtTheEndOfEachFrameThatChangedSomething) {
+  test::TestHost host;
+  engine::PrefsSaver saver(host.engine());
+  host.step();
+  EXPECT_FALSE(fs::exists(prefsFile())) << "a frame without changes writes nothing";
+
+  PlayerPrefs::SetInt("coins", 10);
+  PlayerPrefs::SetInt("coins", 11);
+  EXPECT_FALSE(fs::exists(prefsFile())) << "the write waits for the end of the frame";
+  host.step();
+  std::string error;
+  std::optional<PrefsValues> onDisk = PrefsFile::Parse(ReadBytes(prefsFile()), error);
+  ASSERT_TRUE(onDisk) << error;
+  EXPECT_EQ(*onDisk, (PrefsValues{{"coins", 11}}));
+
+  fs::remove(prefsFile());
+  host.step(3);
+  EXPECT_FALSE(fs::exists(prefsFile())) << "nothing changed since the last save";
+  PlayerPrefs::DeleteKey("coins");
+  host.step();
+  onDisk = PrefsFile::Parse(ReadBytes(prefsFile()), error);
+  ASSERT_TRUE(onDisk) << error;
+  EXPECT_TRUE(onDisk->empty());
+}
+
+TEST_F(PlayerPrefsTest, FailedSaveIsReportedOnceAndRetried) {
+  const fs::path folder = dir.path() / "storage";
+  ASSERT_TRUE(PlayerPrefs::Open(folder.string()));
+  fs::remove_all(folder);  // the storage vanished under the game
+  LogCapture log;
+  PlayerPrefs::SetInt("level", 4);
+  EXPECT_FALSE(PlayerPrefs::Save());
+  PlayerPrefs::SetInt("level", 5);
+  EXPECT_FALSE(PlayerPrefs::Save());
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.count("PlayerPrefs: cannot save"), 1);
+  EXPECT_EQ(log.count((folder / "prefs.json").string()), 1);
+
+  fs::create_directory(folder);
+  EXPECT_TRUE(PlayerPrefs::Save());
+  PlayerPrefs::Close();
+  ASSERT_TRUE(PlayerPrefs::Open(folder.string()));
+  EXPECT_EQ(PlayerPrefs::GetInt("level"), 5);
+}
+
+// --- damaged files -------------------------------------------------------------------------
+
+struct Damaged {
+  const char* name;
+  std::string bytes;
+  const char* reason;  // part of the log line
+};
+
+std::string Doc(std::string_view values) {
+  return fmt::format(R"({{"version": 1, "values": {{{}}}}})", values);
+}
+
+std::string Truncated() {
+  std::string whole = PrefsFile::Serialize({{"bestScore", 1200}, {"playerName", std::string("Finn")}});
+  return whole.substr(0, whole.size() / 2);
+}
+
+const Damaged kDamaged[] = {
+    {"Empty", "", "it is empty"},
+    {"Truncated", Truncated(), "in the middle of the JSON text"},
+    {"NotJson", "bestScore=1200\n", "not valid UTF-8 JSON"},
+    {"BinaryGarbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 19), "not valid UTF-8 JSON"},
+    {"ZeroBytes", std::string(4096, '\0'), "not valid UTF-8 JSON"},
+    {"TrailingBytes", Doc("") + "}", "not valid UTF-8 JSON"},
+    {"InvalidUtf8InAString",
+     Doc(R"("name": {"string": "Fi)"
+         "\xc3\x28"
+         R"(nn"})"),
+     "not valid UTF-8 JSON"},
+    {"TopLevelArray", R"([{"version": 1}])", "the top level is a JSON array"},
+    {"NoVersion", R"({"values": {}})", "\"version\" is missing"},
+    {"NewerVersion", R"({"version": 2, "values": {}})", "it has version 2"},
+    {"UnknownMember", R"({"version": 1, "values": {}, "owner": "x"})", "unknown member \"owner\""},
+    {"NoValues", R"({"version": 1})", "\"values\" is missing"},
+    {"ValuesAnArray", R"({"version": 1, "values": [1, 2]})", "\"values\" is a JSON array"},
+    {"BareNumber", Doc(R"("coins": 5)"), "the value of \"coins\" is not one of"},
+    {"TwoKinds", Doc(R"("coins": {"int": 5, "float": 5.0})"), "the value of \"coins\" is not one of"},
+    {"UnknownKind", Doc(R"("music": {"bool": true})"), "\"music\" has the unknown kind \"bool\""},
+    {"IntHoldsAString", Doc(R"("coins": {"int": "5"})"), "\"coins\" is marked int but holds a string"},
+    {"IntHoldsAFraction", Doc(R"("coins": {"int": 1.5})"), "\"coins\" is marked int but holds 1.5"},
+    {"IntOutOfRange", Doc(R"("coins": {"int": 3000000000})"),
+     "the int 3000000000 of \"coins\" is out of range"},
+    {"FloatHoldsAString", Doc(R"("volume": {"float": "0.5"})"),
+     "\"volume\" is marked float but holds a string"},
+    {"FloatOutOfRange", Doc(R"("volume": {"float": 1e300})"), "of \"volume\" is out of range"},
+    {"StringHoldsANumber", Doc(R"("name": {"string": 7})"), "\"name\" is marked string but holds a number"},
+    {"DuplicateKey", Doc(R"("coins": {"int": 1}, "coins": {"int": 2})"), "the key \"coins\" appears twice"},
+};
+
+class DamagedPrefsFileTest : public ::testing::TestWithParam<Damaged> {
+ protected:
+  void TearDown() override { PlayerPrefs::Close(); }
+  test::TempDir dir;
+};
+
+TEST_P(DamagedPrefsFileTest, IsMovedAsideReportedOnceAndDefaultsApply) {
+  const Damaged& damaged = GetParam();
+  const fs::path file = dir.path() / "prefs.json";
+  WriteBytes(file, damaged.bytes);
+
+  LogCapture log;
+  EXPECT_FALSE(PlayerPrefs::Open(dir.str()));
+  ASSERT_EQ(log.lines().size(), 1u);
+  const engine::LogLine line = log.lines()[0];
+  EXPECT_EQ(line.level, LogLevel::Error);
+  EXPECT_NE(line.text.find("PlayerPrefs: cannot use " + file.string()), std::string::npos) << line.text;
+  EXPECT_NE(line.text.find(damaged.reason), std::string::npos) << line.text;
+  EXPECT_TRUE(PrefsFile::IsValidUtf8(line.text)) << "the log line copies no raw bytes of the file";
+
+  std::set<std::string> names = FileNames(dir.path());
+  ASSERT_EQ(names.size(), 1u);
+  const std::string aside = *names.begin();
+  EXPECT_EQ(aside.rfind("prefs.json.broken-", 0), 0u) << aside;
+  EXPECT_NE(line.text.find(aside), std::string::npos) << "the line names where the file went: " << line.text;
+  EXPECT_EQ(ReadBytes(dir.path() / aside), damaged.bytes) << "the damaged file is kept as it was";
+
+  EXPECT_FALSE(PlayerPrefs::HasKey("coins"));
+  EXPECT_EQ(PlayerPrefs::GetInt("coins", 9), 9);
+
+  // The game carries on with a fresh file next to the kept one.
+  PlayerPrefs::SetInt("coins", 1);
+  PlayerPrefs::Close();
+  EXPECT_TRUE(PlayerPrefs::Open(dir.str()));
+  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 1);
+  EXPECT_EQ(ReadBytes(dir.path() / aside), damaged.bytes);
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, DamagedPrefsFileTest, ::testing::ValuesIn(kDamaged),
+                         [](const ::testing::TestParamInfo<Damaged>& c) {
+                           return std::string(c.param.name);
+                         });
+
+TEST(DamagedPrefsFile, EarlierDamagedFilesAreNeverOverwritten) {
+  test::TempDir dir;
+  // Occupy the names the next few seconds would give, so the new one must find another.
+  std::set<std::string> occupied;
+  for (int second = 0; second < 3; ++second) {
+    std::time_t t = std::time(nullptr) + second;
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    for (std::string suffix : {"", "-2"}) {
+      std::string name = fmt::format("prefs.json.broken-{}{}", stamp, suffix);
+      WriteBytes(dir.path() / name, "earlier " + name);
+      occupied.insert(name);
+    }
+  }
+  WriteBytes(dir.path() / "prefs.json", "{broken");
+  LogCapture log;
+  EXPECT_FALSE(PlayerPrefs::Open(dir.str()));
+  PlayerPrefs::Close();
+  WriteBytes(dir.path() / "prefs.json", "{broken again");
+  EXPECT_FALSE(PlayerPrefs::Open(dir.str()));
+  PlayerPrefs::Close();
+
+  EXPECT_EQ(log.count("moved it to"), 2);
+  std::set<std::string> names = FileNames(dir.path());
+  EXPECT_EQ(names.size(), occupied.size() + 2);
+  std::vector<std::string> contents;
+  for (const std::string& name : names) {
+    std::string bytes = ReadBytes(dir.path() / name);
+    if (occupied.count(name)) {
+      EXPECT_EQ(bytes, "earlier " + name);
+    } else {
+      contents.push_back(bytes);
+    }
+  }
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"{broken", "{broken again"}));
+}
+
+TEST(DamagedPrefsFile, UnreadableFileIsMovedAside) {
+  test::TempDir dir;
+  fs::create_directory(dir.path() / "prefs.json");
+  WriteBytes(dir.path() / "prefs.json" / "inside", "kept");
+  LogCapture log;
+  EXPECT_FALSE(PlayerPrefs::Open(dir.str()));
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.count("cannot be read"), 1);
+  PlayerPrefs::SetInt("coins", 3);
+  PlayerPrefs::Close();
+
+  std::set<std::string> names = FileNames(dir.path());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names.count("prefs.json"));
+  const std::string aside = *names.rbegin();
+  EXPECT_EQ(ReadBytes(dir.path() / aside / "inside"), "kept");
+  EXPECT_TRUE(PlayerPrefs::Open(dir.str()));
+  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 3);
+  PlayerPrefs::Close();
+}
+
+// --- crash safety --------------------------------------------------------------------------
+
+// Two full states that share no value, so any mixture of them is recognisable.
+PrefsValues CrashState(char which) {
+  PrefsValues values;
+  values["state"] = std::string(1, which);
+  for (int i = 0; i < 300; ++i) {
+    if (which == 'A') {
+      values[fmt::format("score{}", i)] = i;
+      values[fmt::format("name{}", i)] = fmt::format("鲨鱼 A-{} \"quoted\"", i);
+    } else {
+      values[fmt::format("score{}", i)] = static_cast<float>(i) + 0.5f;
+      values[fmt::format("label{}", i)] = fmt::format("shark B-{}\nsecond line", i);
+    }
+  }
+  return values;
+}
+
+void Apply(const PrefsValues& values) {
+  PlayerPrefs::DeleteAll();
+  for (const auto& [key, value] : values) Store(key, value);
+}
+
+// Runs in the forked child: saves the two states in turn as fast as it can and writes a byte to
+// `savedFd` after every save. Never returns.
+[[noreturn]] void SaveForever(const std::string& folder, int savedFd) {
+  const PrefsValues states[2] = {CrashState('A'), CrashState('B')};
+  PlayerPrefs::Open(folder);
+  for (unsigned n = 0;; ++n) {
+    Apply(states[n % 2]);
+    if (!PlayerPrefs::Save()) ::_exit(3);
+    if (::write(savedFd, "s", 1) != 1) ::_exit(4);
+  }
+}
+
+bool WaitForSave(int savedFd) {
+  char byte = 0;
+  return ::read(savedFd, &byte, 1) == 1;
+}
+
+TEST(PlayerPrefsCrash, KilledWhileSavingLeavesOneWholeState) {
+  test::TempDir dir;
+  const fs::path file = dir.path() / "prefs.json";
+  const std::string stateA = PrefsFile::Serialize(CrashState('A'));
+  const std::string stateB = PrefsFile::Serialize(CrashState('B'));
+  ASSERT_NE(stateA, stateB);
+
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE(fmt::format("seed {}", seed));
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> partOfASave(0.0, 1.0);
+
+  constexpr int kKills = 60;
+  int inTheMiddleOfAWrite = 0;
+  int sawA = 0;
+  int sawB = 0;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE(fmt::format("kill {}", kill));
+    int saved[2];
+    ASSERT_EQ(::pipe(saved), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(saved[0]);
+      SaveForever(dir.str(), saved[1]);
+    }
+    ::close(saved[1]);
+    // Let a few saves pass (an odd or even number, so either state can be the last complete
+    // one), time one save cycle, then kill at a random point of the next.
+    bool saving = WaitForSave(saved[0]);
+    for (int extra = static_cast<int>(rng() % 2); saving && extra > 0; --extra)
+      saving = WaitForSave(saved[0]);
+    const auto cycleStart = std::chrono::steady_clock::now();
+    saving = saving && WaitForSave(saved[0]);
+    const auto cycle = std::chrono::steady_clock::now() - cycleStart;
+    if (saving)
+      std::this_thread::sleep_for(
+          std::chrono::duration_cast<std::chrono::microseconds>(cycle * partOfASave(rng)));
+    ::kill(child, SIGKILL);
+    ::close(saved[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(saving && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the saving child stopped by itself, status " << status;
+
+    for (const std::string& name : FileNames(dir.path())) {
+      if (name.find(".tmp.") != std::string::npos) ++inTheMiddleOfAWrite;
+    }
+    const std::string onDisk = ReadBytes(file);
+    ASSERT_TRUE(onDisk == stateA || onDisk == stateB)
+        << "after the kill the file holds " << onDisk.size() << " bytes, neither state (" << stateA.size()
+        << " or " << stateB.size() << " bytes)";
+    (onDisk == stateA ? sawA : sawB)++;
+  }
+
+  // A new start reads the last state without a complaint and clears the killed writes' debris.
+  LogCapture log;
+  ASSERT_TRUE(PlayerPrefs::Open(dir.str()));
+  EXPECT_TRUE(log.lines().empty());
+  const std::string state = PlayerPrefs::GetString("state");
+  EXPECT_TRUE(state == "A" || state == "B") << state;
+  EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"prefs.json"});
+  PlayerPrefs::Close();
+
+  std::printf("[ crash    ] %d kills: %d left state A, %d state B; %d landed inside a write\n", kKills, sawA,
+              sawB, inTheMiddleOfAWrite);
+}
+
+}  // namespace
