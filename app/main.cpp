@@ -16,6 +16,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsSaver.h"
 #include "game/shell/MainScene.h"
 #include "game/world/TimeCtrl.h"
 
@@ -57,7 +59,11 @@ int Run(const Options& options) {
   if (!options.headless) Log::Info("No window host in this build; running headless");
   Application::setHeadless(true);
 
+  // A damaged preferences file is moved aside and reported by Open; the game goes on with defaults.
+  engine::PlayerPrefs::Open(dataDir);
+
   engine::Engine engine(engine::Engine::Config{options.seedGiven ? options.seed : 0});
+  engine::PrefsSaver prefsSaver(engine);
   engine::SceneManager::RegisterScene("Main", BuildMainScene);
   engine::SceneManager::LoadScene("Main");
   if (options.duration) TimeCtrl::Instance()->_duration = *options.duration;
@@ -69,6 +75,7 @@ int Run(const Options& options) {
                         static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
   engine::EventLog::SetMatchTimeSource(nullptr);
   engine::EventLog::Close();
+  engine::PlayerPrefs::Close();
   return 0;
 }
 

@@ -5,6 +5,17 @@
 namespace engine {
 
 GameObject* BindContext::child(std::string_view path) const {
+  if (sceneRoots) {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (GameObject* go : *sceneRoots) {
+      if (go->name != first) continue;
+      if (slash == std::string_view::npos) return go;
+      Transform* t = go->transform().find(path.substr(slash + 1));
+      return t ? &t->gameObject() : nullptr;
+    }
+    return nullptr;
+  }
   if (!root) return nullptr;
   if (path.empty() || path == ".") return root;
   Transform* t = root->transform().find(path);

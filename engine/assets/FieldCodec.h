@@ -37,6 +37,8 @@ class CheckContext {
 class BindContext {
  public:
   GameObject* root = nullptr;
+  /// For a scene template: its root objects, which paths start from.
+  const std::vector<GameObject*>* sceneRoots = nullptr;
   std::string source;  // the template's resource path, for messages
 
   /// The object at a slash-separated path below the root ("" or "." is the root itself).

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <deque>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
@@ -169,37 +170,58 @@ class TreeChecker : public CheckContext {
 struct PendingFields {
   Component* component;
   const TemplateComponent* spec;
-  GameObject* contextRoot;
-  const std::string* source;
+  const BindContext* context;
 };
 
-GameObject* Build(Scene& scene, const TemplateNode& node, Transform* parent, GameObject* contextRoot,
-                  const std::string& source, std::vector<PendingFields>& pending) {
-  GameObject* go;
-  if (node.instance) {
-    // The copied template binds its own fields against its own root.
-    go = Build(scene, node.instance->root, parent, nullptr, node.instance->path, pending);
-  } else {
-    go = scene.createGameObject(node.name.value_or("GameObject"), parent);
-  }
-  if (!contextRoot) contextRoot = go;
-  if (node.name) go->name = *node.name;
-  if (node.layer) go->layer = *node.layer;
-  Transform& t = go->transform();
-  if (node.position) t.setLocalPosition(*node.position);
-  if (node.rotation) t.setLocalRotation(*node.rotation);
-  if (node.scale) t.setLocalScale(*node.scale);
-  if (node.active) go->setActive(*node.active);
+// Builds the objects of a node and its children. `context` is what the node's field references
+// are resolved against; a copied template gets a context of its own, rooted at its copy.
+struct Builder {
+  Scene& scene;
+  std::deque<BindContext> contexts;
+  std::vector<PendingFields> pending;
 
-  for (const TemplateComponent& c : node.components) {
-    Component* comp = c.type->add(*go);
-    if (!c.fields.empty()) pending.push_back({comp, &c, contextRoot, &source});
+  GameObject* build(const TemplateNode& node, Transform* parent, const BindContext* context, const std::string& source) {
+    GameObject* go;
+    if (node.instance) {
+      go = build(node.instance->root, parent, nullptr, node.instance->path);
+    } else {
+      go = scene.createGameObject(node.name.value_or("GameObject"), parent);
+    }
+    if (!context) {
+      BindContext& own = contexts.emplace_back();
+      own.root = go;
+      own.source = source;
+      context = &own;
+    }
+    if (node.name) go->name = *node.name;
+    if (node.layer) go->layer = *node.layer;
+    Transform& t = go->transform();
+    if (node.position) t.setLocalPosition(*node.position);
+    if (node.rotation) t.setLocalRotation(*node.rotation);
+    if (node.scale) t.setLocalScale(*node.scale);
+    if (node.active) go->setActive(*node.active);
+
+    for (const TemplateComponent& c : node.components) {
+      Component* comp = c.type->add(*go);
+      if (!c.fields.empty()) pending.push_back({comp, &c, context});
+    }
+    for (const TemplateNode& child : node.children) build(child, &go->transform(), context, source);
+    return go;
   }
-  for (const TemplateNode& child : node.children) {
-    Build(scene, child, &go->transform(), contextRoot, source, pending);
+
+  void bindFields() {
+    for (const PendingFields& p : pending) {
+      for (const auto& [field, value] : p.spec->fields) {
+        std::string error;
+        BindContext& ctx = const_cast<BindContext&>(*p.context);
+        if (!field->read(p.component, value, ctx, error)) {
+          Log::Error(fmt::format("Template {}: {}.{} on \"{}\": {}", ctx.source, p.spec->type->name, field->name,
+                                 p.component->name(), error));
+        }
+      }
+    }
   }
-  return go;
-}
+};
 
 }  // namespace
 
@@ -228,25 +250,24 @@ std::shared_ptr<Template> Template::Parse(const std::string& path, std::string_v
 
 GameObject* Instantiate(const Template& t, Transform* parent) {
   Scene& scene = Engine::Get().scene();
-  std::vector<PendingFields> pending;
-  GameObject* root;
-  {
-    Scene::ActivationBatch batch(scene);
-    root = Build(scene, t.root, parent, nullptr, t.path, pending);
-    for (const PendingFields& p : pending) {
-      BindContext ctx;
-      ctx.root = p.contextRoot;
-      ctx.source = *p.source;
-      for (const auto& [field, value] : p.spec->fields) {
-        std::string error;
-        if (!field->read(p.component, value, ctx, error)) {
-          Log::Error(fmt::format("Template {}: {}.{} on \"{}\": {}", ctx.source, p.spec->type->name, field->name,
-                                 p.component->name(), error));
-        }
-      }
-    }
-  }
-  return root;
+  Scene::ActivationBatch batch(scene);
+  Builder builder{scene, {}, {}};
+  GameObject* root = builder.build(t.root, parent, nullptr, t.path);
+  builder.bindFields();
+  return root;  // the batch closes here: the copy's creation hooks run now, in creation order
+}
+
+std::vector<GameObject*> InstantiateScene(const Template& t) {
+  Scene& scene = Engine::Get().scene();
+  Scene::ActivationBatch batch(scene);
+  Builder builder{scene, {}, {}};
+  std::vector<GameObject*> roots;
+  BindContext& context = builder.contexts.emplace_back();
+  context.sceneRoots = &roots;
+  context.source = t.path;
+  for (const TemplateNode& child : t.root.children) roots.push_back(builder.build(child, nullptr, &context, t.path));
+  builder.bindFields();
+  return roots;
 }
 
 }  // namespace engine

@@ -52,4 +52,9 @@ class Template {
 /// tree is built and its fields set before any of its creation hooks run.
 GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
 
+/// Makes a scene from a template: the root's children become root objects of the scene, in
+/// file order (which is the order their creation hooks run in). References in a scene template
+/// start at those objects ("UIRoot/Normal").
+std::vector<GameObject*> InstantiateScene(const Template& t);
+
 }  // namespace engine
