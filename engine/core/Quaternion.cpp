@@ -131,11 +131,13 @@ Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDe
 Vector3 Quaternion::eulerAngles() const {
   // Rotation matrix entries needed for the z-x-y decomposition.
   float m12 = 2 * (y * z - w * x);
+  float m02 = 2 * (x * z + w * y), m22 = 1 - 2 * (x * x + y * y);
   float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
-  float ex = std::asin(sx);
+  // atan2 against cos(pitch) = |(m02, m22)| stays exact near +-90 degrees, where asin loses
+  // about 0.03 degrees to float rounding.
+  float ex = std::atan2(sx, std::sqrt(m02 * m02 + m22 * m22));
   float ey, ez;
   if (std::fabs(sx) < 0.99999f) {
-    float m02 = 2 * (x * z + w * y), m22 = 1 - 2 * (x * x + y * y);
     float m10 = 2 * (x * y + w * z), m11 = 1 - 2 * (x * x + z * z);
     ey = std::atan2(m02, m22);
     ez = std::atan2(m10, m11);

@@ -183,16 +183,16 @@ void Scene::destroy(Component* c) {
 
 void Scene::flushDestroyed() {
   // onDestroy hooks may request further destructions; they are carried out in the same pass.
-  for (size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
-    Component* c = componentDestroyQueue_[i];
-    if (c->life()->alive) destroyComponentNow(c);
+  while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
+    for (size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
+      if (Component* c = componentDestroyQueue_[i].get()) destroyComponentNow(c);
+    }
+    componentDestroyQueue_.clear();
+    for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+      if (GameObject* go = destroyQueue_[i].get()) destroyNow(go);
+    }
+    destroyQueue_.clear();
   }
-  componentDestroyQueue_.clear();
-  for (size_t i = 0; i < destroyQueue_.size(); ++i) {
-    GameObject* go = destroyQueue_[i];
-    if (go->life()->alive) destroyNow(go);
-  }
-  destroyQueue_.clear();
 
   if (behavioursDirty_) {
     std::erase(behaviours_, nullptr);

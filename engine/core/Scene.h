@@ -112,8 +112,9 @@ class Scene {
   std::vector<Component*> behaviours_;  // every non-Transform component, in creation order
   std::vector<Component*> pendingStarts_;
   std::vector<Component*> pendingActivation_;
-  std::vector<GameObject*> destroyQueue_;
-  std::vector<Component*> componentDestroyQueue_;
+  // Weak: destroying a parent deletes the children queued after it, an object its components.
+  std::vector<Weak<GameObject>> destroyQueue_;
+  std::vector<Weak<Component>> componentDestroyQueue_;
   size_t liveObjects_ = 0;
   int batchDepth_ = 0;
   bool behavioursDirty_ = false;

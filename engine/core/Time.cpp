@@ -32,6 +32,8 @@ void Time::setTimeScale(float scale) noexcept { clock.timeScale = scale < 0 ? 0 
 float Time::time() noexcept { return static_cast<float>(clock.inFixed ? clock.fixedTime : clock.time); }
 float Time::unscaledTime() noexcept { return static_cast<float>(clock.unscaledTime); }
 float Time::fixedTime() noexcept { return static_cast<float>(clock.fixedTime); }
+double Time::preciseTime() noexcept { return clock.inFixed ? clock.fixedTime : clock.time; }
+double Time::preciseUnscaledTime() noexcept { return clock.unscaledTime; }
 int Time::frameCount() noexcept { return clock.frameCount; }
 bool Time::inFixedStep() noexcept { return clock.inFixed; }
 

@@ -17,6 +17,10 @@ class Time {
   static float time() noexcept;
   static float unscaledTime() noexcept;
   static float fixedTime() noexcept;
+  /// time() and unscaledTime() at full precision. A float clock rounds by more than the
+  /// difference that decides on which frame a wait of some seconds ends.
+  static double preciseTime() noexcept;
+  static double preciseUnscaledTime() noexcept;
   static int frameCount() noexcept;
   static bool inFixedStep() noexcept;
 

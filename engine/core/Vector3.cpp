@@ -14,12 +14,13 @@ Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadians
   if (angle <= maxRadiansDelta) return tgtDir * mag;
 
   // Unit vector perpendicular to curDir in the plane towards tgtDir.
+  // Near-opposite directions leave a tiny, noisy remainder (normalized() would even zero it and
+  // collapse the result), so below about 0.06 degrees from opposite any plane is as good.
   Vector3 ortho = tgtDir - curDir * d;
-  if (ortho.sqrMagnitude() < 1e-12f) {
-    // Opposite directions: every plane holds both; turn through one that is well defined.
+  if (ortho.sqrMagnitude() < 1e-6f) {
     ortho = Cross(curDir, std::fabs(curDir.y) < 0.99f ? up() : right());
   }
-  ortho = ortho.normalized();
+  ortho = ortho / ortho.magnitude();
   return (curDir * std::cos(maxRadiansDelta) + ortho * std::sin(maxRadiansDelta)) * mag;
 }
 

@@ -50,6 +50,7 @@ struct TaskWait {
   double until = 0;
   std::function<bool()> predicate;
   TaskHandle task;
+  bool subTask = false;  // `task` was started by this task's `co_await SubRoutine()`: it ends with it
 };
 
 /// The return type of a frame-task coroutine. It does nothing until a TaskRunner starts it;

@@ -11,6 +11,24 @@
 
 namespace engine {
 
+namespace {
+
+// The clocks are sums of 1/60 s and the waits floats: allow for rounding when asking whether
+// a wait is over, so that it ends on the frame it is due.
+constexpr double kEps = 1e-6;
+
+void ReportException(const TaskState& state, const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    Log::Error(fmt::format("Exception in frame task \"{}\": {}", state.name, e.what()));
+  } catch (...) {
+    Log::Error(fmt::format("Exception in frame task \"{}\"", state.name));
+  }
+}
+
+}  // namespace
+
 const std::string& TaskHandle::name() const {
   static const std::string empty;
   return state_ ? state_->name : empty;
@@ -25,14 +43,14 @@ void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
   TaskWait& w = h.promise().wait;
   w.kind = TaskWait::Kind::ScaledUntil;
   w.afterFrame = Time::frameCount();
-  w.until = static_cast<double>(Time::time()) + seconds;
+  w.until = Time::preciseTime() + seconds;
 }
 
 void WaitUnscaledSeconds::await_suspend(Routine::Handle h) const noexcept {
   TaskWait& w = h.promise().wait;
   w.kind = TaskWait::Kind::UnscaledUntil;
   w.afterFrame = Time::frameCount();
-  w.until = static_cast<double>(Time::unscaledTime()) + seconds;
+  w.until = Time::preciseUnscaledTime() + seconds;
 }
 
 void WaitUntil::await_suspend(Routine::Handle h) noexcept {
@@ -48,6 +66,7 @@ bool Routine::SubAwaiter::await_suspend(Handle outer) {
   if (started.done()) return false;  // finished in its first step: carry on at once
   outer.promise().wait.kind = TaskWait::Kind::Task;
   outer.promise().wait.task = started;
+  outer.promise().wait.subTask = true;
   return true;
 }
 
@@ -90,13 +109,7 @@ void TaskRunner::resume(TaskRecord& record) {
   record.running = false;
 
   if (promise.error) {
-    try {
-      std::rethrow_exception(promise.error);
-    } catch (const std::exception& e) {
-      Log::Error(fmt::format("Exception in frame task \"{}\": {}", record.state->name, e.what()));
-    } catch (...) {
-      Log::Error(fmt::format("Exception in frame task \"{}\"", record.state->name));
-    }
+    ReportException(*record.state, promise.error);
     finish(record);
   } else if (record.coroutine.done() || record.stopRequested) {
     finish(record);
@@ -110,6 +123,8 @@ void TaskRunner::finish(TaskRecord& record) {
   }
   if (record.coroutine) {
     Routine::Handle h = std::exchange(record.coroutine, {});
+    // A sub-task may refer to this task's locals: it ends first.
+    if (h.promise().wait.subTask) stop(h.promise().wait.task);
     h.destroy();  // runs the destructors of the task's locals
   }
   record.state->done = true;
@@ -168,8 +183,9 @@ bool TaskRunner::ready(const TaskWait& wait) const {
     case TaskWait::Kind::Task: return wait.task.done();
     case TaskWait::Kind::None:
     case TaskWait::Kind::NextFrame: return frame > wait.afterFrame;
-    case TaskWait::Kind::ScaledUntil: return frame > wait.afterFrame && Time::time() >= wait.until;
-    case TaskWait::Kind::UnscaledUntil: return frame > wait.afterFrame && Time::unscaledTime() >= wait.until;
+    case TaskWait::Kind::ScaledUntil: return frame > wait.afterFrame && Time::preciseTime() + kEps >= wait.until;
+    case TaskWait::Kind::UnscaledUntil:
+      return frame > wait.afterFrame && Time::preciseUnscaledTime() + kEps >= wait.until;
     case TaskWait::Kind::Predicate: return frame > wait.afterFrame && wait.predicate && wait.predicate();
   }
   return true;
@@ -182,7 +198,16 @@ void TaskRunner::tick() {
   for (size_t i = 0; i < n; ++i) {
     TaskRecord* r = records_[i].get();
     if (!r->coroutine || r->running || r->stopRequested) continue;
-    if (ready(r->coroutine.promise().wait)) resume(*r);
+    bool due = false;
+    try {
+      due = ready(r->coroutine.promise().wait);
+    } catch (...) {
+      // A throwing WaitUntil predicate is part of its task: it ends that task only.
+      ReportException(*r->state, std::current_exception());
+      finish(*r);
+      continue;
+    }
+    if (due) resume(*r);
   }
   --ticking_;
   if (ticking_ == 0) {

@@ -47,6 +47,8 @@ struct TweenData {
   std::function<void()> onComplete;
 
   void reset();
+  /// The object the tween belongs to was destroyed: the tween is over and must not write.
+  [[nodiscard]] bool targetGone() const noexcept { return targetLife && !targetLife->alive; }
 };
 
 /// Handle to a tween. Every call is safe after the tween ended: it does nothing.
@@ -86,7 +88,7 @@ class Tween {
 
  private:
   [[nodiscard]] TweenData* live() const noexcept {
-    return data_ && data_->alive && data_->generation == generation_ ? data_ : nullptr;
+    return data_ && data_->alive && data_->generation == generation_ && !data_->targetGone() ? data_ : nullptr;
   }
   TweenData* data_ = nullptr;
   uint32_t generation_ = 0;

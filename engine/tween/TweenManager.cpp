@@ -78,7 +78,7 @@ void TweenManager::Advance(TweenData& d, double dt) {
 
 void TweenManager::Kill(TweenData& d, bool complete) {
   if (!d.alive) return;
-  if (complete) {
+  if (complete && !d.targetGone()) {
     if (!d.started) {
       d.started = true;
       if (d.capture) d.capture(d);
@@ -101,7 +101,7 @@ void TweenManager::tick(float scaledDt, float unscaledDt) {
   for (size_t i = 0; i < n; ++i) {
     TweenData& d = *active_[i];
     if (!d.alive) continue;
-    if (d.targetLife && !d.targetLife->alive) {
+    if (d.targetGone()) {
       d.alive = false;
       continue;
     }
@@ -110,6 +110,9 @@ void TweenManager::tick(float scaledDt, float unscaledDt) {
       Advance(d, d.unscaled ? unscaledDt : scaledDt);
     } catch (const std::exception& e) {
       Log::Error(fmt::format("Exception in a tween callback: {}", e.what()));
+      d.alive = false;
+    } catch (...) {
+      Log::Error("Exception in a tween callback");
       d.alive = false;
     }
   }

@@ -1,0 +1,138 @@
+#include "engine/core/Scene.h"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include "engine/core/GameObject.h"
+#include "support/TestHost.h"
+#include "HookJournal.h"
+
+namespace {
+
+using engine::GameObject;
+using test::HookJournal;
+using test::HookRecorder;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class SceneTest : public testing::Test {
+ protected:
+  HookJournal journal;  // outlives the host: the scene's teardown still writes hooks into it
+  test::TestHost host;
+  engine::Scene& scene = host.scene();
+};
+
+TEST_F(SceneTest, FindByNameTakesTheFirstActiveObjectInCreationOrder) {
+  GameObject* hidden = scene.createGameObject("Shark");
+  hidden->setActive(false);
+  GameObject* first = scene.createGameObject("Shark");
+  scene.createGameObject("Shark");
+  GameObject* parent = scene.createGameObject("Parent");
+  GameObject* nested = scene.createGameObject("Fin", &parent->transform());
+
+  EXPECT_EQ(scene.find("Shark"), first);
+  EXPECT_EQ(scene.find("Fin"), nested) << "names are found at any depth";
+  EXPECT_EQ(scene.find("Whale"), nullptr);
+
+  engine::Destroy(first);
+  EXPECT_NE(scene.find("Shark"), first) << "an object waiting for destruction is not found";
+  parent->setActive(false);
+  EXPECT_EQ(scene.find("Fin"), nullptr);
+}
+
+TEST_F(SceneTest, FindByPathStartsAtARoot) {
+  GameObject* ui = scene.createGameObject("UIRoot");
+  GameObject* canvas = scene.createGameObject("Canvas", &ui->transform());
+  GameObject* button = scene.createGameObject("Play", &canvas->transform());
+  GameObject* decoy = scene.createGameObject("Canvas");  // a root of the same name
+
+  EXPECT_EQ(scene.find("UIRoot/Canvas"), canvas);
+  EXPECT_EQ(scene.find("UIRoot/Canvas/Play"), button);
+  EXPECT_EQ(scene.find("Canvas"), canvas) << "a plain name finds the first in creation order";
+  EXPECT_EQ(scene.find("Canvas/Play"), nullptr) << "a path starts at a root";
+  EXPECT_EQ(scene.find("UIRoot/Play"), nullptr);
+  EXPECT_EQ(scene.find("Missing/Canvas"), nullptr);
+
+  button->setActive(false);
+  EXPECT_EQ(scene.find("UIRoot/Canvas/Play"), nullptr);
+  button->setActive(true);
+  ui->setActive(false);
+  EXPECT_EQ(scene.find("UIRoot/Canvas/Play"), nullptr);
+  EXPECT_EQ(scene.find("Canvas"), decoy);
+}
+
+TEST_F(SceneTest, ActivationBatchDefersAwakeUntilItCloses) {
+  GameObject* root = nullptr;
+  {
+    engine::Scene::ActivationBatch outer(scene);
+    root = scene.createGameObject("Root");
+    root->addComponent<HookRecorder>(&journal, "root");
+    {
+      engine::Scene::ActivationBatch inner(scene);
+      GameObject* child = scene.createGameObject("Child", &root->transform());
+      child->addComponent<HookRecorder>(&journal, "child");
+    }
+    EXPECT_THAT(journal.entries, IsEmpty()) << "an inner batch closing does not release the outer one";
+    GameObject* off = scene.createGameObject("Off", &root->transform());
+    off->addComponent<HookRecorder>(&journal, "off");
+    off->setActive(false);
+    EXPECT_THAT(journal.entries, IsEmpty());
+  }
+  // Creation order, and only for objects still active when the batch closed.
+  EXPECT_THAT(journal.entries, ElementsAre("root.awake", "root.onEnable", "child.awake", "child.onEnable"));
+  journal.clear();
+  host.step();
+  EXPECT_THAT(journal.entries, ElementsAre("root.start", "child.start", "root.update", "child.update",
+                                           "root.lateUpdate", "child.lateUpdate"));
+}
+
+/// Reads a setting in awake, to show that a batch lets fields be set before hooks run.
+class ReadsSettingInAwake : public engine::Component {
+ public:
+  int speed = 1;
+  int speedSeenInAwake = 0;
+
+ protected:
+  void awake() override { speedSeenInAwake = speed; }
+};
+
+TEST_F(SceneTest, ActivationBatchLetsFieldsBeSetBeforeAwake) {
+  ReadsSettingInAwake* c = nullptr;
+  {
+    engine::Scene::ActivationBatch batch(scene);
+    c = scene.createGameObject("A")->addComponent<ReadsSettingInAwake>();
+    c->speed = 7;
+  }
+  EXPECT_EQ(c->speedSeenInAwake, 7);
+  ReadsSettingInAwake* direct = scene.createGameObject("B")->addComponent<ReadsSettingInAwake>();
+  EXPECT_EQ(direct->speedSeenInAwake, 1) << "without a batch, awake runs inside addComponent";
+}
+
+TEST_F(SceneTest, FindObjectOfTypeSkipsInactiveObjectsUnlessAsked) {
+  GameObject* off = scene.createGameObject("Off");
+  off->setActive(false);
+  auto* inactive = off->addComponent<HookRecorder>(&journal);
+  EXPECT_EQ(scene.findObjectOfType<HookRecorder>(), nullptr);
+  EXPECT_EQ(scene.findObjectOfType<HookRecorder>(true), inactive);
+  auto* active = scene.createGameObject("On")->addComponent<HookRecorder>(&journal);
+  EXPECT_EQ(scene.findObjectOfType<HookRecorder>(), active);
+  std::vector<HookRecorder*> all;
+  scene.findObjectsOfType(all, true);
+  EXPECT_THAT(all, ElementsAre(inactive, active));
+}
+
+TEST_F(SceneTest, UnloadKeepsObjectsMarkedToSurvive) {
+  GameObject* kept = scene.createGameObject("Kept");
+  engine::DontDestroyOnLoad(kept);
+  GameObject* child = scene.createGameObject("Child", &kept->transform());
+  scene.createGameObject("Gone");
+  engine::Weak<GameObject> weakKept(kept), weakChild(child);
+  scene.unloadNonPersistent();
+  host.step();
+  EXPECT_TRUE(weakKept);
+  EXPECT_TRUE(weakChild);
+  EXPECT_EQ(scene.objectCount(), 2u);
+  EXPECT_EQ(scene.find("Gone"), nullptr);
+}
+
+}  // namespace

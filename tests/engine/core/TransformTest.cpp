@@ -1,0 +1,218 @@
+#include "engine/core/Transform.h"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "support/TestHost.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
+using testing::ElementsAre;
+
+void ExpectNear(Vector3 actual, Vector3 expected, float tol = 1e-4f) {
+  EXPECT_NEAR(actual.x, expected.x, tol);
+  EXPECT_NEAR(actual.y, expected.y, tol);
+  EXPECT_NEAR(actual.z, expected.z, tol);
+}
+
+void ExpectSameRotation(Quaternion actual, Quaternion expected) {
+  for (Vector3 axis : {Vector3::right(), Vector3::up(), Vector3::forward()}) ExpectNear(actual * axis, expected * axis);
+}
+
+class TransformTest : public testing::Test {
+ protected:
+  test::TestHost host;
+  engine::Scene& scene = host.scene();
+
+  Transform& make(const char* name, Transform* parent = nullptr) {
+    return scene.createGameObject(name, parent)->transform();
+  }
+  std::vector<std::string> names(const std::vector<Transform*>& list) {
+    std::vector<std::string> out;
+    for (Transform* t : list) out.push_back(t->gameObject().name);
+    return out;
+  }
+};
+
+TEST_F(TransformTest, WorldValuesComposeThroughTheParents) {
+  Transform& parent = make("Parent");
+  parent.setLocalPosition({10, 0, 0});
+  parent.setLocalRotation(Quaternion::Euler(0, 90, 0));
+  parent.setLocalScale({2, 2, 2});
+  Transform& child = make("Child", &parent);
+  child.setLocalPosition({1, 0, 0});
+  child.setLocalRotation(Quaternion::Euler(0, 0, 90));
+  child.setLocalScale({1, 3, 1});
+
+  // Scaled by 2, then yawed 90 degrees (right turns to back), then moved by the parent.
+  ExpectNear(child.position(), {10, 0, -2});
+  ExpectSameRotation(child.rotation(), Quaternion::Euler(0, 90, 0) * Quaternion::Euler(0, 0, 90));
+  ExpectNear(child.lossyScale(), {2, 6, 2});
+  ExpectNear(child.forward(), child.rotation() * Vector3::forward());
+
+  Transform& grandchild = make("Grandchild", &child);
+  grandchild.setLocalPosition({0, 1, 0});
+  ExpectNear(grandchild.position(), child.transformPoint({0, 1, 0}));
+  // The child's up (rolled to its left, then yawed) scaled by 2 * 3.
+  ExpectNear(grandchild.position(), child.position() + child.rotation() * Vector3{0, 6, 0});
+  ExpectNear(child.inverseTransformPoint(grandchild.position()), {0, 1, 0});
+}
+
+TEST_F(TransformTest, SettingWorldValuesUnderAParentWritesTheMatchingLocalOnes) {
+  Transform& parent = make("Parent");
+  parent.setLocalPosition({1, 2, 3});
+  parent.setLocalRotation(Quaternion::Euler(30, 40, 50));
+  parent.setLocalScale({2, 0.5f, 4});
+  Transform& child = make("Child", &parent);
+
+  child.setPosition({-4, 5, 6});
+  ExpectNear(child.position(), {-4, 5, 6});
+  ExpectNear(parent.transformPoint(child.localPosition()), {-4, 5, 6});
+
+  const Quaternion world = Quaternion::Euler(10, 200, 300);
+  child.setRotation(world);
+  ExpectSameRotation(child.rotation(), world);
+  ExpectSameRotation(parent.rotation() * child.localRotation(), world);
+
+  child.translate({1, 0, 0});
+  ExpectNear(child.position(), {-3, 5, 6});
+}
+
+struct ReparentCase {
+  bool worldPositionStays;
+};
+
+class Reparent : public TransformTest, public testing::WithParamInterface<ReparentCase> {};
+
+TEST_P(Reparent, KeepsWorldOrLocalValuesAsAsked) {
+  Transform& oldParent = make("Old");
+  oldParent.setLocalPosition({5, 0, 0});
+  oldParent.setLocalScale({2, 2, 2});
+  Transform& newParent = make("New");
+  newParent.setLocalPosition({0, -3, 1});
+  newParent.setLocalRotation(Quaternion::Euler(0, 0, 90));
+  newParent.setLocalScale({0.5f, 0.5f, 0.5f});
+  Transform& child = make("Child", &oldParent);
+  child.setLocalPosition({1, 1, 0});
+  child.setLocalRotation(Quaternion::Euler(0, 45, 0));
+
+  const Vector3 worldPos = child.position(), localPos = child.localPosition();
+  const Quaternion worldRot = child.rotation(), localRot = child.localRotation();
+  const Vector3 worldScale = child.lossyScale(), localScale = child.localScale();
+
+  child.setParent(&newParent, GetParam().worldPositionStays);
+  EXPECT_EQ(child.parent(), &newParent);
+  EXPECT_THAT(names(newParent.children()), ElementsAre("Child"));
+  EXPECT_TRUE(oldParent.children().empty());
+  if (GetParam().worldPositionStays) {
+    ExpectNear(child.position(), worldPos);
+    ExpectSameRotation(child.rotation(), worldRot);
+    ExpectNear(child.lossyScale(), worldScale);
+  } else {
+    ExpectNear(child.localPosition(), localPos);
+    ExpectSameRotation(child.localRotation(), localRot);
+    ExpectNear(child.localScale(), localScale);
+    ExpectNear(child.position(), newParent.transformPoint(localPos));
+  }
+
+  child.setParent(nullptr, GetParam().worldPositionStays);
+  EXPECT_EQ(child.parent(), nullptr);
+  EXPECT_EQ(scene.roots().back(), &child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Reparent, testing::Values(ReparentCase{true}, ReparentCase{false}));
+
+TEST_F(TransformTest, SiblingOrderCanBeRearranged) {
+  Transform& parent = make("Parent");
+  Transform& a = make("A", &parent);
+  Transform& b = make("B", &parent);
+  Transform& c = make("C", &parent);
+  EXPECT_EQ(a.siblingIndex(), 0);
+  EXPECT_EQ(b.siblingIndex(), 1);
+  EXPECT_EQ(c.siblingIndex(), 2);
+  EXPECT_EQ(parent.getChild(1), &b);
+  EXPECT_EQ(parent.getChild(3), nullptr);
+  EXPECT_EQ(parent.getChild(-1), nullptr);
+
+  c.setAsFirstSibling();
+  EXPECT_THAT(names(parent.children()), ElementsAre("C", "A", "B"));
+  c.setAsLastSibling();
+  EXPECT_THAT(names(parent.children()), ElementsAre("A", "B", "C"));
+  a.setSiblingIndex(1);
+  EXPECT_THAT(names(parent.children()), ElementsAre("B", "A", "C"));
+  EXPECT_EQ(a.siblingIndex(), 1);
+  b.setSiblingIndex(99);  // past the end: last
+  EXPECT_THAT(names(parent.children()), ElementsAre("A", "C", "B"));
+  b.setSiblingIndex(-5);  // before the start: first
+  EXPECT_THAT(names(parent.children()), ElementsAre("B", "A", "C"));
+  // A child moved to another parent goes last there.
+  Transform& other = make("Other");
+  make("X", &other);
+  a.setParent(&other);
+  EXPECT_THAT(names(other.children()), ElementsAre("X", "A"));
+  EXPECT_THAT(names(parent.children()), ElementsAre("B", "C"));
+}
+
+TEST_F(TransformTest, RootsHaveASiblingOrderToo) {
+  Transform& first = make("First");
+  Transform& second = make("Second");
+  EXPECT_EQ(second.siblingIndex(), 1);
+  second.setAsFirstSibling();
+  EXPECT_THAT(names(scene.roots()), ElementsAre("Second", "First"));
+  EXPECT_EQ(first.siblingIndex(), 1);
+}
+
+TEST_F(TransformTest, FindFollowsAPathOfChildNames) {
+  Transform& root = make("Root");
+  Transform& panel = make("Panel", &root);
+  Transform& button = make("Button", &panel);
+  make("Label", &root);
+  EXPECT_EQ(root.find("Panel"), &panel);
+  EXPECT_EQ(root.find("Panel/Button"), &button);
+  EXPECT_EQ(panel.find("Button"), &button);
+  EXPECT_EQ(root.find("Button"), nullptr) << "find looks at children, not at every descendant";
+  EXPECT_EQ(root.find("Panel/Missing"), nullptr);
+  EXPECT_EQ(root.find("Label/Button"), nullptr);
+  EXPECT_EQ(root.find("Root"), nullptr);
+  EXPECT_TRUE(button.isChildOf(&root));
+  EXPECT_FALSE(root.isChildOf(&button));
+  EXPECT_EQ(button.root(), &root);
+}
+
+TEST_F(TransformTest, ParentingUnderADescendantIsRefused) {
+  Transform& parent = make("Parent");
+  Transform& child = make("Child", &parent);
+  EXPECT_DEBUG_DEATH(parent.setParent(&child), "cycle");
+  EXPECT_EQ(parent.parent(), nullptr);
+  EXPECT_EQ(child.parent(), &parent);
+}
+
+TEST_F(TransformTest, LookAtTurnsForwardToTheTarget) {
+  Transform& t = make("Eye");
+  t.setPosition({1, 2, 3});
+  t.lookAt({1, 2, 10});
+  ExpectNear(t.forward(), Vector3::forward());
+  t.lookAt({4, 2, 3});
+  ExpectNear(t.forward(), Vector3::right());
+  ExpectNear(t.up(), Vector3::up());
+}
+
+TEST_F(TransformTest, EulerAnglesReadBackWhatWasSet) {
+  Transform& parent = make("Parent");
+  parent.setEulerAngles({0, 90, 0});
+  Transform& child = make("Child", &parent);
+  child.setEulerAngles({0, 120, 0});
+  ExpectNear(child.localEulerAngles(), {0, 30, 0}, 1e-3f);
+  ExpectNear(child.eulerAngles(), {0, 120, 0}, 1e-3f);
+}
+
+}  // namespace
