@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
@@ -45,11 +46,17 @@ int Run(const Options& options) {
   if (!Log::OpenFile(dataDir + "/sharkarena.log")) Log::Warning("Cannot write the log file in " + dataDir);
 
   if (!options.eventsFile.empty()) engine::EventLog::Open(options.eventsFile);
+  if (!options.resourcesDir.empty()) {
+    if (!std::filesystem::is_directory(options.resourcesDir)) {
+      Log::Warning("--resources " + options.resourcesDir + " is not a folder; using the packaged resources only");
+    } else {
+      engine::Resources::SetOverrideFolder(options.resourcesDir);
+    }
+  }
   for (const auto& [flag, given] : {std::pair{"--autoplay", options.autoplay},
                                     std::pair{"--matches", options.matches.has_value()},
                                     std::pair{"--screenshot", !options.screenshotFile.empty()},
                                     std::pair{"--audio-out", !options.audioOut.empty()},
-                                    std::pair{"--resources", !options.resourcesDir.empty()},
                                     std::pair{"--songs", !options.songsFile.empty()},
                                     std::pair{"--report", options.report}}) {
     if (given) Log::Warning(fmt::format("{} is not available in this build yet; ignored", flag));
