@@ -1,0 +1,134 @@
+#include "engine/assets/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "support/TestHost.h"
+#include "tests/engine/assets/ResourceFolder.h"
+
+namespace {
+
+using engine::LogLevel;
+using engine::Resources;
+
+struct Tuning {
+  int level = 1;
+  float speed = 2;
+  std::string title = "none";
+  std::vector<int> steps;
+};
+
+class ResourcesTest : public ::testing::Test {
+ protected:
+  ResourcesTest() {
+    engine::TypeRegistry::RegisterConfig<Tuning>("Tuning", [](engine::FieldBinder<Tuning>& b) {
+      b.field("level", &Tuning::level).field("speed", &Tuning::speed).field("title", &Tuning::title).field(
+          "steps", &Tuning::steps);
+    });
+  }
+  test::TestHost host;
+  test::ResourceFolder folder;
+};
+
+TEST_F(ResourcesTest, TheExtensionTellsTheTypeAndAnotherTypeIsMissing) {
+  folder.writePng("Atlas/ui/icon.png");
+  folder.write("Tables/units.txt", "units\nId\tName\n1\tK\n");
+  EXPECT_NE(Resources::LoadSprite("Atlas/ui/icon"), nullptr);
+  EXPECT_EQ(Resources::LoadTemplate("Atlas/ui/icon"), nullptr);  // a picture is not a template
+  EXPECT_EQ(Resources::LoadMaterial("Atlas/ui/icon"), nullptr);
+  EXPECT_EQ(Resources::LoadSprite("Tables/units"), nullptr);
+  auto text = Resources::LoadText("Tables/units");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->name, "units");
+  EXPECT_EQ(text->text, "units\nId\tName\n1\tK\n");
+  auto sprite = Resources::LoadSprite("Atlas/ui/icon");
+  EXPECT_EQ(sprite->texture->width, 2);
+  EXPECT_EQ(sprite->texture->pixels[0], 255);  // the first pixel is opaque red
+  EXPECT_EQ(sprite->texture->pixels[3], 255);
+}
+
+TEST_F(ResourcesTest, TheOverrideFolderIsSearchedFirst) {
+  folder.write("Config/hello.txt", "packaged");
+  test::TempDir mod;
+  std::filesystem::create_directories(mod.path() / "Config");
+  std::ofstream(mod.path() / "Config/hello.txt") << "modded";
+  Resources::SetOverrideFolder(mod.str());
+  EXPECT_EQ(Resources::LoadText("Config/hello")->text, "modded");
+  Resources::SetOverrideFolder("");
+  EXPECT_EQ(Resources::LoadText("Config/hello")->text, "packaged");
+}
+
+TEST_F(ResourcesTest, PathsCannotLeaveTheResourcesFolder) {
+  folder.write("inside.txt", "ok");
+  std::ofstream(std::filesystem::path(folder.str()).parent_path() / "outside-resources.txt") << "secret";
+  for (const char* path : {"../outside-resources", "/etc/passwd", "a/../inside", "./inside", "", "a//b"}) {
+    EXPECT_EQ(Resources::LoadText(path), nullptr) << path;
+  }
+  EXPECT_NE(Resources::LoadText("inside"), nullptr);
+}
+
+TEST_F(ResourcesTest, MaterialsReadTheirPropertiesAndReportBadOnes) {
+  folder.writePng("Textures/skin.png");
+  folder.write("Materials/Shark.mat", R"({"material": {"shader": "Dissolve", "color": "#ff800080",
+      "texture": "Textures/skin", "floats": {"_DissolveValue": 0.2}, "colors": {"_EdgeColor": [1, 1, 0]}}})");
+  folder.write("Materials/Broken.mat", R"({"material": {"color": "orange"}})");
+  auto m = Resources::LoadMaterial("Materials/Shark");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->shader, "Dissolve");
+  EXPECT_NEAR(m->color().g, 128 / 255.0f, 1e-6f);
+  EXPECT_NEAR(m->color().a, 128 / 255.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(m->GetFloat("_DissolveValue"), 0.2f);
+  EXPECT_EQ(m->GetColor("_EdgeColor"), (engine::Color{1, 1, 0, 1}));
+  ASSERT_NE(m->mainTexture, nullptr);
+  EXPECT_EQ(m->mainTexture->height, 1);
+
+  engine::LogCapture log;
+  EXPECT_EQ(Resources::LoadMaterial("Materials/Broken"), nullptr);
+  EXPECT_EQ(log.count("Materials/Broken"), 1);
+  EXPECT_EQ(Resources::LoadMaterial("Materials/Broken"), nullptr);
+  EXPECT_EQ(log.count("Materials/Broken"), 1);  // reported once
+}
+
+TEST_F(ResourcesTest, ConfigurationAssetsFillTheirRecordAndKeepDefaults) {
+  folder.write("tuning.asset", R"({"config": "Tuning", "level": 7, "title": "deep", "steps": [1, 2, 3]})");
+  folder.write("other.asset", R"({"config": "SomethingElse", "level": 7})");
+  folder.write("bad.asset", R"({"config": "Tuning", "level": "seven", "speed": 4})");
+  auto t = Resources::LoadConfig<Tuning>("tuning");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->level, 7);
+  EXPECT_FLOAT_EQ(t->speed, 2);  // not in the file: the default
+  EXPECT_EQ(t->title, "deep");
+  EXPECT_EQ(t->steps, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Resources::LoadConfig<Tuning>("other"), nullptr);  // an asset of another type
+
+  engine::LogCapture log;
+  auto bad = Resources::LoadConfig<Tuning>("bad");  // the bad field is reported, the rest is read
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(bad->level, 1);
+  EXPECT_FLOAT_EQ(bad->speed, 4);
+  EXPECT_EQ(log.count("Tuning.level"), 1);
+}
+
+TEST_F(ResourcesTest, ASceneTemplateMakesRootObjectsInFileOrderWithReferencesAcrossThem) {
+  folder.write("Scenes/Test.json", R"({"template": {"name": "Test", "children": [
+      {"name": "First"},
+      {"name": "UI", "children": [{"name": "Layer", "components": [
+          {"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 3}]}]},
+      {"name": "Last"}]}})");
+  auto t = Resources::LoadTemplate("Scenes/Test");
+  ASSERT_NE(t, nullptr);
+  auto roots = engine::InstantiateScene(*t);
+  ASSERT_EQ(roots.size(), 3u);
+  EXPECT_EQ(roots[0]->name, "First");
+  EXPECT_EQ(roots[2]->name, "Last");
+  for (auto* go : roots) EXPECT_EQ(go->transform().parent(), nullptr);
+  auto* canvas = host.scene().find("UI/Layer")->getComponent<engine::Canvas>();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->sortingOrder, 3);
+}
+
+}  // namespace
