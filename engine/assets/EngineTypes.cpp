@@ -5,6 +5,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -81,6 +82,7 @@ void RegisterEngineTypes() {
         .field("bold", &Text::bold)
         .field("wrap", &Text::wrap);
   });
+  TypeRegistry::RegisterComponent<RectMask2D>("RectMask2D");
   TypeRegistry::RegisterComponent<Button>("Button", [](FieldBinder<Button>& b) { BindSelectable(b); });
   TypeRegistry::RegisterComponent<InputField>("InputField", [](FieldBinder<InputField>& b) {
     BindSelectable(b);

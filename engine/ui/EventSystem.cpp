@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/PointerHandler.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -20,6 +21,10 @@ void Walk(const Transform& t, Vector2 p, bool raycastsAllowed, Graphic*& hit) {
   if (!go.activeInHierarchy()) return;
   for (const auto& c : go.components()) {
     if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && !canvas->enabled()) return;
+    if (auto* mask = dynamic_cast<const RectMask2D*>(c.get()); mask && mask->enabled()) {
+      auto* rt = dynamic_cast<const RectTransform*>(&t);
+      if (rt && !rt->contains(p)) return;  // clipped away: nothing below can be hit here
+    }
     if (auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->enabled()) {
       raycastsAllowed = group->ignoreParentGroups ? group->blocksRaycasts : raycastsAllowed && group->blocksRaycasts;
     }

@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "support/TestHost.h"
 
@@ -147,6 +148,24 @@ TEST_F(UiTest, WhatBlocksOrDisablesAPress) {
     Destroy(&window->gameObject());
     host.step();
   }
+}
+
+TEST_F(UiTest, AMaskedPanelClipsPressesToItsRectangle) {
+  // A folded panel 120 tall with a button hanging out below its edge.
+  RectTransform* panel = addRect("Panel", &canvasObject->transform(), {0, 0}, {200, 120});
+  panel->gameObject().addComponent<RectMask2D>();
+  int clicks = 0;
+  addButton("Inside", panel, {0, 0}, {100, 100}, &clicks);
+  int hidden = 0;
+  addButton("Below", panel, {0, -200}, {100, 100}, &hidden);
+  host.step();
+  tap(Screen({0, 0}));
+  tap(Screen({0, -200}));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(hidden, 0);
+  panel->sizeDelta = {200, 600};  // unfolded: the button is inside now
+  tap(Screen({0, -200}));
+  EXPECT_EQ(hidden, 1);
 }
 
 TEST_F(UiTest, JoystickFollowsTheDragWithinItsRadiusAndReturnsOnRelease) {
