@@ -1,0 +1,319 @@
+#include "engine/net/Network.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include "engine/net/PartialFile.h"
+#include "engine/net/WebRequestState.h"
+
+namespace engine {
+
+namespace {
+
+Network* current = nullptr;
+
+// While a download to a file gets an error status, its body is kept in memory for its text (a
+// server's error message); a misbehaving server sending megabytes of it gets cut off here.
+constexpr size_t kMaxErrorBody = size_t{1} << 20;
+
+// Loopback addresses never go through a proxy taken from the environment: a local server (a
+// test's, a tool's) is reached directly. What the environment itself exempts stays exempt.
+std::string NoProxyList() {
+  std::string list = "127.0.0.1,localhost,::1";
+  for (const char* name : {"no_proxy", "NO_PROXY"}) {
+    if (const char* value = std::getenv(name); value && *value) {
+      list += ',';
+      list += value;
+      break;
+    }
+  }
+  return list;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+long ToMilliseconds(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0; }
+
+}  // namespace
+
+struct Network::Transfer {
+  std::shared_ptr<WebRequestState> state;
+  CURLM* multi = nullptr;  // set once the easy handle was added to it
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::unique_ptr<PartialFile> file;  // only for downloads to a file
+  long status = 0;                    // of the response now arriving, from its status line
+  std::string reason;
+  std::string storeError;  // why the body could not be stored; the transfer then ends
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  Transfer() = default;
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  ~Transfer() {
+    if (easy) {
+      if (multi) curl_multi_remove_handle(multi, easy);
+      curl_easy_cleanup(easy);
+    }
+    curl_slist_free_all(headers);
+    // `file`, unless committed, removes its temporary file as it goes.
+  }
+};
+
+namespace {
+
+// libcurl calls these from inside curl_multi_perform, so on the main thread during the poll.
+// Nothing may throw through libcurl's C frames: a failure to store ends the transfer instead.
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Network::Transfer*>(user);
+  const size_t total = size * count;
+  std::string_view line = Trim(std::string_view(data, total));
+  try {
+    if (line.starts_with("HTTP/")) {
+      // A new response begins (after a redirect, or past a "100 Continue"): only the last one's
+      // headers describe the body.
+      t.state->responseHeaders.clear();
+      t.status = 0;
+      t.reason.clear();
+      size_t space = line.find(' ');
+      std::string_view rest =
+          space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space + 1));
+      size_t digits = 0;
+      while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+        t.status = t.status * 10 + (rest[digits] - '0');
+        ++digits;
+      }
+      t.reason = std::string(Trim(rest.substr(digits)));
+      t.state->responseCode = t.status;
+    } else if (size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+      t.state->responseHeaders.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                            std::string(Trim(line.substr(colon + 1))));
+    }
+  } catch (const std::bad_alloc&) {
+    t.storeError = "out of memory while reading the response headers";
+    return 0;
+  }
+  return total;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Network::Transfer*>(user);
+  WebRequestState& s = *t.state;
+  const size_t total = size * count;
+  try {
+    if (t.file && t.status < 400) {
+      if (!t.file->write(std::string_view(data, total), t.storeError)) return 0;
+    } else if (t.file) {
+      s.responseBody.append(data,
+                            std::min(total, kMaxErrorBody - std::min(kMaxErrorBody, s.responseBody.size())));
+    } else {
+      s.responseBody.append(data, total);
+    }
+  } catch (const std::bad_alloc&) {
+    t.storeError = fmt::format("out of memory after {} bytes of the response", s.bytesReceived);
+    return 0;
+  }
+  s.bytesReceived += total;
+  return total;
+}
+
+void ReadExpectedSize(CURL* easy, WebRequestState& s) {
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) {
+    s.bytesExpected = length;
+  }
+}
+
+}  // namespace
+
+Network::Network(Engine& engine) : engine_(engine) {
+  assert(current == nullptr && "only one engine::Network may exist at a time");
+  static std::once_flag globalInit;
+  std::call_once(globalInit, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // Transfers run with CURLOPT_NOSIGNAL (libcurl must not touch signals while other threads,
+    // such as the audio thread, run), so a TLS write to a connection the server closed would
+    // raise SIGPIPE and end the game. Ignore it, unless the host installed a handler of its own.
+    struct sigaction old {};
+    if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
+  });
+  multi_ = curl_multi_init();
+  current = this;
+  engine_.addModule(this);
+}
+
+Network::~Network() {
+  engine_.removeModule(this);
+  for (auto& t : transfers_) {
+    fail(*t, WebResult::ConnectionError, "Request aborted: the network module shut down");
+  }
+  transfers_.clear();
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  current = nullptr;
+}
+
+Network* Network::Current() noexcept { return current; }
+
+void Network::start(const std::shared_ptr<WebRequestState>& state) {
+  auto owned = std::make_unique<Transfer>();
+  Transfer& t = *owned;
+  t.state = state;
+  WebRequestState& s = *state;
+  s.network = this;
+  transfers_.push_back(std::move(owned));
+
+  t.easy = curl_easy_init();
+  if (!t.easy || !multi_) {
+    fail(t, WebResult::ConnectionError, "cannot set up a transfer (libcurl failed to initialise)");
+    transfers_.pop_back();
+    return;
+  }
+  CURL* e = t.easy;
+  static const std::string noProxy = NoProxyList();
+  curl_easy_setopt(e, CURLOPT_URL, s.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  // A server may send us elsewhere on the web, never into the local file system.
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy.c_str());
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "SharkArena");
+  // No compressed transfers: Content-Length would then count compressed bytes and the bytes
+  // received decoded ones, and progress would run past 100 %.
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+
+  // 0 leaves libcurl's own connect limit (300 s) in place.
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ToMilliseconds(s.timeouts.connectSeconds));
+  if (s.timeouts.lowSpeedSeconds > 0) {
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT,
+                     static_cast<long>(std::max<int64_t>(1, s.timeouts.lowSpeedBytesPerSecond)));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.timeouts.lowSpeedSeconds));
+  }
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ToMilliseconds(s.timeouts.totalSeconds));
+
+  bool hasExpect = false;
+  if (s.method != WebMethod::Get) {
+    // The body stays in the shared state until the transfer is released; libcurl reads it there.
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.body.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, s.body.data());
+    if (s.method == WebMethod::Put) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
+  }
+  for (const auto& [name, value] : s.headers) {
+    // "Name;" is libcurl's way to send a header with an empty value ("Name:" would remove it).
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    if (curl_slist* grown = curl_slist_append(t.headers, line.c_str())) t.headers = grown;
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    hasExpect = hasExpect || lower == "expect";
+  }
+  if (s.method != WebMethod::Get && !hasExpect) {
+    // libcurl would otherwise ask larger uploads to wait for "100 Continue", costing a second on
+    // servers that do not send it.
+    if (curl_slist* grown = curl_slist_append(t.headers, "Expect:")) t.headers = grown;
+  }
+  if (t.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+
+  if (!s.filePath.empty()) t.file = std::make_unique<PartialFile>(s.filePath);
+
+  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+    fail(t, WebResult::ConnectionError, "cannot start the transfer (libcurl refused it)");
+    transfers_.pop_back();
+    return;
+  }
+  t.multi = static_cast<CURLM*>(multi_);
+}
+
+void Network::poll() {
+  if (transfers_.empty()) return;
+  CURLM* multi = static_cast<CURLM*>(multi_);
+  int running = 0;
+  curl_multi_perform(multi, &running);
+
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    // The message is gone once its handle leaves the multi handle; that happens after this loop.
+    Transfer* t = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+    if (t) finish(*t, msg->data.result);
+  }
+  for (auto& t : transfers_) {
+    if (!t->state->done) ReadExpectedSize(t->easy, *t->state);
+  }
+  std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->state->done; });
+}
+
+void Network::finish(Transfer& t, int curlCode) {
+  WebRequestState& s = *t.state;
+  long code = 0;
+  if (curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK) s.responseCode = code;
+  ReadExpectedSize(t.easy, s);
+
+  if (curlCode != CURLE_OK) {
+    if (!t.storeError.empty()) {
+      fail(t, WebResult::DataProcessingError, t.storeError);
+    } else {
+      const auto result = static_cast<CURLcode>(curlCode);
+      fail(t, WebResult::ConnectionError, t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result));
+    }
+    return;
+  }
+  if (s.responseCode >= 400) {
+    fail(t, WebResult::ProtocolError,
+         t.reason.empty() ? fmt::format("HTTP {}", s.responseCode)
+                          : fmt::format("HTTP {} {}", s.responseCode, t.reason));
+    return;
+  }
+  if (t.file) {
+    std::string error;
+    if (!t.file->commit(error)) {
+      fail(t, WebResult::DataProcessingError, std::move(error));
+      return;
+    }
+  }
+  s.result = WebResult::Success;
+  s.error.clear();
+  s.done = true;
+  s.network = nullptr;
+}
+
+void Network::fail(Transfer& t, WebResult result, std::string error) {
+  WebRequestState& s = *t.state;
+  if (t.file) t.file->discard();
+  s.result = result;
+  s.error = std::move(error);
+  s.done = true;
+  s.network = nullptr;
+}
+
+void Network::abort(WebRequestState& state) {
+  auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                         [&](const std::unique_ptr<Transfer>& t) { return t->state.get() == &state; });
+  if (it == transfers_.end()) return;
+  fail(**it, WebResult::ConnectionError, "Request aborted");
+  transfers_.erase(it);
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/net/Fwd.h"
+
+namespace engine {
+
+/// Runs the web requests: all transfers share one libcurl multi handle, which is moved on once a
+/// frame, at the start of the frame, without ever waiting on the network. Registers itself with
+/// the engine for its lifetime; create it after the engine and destroy it before. At most one
+/// exists at a time; WebRequest::send finds it through Current(). Requests still running when it
+/// goes end as aborted. Main thread only, like the loop that polls it.
+class Network final : public FrameModule {
+ public:
+  explicit Network(Engine& engine);
+  ~Network() override;
+  Network(const Network&) = delete;
+  Network& operator=(const Network&) = delete;
+
+  [[nodiscard]] static Network* Current() noexcept;
+
+  void beginFrame() override { poll(); }
+  /// Moves every transfer on as far as it can go without blocking and finishes those that ended.
+  void poll();
+
+  /// Transfers sent and not yet done.
+  [[nodiscard]] size_t activeCount() const noexcept { return transfers_.size(); }
+
+  /// One running transfer; defined next to the libcurl code.
+  struct Transfer;
+
+ private:
+  friend class WebRequest;
+
+  void start(const std::shared_ptr<WebRequestState>& state);
+  void abort(WebRequestState& state);
+  void finish(Transfer& transfer, int curlCode);
+  void fail(Transfer& transfer, WebResult result, std::string error);
+
+  Engine& engine_;
+  void* multi_ = nullptr;  // CURLM*, kept out of this header so that curl stays inside engine/net
+  std::vector<std::unique_ptr<Transfer>> transfers_;
+};
+
+}  // namespace engine
