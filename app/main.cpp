@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
+#include "engine/net/Network.h"
 #include "engine/platform/HeadlessHost.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsSaver.h"
@@ -71,6 +72,7 @@ int Run(const Options& options) {
 
   engine::Engine engine(engine::Engine::Config{options.seedGiven ? options.seed : 0});
   engine::PrefsSaver prefsSaver(engine);
+  engine::Network network(engine);
   engine::SceneManager::RegisterScene("Main", BuildMainScene);
   engine::SceneManager::LoadScene("Main");
   if (options.duration) TimeCtrl::Instance()->_duration = *options.duration;

@@ -7,9 +7,12 @@
 
 namespace test {
 
-TestHost::TestHost(uint64_t seed) : engine_(std::make_unique<engine::Engine>(engine::Engine::Config{seed})) {}
+TestHost::TestHost(uint64_t seed, bool withNetwork)
+    : engine_(std::make_unique<engine::Engine>(engine::Engine::Config{seed})),
+      network_(withNetwork ? std::make_unique<engine::Network>(*engine_) : nullptr) {}
 
 TestHost::~TestHost() {
+  network_.reset();
   engine_.reset();
   ISingleton::DestroyAll();
 }

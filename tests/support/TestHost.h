@@ -5,15 +5,18 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/net/Network.h"
 #include "engine/platform/HeadlessHost.h"
 
 namespace test {
 
-/// A running engine on the virtual clock, for tests that step the real loop frame by frame.
-/// Plain singletons are deleted with it, so several hosts may run one after another.
+/// A running engine on the virtual clock, for tests that step the real loop frame by frame,
+/// with its network module polled each frame. Plain singletons are deleted with it, so several
+/// hosts may run one after another.
 class TestHost {
  public:
-  explicit TestHost(uint64_t seed = 1);
+  /// `withNetwork` false leaves the network module to the test (only one may exist).
+  explicit TestHost(uint64_t seed = 1, bool withNetwork = true);
   ~TestHost();
   TestHost(const TestHost&) = delete;
   TestHost& operator=(const TestHost&) = delete;
@@ -28,6 +31,7 @@ class TestHost {
 
  private:
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::Network> network_;
 };
 
 /// A fresh folder removed with its contents when the object goes.

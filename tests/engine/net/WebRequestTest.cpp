@@ -175,7 +175,7 @@ class WebRequestTest : public testing::Test {
   [[nodiscard]] fs::path file(const std::string& name) const { return dir.path() / name; }
 
   test::TempDir dir;
-  test::TestHost host;
+  test::TestHost host{1, /*withNetwork=*/false};  // these tests make and drop the module themselves
   std::optional<Network> network;
   test::LoopbackServer server;
 
