@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/data/StoreTypes.h"
 #include "game/shell/CoDelegator.h"
 #include "game/shell/Launch.h"
 #include "game/shell/ShellTypes.h"
@@ -13,6 +14,7 @@ void RegisterGameTypes() {
   using engine::FieldBinder;
   using engine::TypeRegistry;
   RegisterShellTypes();
+  RegisterStoreTypes();
   TypeRegistry::RegisterComponent<Launch>("Launch");
   TypeRegistry::RegisterComponent<CoDelegator>("CoDelegator");
   TypeRegistry::RegisterComponent<LevelCtrl>("LevelCtrl");

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace engine {
+class Database;
+class DatabaseError;
+class Statement;
+class Transaction;
+struct StoredDatabaseOpen;
+}  // namespace engine
