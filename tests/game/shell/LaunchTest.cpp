@@ -392,9 +392,9 @@ TEST_F(LaunchTest, LoadingTheMainSceneAgainKeepsLaunchAndReplacesTheControllers)
   for (const char* name : {"LevelCtrl", "SharkCtrl", "AICtrl", "TimeCtrl"}) {
     EXPECT_NE(host.scene().find(name), nullptr) << name;
   }
-  // The four new controllers, and what survives loads: Launch, the pool, the UI root with its
-  // four layer canvases (the second copies of those three removed themselves).
-  EXPECT_EQ(host.scene().objectCount(), 11u);
+  // The five new controllers (the store's among them), and what survives loads: Launch, the
+  // pool, the UI root with its four layer canvases (their second copies removed themselves).
+  EXPECT_EQ(host.scene().objectCount(), 12u);
   EXPECT_EQ(log.count("has instance destory"), 2);  // the second Launch and its runner
 
   // The new scene's clock hears the next match's Init; Launch still hears it once.
