@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "game/data/DataTypes.h"
 #include "game/data/StoreTypes.h"
 #include "game/shell/CoDelegator.h"
 #include "game/shell/Launch.h"
@@ -14,6 +15,7 @@ void RegisterGameTypes() {
   using engine::FieldBinder;
   using engine::TypeRegistry;
   RegisterShellTypes();
+  RegisterDataTypes();
   RegisterStoreTypes();
   TypeRegistry::RegisterComponent<Launch>("Launch");
   TypeRegistry::RegisterComponent<CoDelegator>("CoDelegator");
