@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "kit/core/IStartup.h"
+
+namespace Quellio::Lumakit::Core {
+
+/// Runs the cloud SDK's platform dependency check at start-up. The check completes on a thread
+/// of the SDK; the result is taken over on the main thread through DoOnMainThread.
+class PlayServicesChecker : public engine::Component, public IStartup {
+ public:
+  /// The check's result: 0 available, any other value a reason why not (7 "other" until known).
+  int32_t DependencyStatus = 7;
+  bool IsFinishedChecking = false;
+
+  void Startup() override;
+
+ private:
+  void OnChecked(int32_t status);
+};
+
+}  // namespace Quellio::Lumakit::Core

@@ -1,0 +1,34 @@
+#include "kit/core/AdsAnalytics.h"
+
+#include <string>
+
+#include "kit/core/AdsContext.h"
+#include "kit/core/AnalyticsFanOut.h"
+#include "kit/core/Bootstrap.h"
+
+namespace Quellio::Lumakit::Core {
+
+AdsContext* AdsAnalytics::Context() { return Bootstrap::GetService<AdsContext>(); }
+
+void AdsAnalytics::LogAdsEvent(std::string_view eventName, AdsType type) {
+  const std::vector<IAnalytics*> backends = AnalyticsBackends();
+  if (!AnalyticsAvailable(backends)) return;
+
+  // Without a registered context the event still goes out, with every value empty.
+  static const AdsContext kEmpty;
+  const AdsContext* found = Context();
+  const AdsContext& context = found ? *found : kEmpty;
+
+  AnalyticsParameters param;
+  if (type == AdsType::FullScreen || type == AdsType::Video) {
+    param.Add(std::string(AdsContext::SONG_ID), TextValue(context.SongId));
+    param.Add(std::string(AdsContext::SONG_NAME), TextValue(context.SongName));
+    param.Add(std::string(AdsContext::SCREEN), TextValue(context.Screen));
+    param.Add(std::string(AdsContext::LEVEL), context.Level);
+  }
+  if (type == AdsType::Video) param.Add(std::string(AdsContext::TYPE), TextValue(context.Type));
+
+  for (IAnalytics* backend : backends) backend->LogEvent(eventName, &param);
+}
+
+}  // namespace Quellio::Lumakit::Core

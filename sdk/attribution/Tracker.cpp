@@ -1,0 +1,173 @@
+#include "sdk/attribution/Tracker.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/platform/Application.h"
+#include "engine/tween/Tweens.h"
+#include "sdk/attribution/ConversionDataReceiver.h"
+
+namespace sdk::attribution {
+
+namespace {
+
+struct TrackerState {
+  TrackerSettings settings;
+  std::string devKey;  // kept for the (simulated) upload only
+  std::string appId;
+  engine::Weak<engine::Component> receiver;
+  bool initialized = false;
+  bool started = false;
+  std::vector<SentEvent> events;
+  uint64_t generation = 0;  // a pending callback from before a Reset is dropped
+  bool writeFailureReported = false;
+};
+
+TrackerState& S() {
+  static TrackerState state;
+  return state;
+}
+
+std::filesystem::path StorageFolder() {
+  const std::string& folder = engine::Application::persistentDataPath();
+  return folder.empty() ? std::filesystem::path() : std::filesystem::path(folder) / "attribution";
+}
+
+void Append(const nlohmann::ordered_json& line) {
+  const std::string file = Tracker::EventsFile();
+  if (file.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(StorageFolder(), ec);
+  std::ofstream out(file, std::ios::app);
+  out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  if (!out && !S().writeFailureReported) {
+    S().writeFailureReported = true;
+    engine::Log::Warning("attribution: cannot write " + file + "; events stay in memory");
+  }
+}
+
+// The first Start on a device leaves a marker, so later runs are not first launches.
+bool TakeFirstLaunch() {
+  const std::filesystem::path folder = StorageFolder();
+  if (folder.empty()) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::filesystem::path marker = folder / "installed";
+  if (std::filesystem::exists(marker, ec)) return false;
+  std::ofstream(marker) << "1\n";
+  return true;
+}
+
+std::string ConversionData(uint64_t seed, bool firstLaunch) {
+  static constexpr const char* kCampaigns[] = {"spring_sea", "shark_week", "deep_blue"};
+  std::mt19937_64 draw(seed);  // the engine's output sequence is fixed by the standard
+  const uint64_t pick = draw() % 4;
+  nlohmann::ordered_json data;
+  if (pick == 0) {
+    data["status"] = "organic";
+  } else {
+    data["status"] = "non-organic";
+    data["media_source"] = "house_ads";
+    data["campaign"] = kCampaigns[pick - 1];
+  }
+  data["is_first_launch"] = firstLaunch ? "true" : "false";
+  return data.dump();
+}
+
+void Deliver(uint64_t generation, bool fails, std::string payload) {
+  TrackerState& s = S();
+  if (generation != s.generation) return;
+  auto* receiver = dynamic_cast<IConversionDataReceiver*>(s.receiver.get());
+  if (!receiver) return;
+  if (fails) {
+    receiver->onConversionDataFail(payload);
+  } else {
+    receiver->onConversionDataSuccess(payload);
+  }
+}
+
+}  // namespace
+
+void Tracker::Configure(const TrackerSettings& settings) { S().settings = settings; }
+
+void Tracker::Init(std::string_view devKey, std::string_view appId, engine::Component* receiver) {
+  TrackerState& s = S();
+  s.receiver = receiver;
+  s.appId = std::string(appId);
+  if (devKey.empty()) {
+    DebugLog("Init", "no developer key; events are kept on the device and not sent");
+    s.initialized = false;
+    return;
+  }
+  s.devKey = std::string(devKey);
+  s.initialized = true;
+}
+
+void Tracker::Start() {
+  TrackerState& s = S();
+  if (!s.initialized) {
+    DebugLog("Start", "the tracker is not initialised; call Init with a developer key first");
+    return;
+  }
+  if (s.started) return;
+  s.started = true;
+  const bool firstLaunch = TakeFirstLaunch();
+  if (!engine::Engine::Exists()) return;  // no main loop to call back on
+  const bool fails = s.settings.conversionFails;
+  std::string payload =
+      fails ? std::string("conversion data unavailable") : ConversionData(s.settings.seed, firstLaunch);
+  engine::Tweens::DelayedCall(s.settings.conversionDelay,
+                              [generation = s.generation, fails, payload = std::move(payload)] {
+                                Deliver(generation, fails, payload);
+                              });
+}
+
+void Tracker::SendEvent(std::string_view name, const EventValues& values) {
+  TrackerState& s = S();
+  SentEvent event{std::string(name), values, s.started};
+  nlohmann::ordered_json map = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : values) map[key] = value;
+  Append({{"event", event.name}, {"values", map}, {"started", event.started}});
+  s.events.push_back(std::move(event));
+}
+
+void Tracker::DebugLog(std::string_view label, std::string_view text) {
+  engine::Log::Info(fmt::format("[attribution] {}: {}", label, text));
+}
+
+std::map<std::string, std::string> Tracker::ParseCallbackText(std::string_view text) {
+  std::map<std::string, std::string> map;
+  nlohmann::json data = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (data.is_discarded() || !data.is_object()) return map;
+  for (auto it = data.begin(); it != data.end(); ++it) {
+    map[it.key()] = it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+  }
+  return map;
+}
+
+bool Tracker::IsInitialized() { return S().initialized; }
+bool Tracker::IsStarted() { return S().started; }
+std::string Tracker::AppId() { return S().appId; }
+std::vector<SentEvent> Tracker::SentEvents() { return S().events; }
+
+std::string Tracker::EventsFile() {
+  const std::filesystem::path folder = StorageFolder();
+  return folder.empty() ? std::string() : (folder / "events.jsonl").string();
+}
+
+void Tracker::Reset() {
+  TrackerState& s = S();
+  const uint64_t generation = s.generation + 1;
+  s = TrackerState{};
+  s.generation = generation;
+}
+
+}  // namespace sdk::attribution

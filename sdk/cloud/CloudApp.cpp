@@ -1,0 +1,60 @@
+#include "sdk/cloud/CloudApp.h"
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sdk::cloud {
+
+namespace {
+
+struct AppState {
+  std::mutex mutex;
+  CloudSettings settings;
+  std::vector<std::thread> checks;
+
+  // A check still running at exit is waited for, so it never outlives what it reports to.
+  ~AppState() { JoinAll(); }
+
+  void JoinAll() {
+    std::vector<std::thread> running;
+    {
+      std::lock_guard lock(mutex);
+      running.swap(checks);
+    }
+    for (std::thread& t : running) {
+      if (t.joinable()) t.join();
+    }
+  }
+};
+
+AppState& State() {
+  static AppState state;
+  return state;
+}
+
+}  // namespace
+
+void CloudApp::Configure(const CloudSettings& settings) {
+  std::lock_guard lock(State().mutex);
+  State().settings = settings;
+}
+
+CloudSettings CloudApp::Settings() {
+  std::lock_guard lock(State().mutex);
+  return State().settings;
+}
+
+void CloudApp::CheckAndFixDependenciesAsync(CheckDone done) {
+  const CloudSettings settings = Settings();  // a check answers with the settings it started under
+  std::thread check([settings, done = std::move(done)] {
+    std::this_thread::sleep_for(settings.checkLatency);
+    if (done) done(settings.dependencyStatus);
+  });
+  std::lock_guard lock(State().mutex);
+  State().checks.push_back(std::move(check));
+}
+
+void CloudApp::WaitForPendingChecks() { State().JoinAll(); }
+
+}  // namespace sdk::cloud
