@@ -1,4 +1,6 @@
 #include "engine/assets/TypeRegistry.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -100,6 +102,10 @@ void RegisterEngineTypes() {
         .field("background", &Joystick::background)
         .field("handle", &Joystick::handle);
   });
+  TypeRegistry::RegisterComponent<AudioSource>("AudioSource", [](FieldBinder<AudioSource>& b) {
+    b.field("volume", &AudioSource::volume).field("loop", &AudioSource::loop).field("mute", &AudioSource::mute);
+  });
+  TypeRegistry::RegisterComponent<AudioListener>("AudioListener");
 }
 
 }  // namespace engine

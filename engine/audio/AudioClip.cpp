@@ -1,0 +1,96 @@
+#include "engine/audio/AudioClip.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <system_error>
+
+#include "engine/audio/Mp3Decoder.h"
+#include "engine/audio/Resampler.h"
+
+namespace engine {
+
+namespace {
+
+// Longer than any song; a bound on what a damaged or hostile file can make us allocate
+// (30 minutes of stereo float is about 640 MB).
+constexpr double kMaxClipSeconds = 30 * 60;
+
+// Mono is played on both channels; stereo is kept as it is.
+std::vector<float> ToStereo(std::vector<float>&& samples, int channels) {
+  if (channels == 2) return std::move(samples);
+  std::vector<float> stereo(samples.size() * 2);
+  for (size_t i = 0; i < samples.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = samples[i];
+  return stereo;
+}
+
+// The clip, or null with the reason in `reason`.
+std::shared_ptr<const AudioClip> DecodeClip(std::span<const uint8_t> mp3, std::string name,
+                                            std::string& reason) {
+  try {
+    std::vector<detail::PcmSegment> segments;
+    if (!detail::DecodeMpegAudio(mp3, kMaxClipSeconds, segments, reason)) return nullptr;
+    std::vector<float> pcm;
+    for (detail::PcmSegment& segment : segments) {
+      std::vector<float> stereo = ToStereo(std::move(segment.samples), segment.channels);
+      if (segment.rate == AudioClip::kFrequency) {
+        pcm.insert(pcm.end(), stereo.begin(), stereo.end());
+      } else {
+        Resampler(segment.rate, AudioClip::kFrequency).run(stereo, pcm);
+      }
+    }
+    // The mixer sums without checks; a decoder glitch on damaged data must not poison the mix.
+    for (float& s : pcm) {
+      if (!std::isfinite(s)) s = 0;
+    }
+    return std::make_shared<const AudioClip>(std::move(name), std::move(pcm));
+  } catch (const std::bad_alloc&) {
+    reason = "not enough memory to decode it";
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, std::vector<float> interleaved)
+    : name_(std::move(name)), data_(std::move(interleaved)) {
+  if (data_.size() % kChannels != 0) data_.pop_back();
+}
+
+std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = fmt::format("Cannot load the audio clip {}: it is a folder", path);
+    return nullptr;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = fmt::format("Cannot load the audio clip {}: {}", path, std::generic_category().message(errno));
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = fmt::format("Cannot load the audio clip {}: read error", path);
+    return nullptr;
+  }
+  std::string reason;
+  auto clip = DecodeClip(bytes, std::filesystem::path(path).stem().string(), reason);
+  if (!clip) error = fmt::format("Cannot load the audio clip {}: {}", path, reason);
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Decode(std::span<const uint8_t> mp3, std::string name,
+                                                   std::string& error) {
+  std::string reason;
+  std::string shown = name;
+  auto clip = DecodeClip(mp3, std::move(name), reason);
+  if (!clip) error = fmt::format("Cannot decode the audio clip {}: {}", shown, reason);
+  return clip;
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Fwd.h"
+
+namespace engine {
+
+/// Decoded sound: interleaved stereo float PCM at the mixer's rate. Clips are immutable once
+/// made and shared between the sources that play them.
+class AudioClip {
+ public:
+  /// Every clip is stored at the mixer's rate and channel count, converted on load, so mixing
+  /// never resamples and a position in samples means the same thing in every clip.
+  static constexpr int kFrequency = 44100;
+  static constexpr int kChannels = 2;
+
+  /// Takes interleaved stereo samples at kFrequency (an odd count loses its last value).
+  AudioClip(std::string name, std::vector<float> interleaved);
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
+  [[nodiscard]] const std::string& name() const noexcept { return name_; }
+  /// Length in sample frames (one frame holds both channels).
+  [[nodiscard]] int64_t samples() const noexcept { return static_cast<int64_t>(data_.size() / kChannels); }
+  /// Length in seconds.
+  [[nodiscard]] float length() const noexcept {
+    return static_cast<float>(static_cast<double>(samples()) / kFrequency);
+  }
+  [[nodiscard]] int frequency() const noexcept { return kFrequency; }
+  [[nodiscard]] int channels() const noexcept { return kChannels; }
+  /// The interleaved samples, left then right.
+  [[nodiscard]] std::span<const float> data() const noexcept { return data_; }
+
+  /// Decodes an MP3 file; the clip is named after the file without folder and extension. On
+  /// failure returns null and sets `error` to a line that names the file and the reason.
+  static std::shared_ptr<const AudioClip> LoadFile(const std::string& path, std::string& error);
+  /// Decodes MP3 bytes held in memory. A stream cut short keeps what decodes; one without a
+  /// single audio frame fails.
+  static std::shared_ptr<const AudioClip> Decode(std::span<const uint8_t> mp3, std::string name,
+                                                 std::string& error);
+
+ private:
+  std::string name_;
+  std::vector<float> data_;
+};
+
+}  // namespace engine

@@ -1,0 +1,149 @@
+#include "engine/audio/AudioClipLoader.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+struct Job {
+  std::shared_ptr<detail::ClipLoadState> state;
+  std::function<std::shared_ptr<const AudioClip>(std::string& error)> decode;
+};
+
+struct Finished {
+  std::shared_ptr<detail::ClipLoadState> state;
+  std::shared_ptr<const AudioClip> clip;
+  std::string error;
+};
+
+// Up to four workers: a song is five clips, and more threads than cores only adds switching.
+class WorkerPool {
+ public:
+  ~WorkerPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  void submit(Job job) {
+    {
+      std::lock_guard lock(mutex_);
+      if (threads_.empty()) {
+        unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+      }
+      jobs_.push_back(std::move(job));
+      ++unfinished_;
+    }
+    wake_.notify_one();
+  }
+
+  // The finished loads, handed over to the caller's list.
+  void collect(bool waitForAll, std::vector<Finished>& out) {
+    std::unique_lock lock(mutex_);
+    if (waitForAll) idle_.wait(lock, [this] { return unfinished_ == 0; });
+    out.swap(finished_);
+  }
+
+  int pending() {
+    std::lock_guard lock(mutex_);
+    return unfinished_ + static_cast<int>(finished_.size());
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      Finished result{std::move(job.state), nullptr, {}};
+      try {
+        result.clip = job.decode(result.error);
+      } catch (const std::exception& e) {
+        result.error = std::string("Cannot load the audio clip ") + result.state->name + ": " + e.what();
+      }
+      lock.lock();
+      finished_.push_back(std::move(result));
+      if (--unfinished_ == 0) idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Job> jobs_;
+  std::vector<Finished> finished_;
+  int unfinished_ = 0;  // submitted and not yet in finished_
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+WorkerPool& Pool() {
+  static WorkerPool pool;
+  return pool;
+}
+
+std::shared_ptr<detail::ClipLoadState> Start(
+    std::string name, std::function<std::shared_ptr<const AudioClip>(std::string&)> decode) {
+  auto state = std::make_shared<detail::ClipLoadState>();
+  state->name = std::move(name);
+  Pool().submit(Job{state, std::move(decode)});
+  return state;
+}
+
+const std::string kEmpty;
+
+}  // namespace
+
+const std::string& AudioClipLoad::error() const noexcept { return state_ ? state_->error : kEmpty; }
+
+const std::string& AudioClipLoad::name() const noexcept { return state_ ? state_->name : kEmpty; }
+
+void AudioClipLoad::await_suspend(Routine::Handle h) const {
+  WaitUntil wait{[state = state_] { return state->done; }};
+  wait.await_suspend(h);
+}
+
+AudioClipLoad AudioClipLoader::LoadFile(std::string path) {
+  std::string name = path;
+  return AudioClipLoad(Start(std::move(name), [path = std::move(path)](std::string& error) {
+    return AudioClip::LoadFile(path, error);
+  }));
+}
+
+AudioClipLoad AudioClipLoader::Decode(std::vector<uint8_t> mp3, std::string name) {
+  std::string shown = name;
+  return AudioClipLoad(
+      Start(std::move(shown), [mp3 = std::move(mp3), name = std::move(name)](std::string& error) {
+        return AudioClip::Decode(mp3, name, error);
+      }));
+}
+
+void AudioClipLoader::Poll(bool waitForAll) {
+  // Kept between calls: a frame with nothing finished allocates nothing.
+  static std::vector<Finished> finished;
+  finished.clear();
+  Pool().collect(waitForAll, finished);
+  for (Finished& f : finished) {
+    f.state->clip = std::move(f.clip);
+    f.state->error = std::move(f.error);
+    f.state->done = true;
+  }
+  finished.clear();
+}
+
+int AudioClipLoader::pendingCount() { return Pool().pending(); }
+
+}  // namespace engine

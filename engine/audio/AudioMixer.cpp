@@ -1,0 +1,144 @@
+#include "engine/audio/AudioMixer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <mutex>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioClipLoader.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+using detail::PlayState;
+
+namespace {
+
+/// Every live AudioSource, in creation order (the order they are summed in, so a run mixes the
+/// same floats every time). Sources outlive no mixer and no mixer owns them, hence a list of
+/// their own; an entry leaves in the source's destructor, under the lock.
+struct SourceList {
+  std::mutex mutex;
+  std::vector<AudioSource*> sources;
+};
+
+SourceList& Sources() {
+  static SourceList list;
+  return list;
+}
+
+AudioMixer* current = nullptr;
+
+// A game-clock frame is rendered in chunks of this many frames from one kept buffer, so a long
+// frame needs no bigger buffer.
+constexpr int64_t kChunkFrames = 2048;
+
+}  // namespace
+
+AudioMixer::AudioMixer(Engine& engine, std::unique_ptr<AudioOutput> output)
+    : engine_(engine), output_(std::move(output)), lastClock_(Time::preciseUnscaledTime()) {
+  assert(current == nullptr && "only one AudioMixer may run at a time");
+  assert(output_ != nullptr && "AudioMixer needs an output; NullAudioOutput for none");
+  current = this;
+  scratch_.resize(kChunkFrames * AudioClip::kChannels);
+  engine_.addModule(this);
+}
+
+AudioMixer::~AudioMixer() {
+  // The device stops pulling before anything here goes.
+  output_->close();
+  engine_.removeModule(this);
+  current = nullptr;
+}
+
+void AudioMixer::Register(AudioSource* source) {
+  SourceList& list = Sources();
+  std::lock_guard lock(list.mutex);
+  if (list.sources.capacity() == 0) list.sources.reserve(64);
+  list.sources.push_back(source);
+}
+
+void AudioMixer::Unregister(AudioSource* source) {
+  SourceList& list = Sources();
+  std::lock_guard lock(list.mutex);
+  std::erase(list.sources, source);
+}
+
+void AudioMixer::beginFrame() {
+  output_->poll(*this);
+  // On the game clock a load takes exactly one frame, whatever the machine: the frame waits for
+  // the decoders, and a seeded headless run stays the same run. With a device the game goes on
+  // and the load completes at the first frame after it finished.
+  AudioClipLoader::Poll(!output_->pullsSamples());
+  exchange();
+}
+
+void AudioMixer::endFrame() {
+  exchange();
+  if (output_->pullsSamples()) return;
+  renderFrameSamples();
+  // Show the sources where the rendering left them: their reported positions are again the
+  // next samples to be rendered.
+  exchange();
+}
+
+void AudioMixer::renderFrameSamples() {
+  const double now = Time::preciseUnscaledTime();
+  double owed = (now - lastClock_) * AudioClip::kFrequency + carry_;
+  lastClock_ = now;
+  // The tolerance absorbs the clock's rounding (1/60 s is not a binary fraction), and snapping a
+  // tiny remainder to 0 keeps it from adding up over hours of whole-sample frames.
+  double whole = std::floor(owed + 1e-6);
+  carry_ = owed - whole;
+  if (std::abs(carry_) < 1e-6) carry_ = 0;
+  for (auto left = static_cast<int64_t>(std::max(whole, 0.0)); left > 0;) {
+    int64_t n = std::min(left, kChunkFrames);
+    std::span<float> chunk(scratch_.data(), static_cast<size_t>(n * AudioClip::kChannels));
+    mix(chunk);
+    output_->write(chunk);
+    renderedFrames_ += n;
+    left -= n;
+  }
+}
+
+void AudioMixer::mix(std::span<float> out) {
+  std::fill(out.begin(), out.end(), 0.0f);
+  const auto frames = static_cast<int64_t>(out.size() / AudioClip::kChannels);
+  SourceList& list = Sources();
+  std::lock_guard lock(list.mutex);
+  if (listenerPaused_) return;
+  for (AudioSource* source : list.sources) detail::MixVoice(source->voice_, out.data(), frames);
+  advancedFrames_ += frames;
+}
+
+void AudioMixer::exchange() {
+  SourceList& list = Sources();
+  std::lock_guard lock(list.mutex);
+  // What game code saw this frame was the state as of the last exchange; a device may have
+  // mixed since. Edits are applied as of that moment: a voice the game set playing has been
+  // playing for `since` frames. That keeps every source the game started, resumed or moved in
+  // one frame in step with the ones it left alone.
+  const int64_t since = advancedFrames_ - exchangedAt_;
+  for (AudioSource* source : list.sources) {
+    detail::Voice& voice = source->voice_;
+    if (voice.clip != source->clip) voice.clip = source->clip;
+    const float volume = source->volume;
+    voice.gain = source->mute || !(volume > 0) ? 0.0f : std::min(volume, 1.0f);
+    voice.loop = source->loop;
+    if (source->transportEdited_) {
+      voice.state = source->state_;
+      voice.position = source->position_ + (source->state_ == PlayState::Playing ? since : 0);
+      source->transportEdited_ = false;
+    }
+    detail::Settle(voice);
+    source->state_ = voice.state;
+    source->position_ = voice.position;
+  }
+  listenerPaused_ = AudioListener::pause;
+  exchangedAt_ = advancedFrames_;
+}
+
+}  // namespace engine

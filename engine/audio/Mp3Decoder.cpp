@@ -1,0 +1,139 @@
+// The libmpg123 backend: the only file that includes its header.
+#include "engine/audio/Mp3Decoder.h"
+
+#include <fmt/format.h>
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace engine::detail {
+
+namespace {
+
+// The decoder reads the bytes through these callbacks rather than a feed, so that it can seek:
+// with a seekable stream it finds the encoder's info frame and the end of the stream, which is
+// what lets it drop the encoder delay and padding (gapless decoding). Without that every layer
+// of a song would start with about a thousand samples of silence of the encoder's choosing.
+struct MemoryStream {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+mpg123_ssize_t ReadMemory(void* handle, void* buffer, size_t bytes) {
+  auto* s = static_cast<MemoryStream*>(handle);
+  size_t n = std::min(bytes, s->size - s->pos);
+  if (n > 0) std::memcpy(buffer, s->data + s->pos, n);
+  s->pos += n;
+  return static_cast<mpg123_ssize_t>(n);
+}
+
+off_t SeekMemory(void* handle, off_t offset, int whence) {
+  auto* s = static_cast<MemoryStream*>(handle);
+  long long base = 0;
+  switch (whence) {
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = static_cast<long long>(s->pos); break;
+    case SEEK_END: base = static_cast<long long>(s->size); break;
+    default: return -1;
+  }
+  long long target = base + static_cast<long long>(offset);
+  if (target < 0 || target > static_cast<long long>(s->size)) return -1;
+  s->pos = static_cast<size_t>(target);
+  return static_cast<off_t>(target);
+}
+
+struct HandleDeleter {
+  void operator()(mpg123_handle* h) const noexcept { mpg123_delete(h); }
+};
+using HandlePtr = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+// Needed once per process by libmpg123 releases before 1.27 and harmless after.
+void InitLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { mpg123_init(); });
+}
+
+}  // namespace
+
+bool DecodeMpegAudio(std::span<const uint8_t> bytes, double maxSeconds, std::vector<PcmSegment>& out,
+                     std::string& error) {
+  out.clear();
+  if (bytes.empty()) {
+    error = "it is empty";
+    return false;
+  }
+  InitLibrary();
+  int code = MPG123_OK;
+  HandlePtr mh(mpg123_new(nullptr, &code));
+  if (!mh) {
+    error = fmt::format("the MP3 decoder cannot start: {}", mpg123_plain_strerror(code));
+    return false;
+  }
+  mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  // Float output at whatever rate and channel count the stream has; conversion to the mixer's
+  // format is ours, because the library's own resampler does not interpolate.
+  mpg123_format_none(mh.get());
+  const long* rates = nullptr;
+  size_t rateCount = 0;
+  mpg123_rates(&rates, &rateCount);
+  for (size_t i = 0; i < rateCount; ++i)
+    mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+
+  MemoryStream stream{bytes.data(), bytes.size(), 0};
+  if (mpg123_replace_reader_handle(mh.get(), ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
+      mpg123_open_handle(mh.get(), &stream) != MPG123_OK) {
+    error = fmt::format("the MP3 decoder cannot open the data: {}", mpg123_strerror(mh.get()));
+    return false;
+  }
+
+  std::vector<unsigned char> block(std::max<size_t>(mpg123_outblock(mh.get()), 16384));
+  PcmSegment* current = nullptr;
+  double seconds = 0;
+  std::string failure;
+  for (;;) {
+    size_t got = 0;
+    int r = mpg123_read(mh.get(), block.data(), block.size(), &got);
+    if (got > 0 && current != nullptr) {
+      size_t count = got / sizeof(float);
+      size_t old = current->samples.size();
+      current->samples.resize(old + count);
+      std::memcpy(current->samples.data() + old, block.data(), count * sizeof(float));
+      seconds += static_cast<double>(count) / current->channels / current->rate;
+      if (seconds > maxSeconds) {
+        error = fmt::format("the stream is longer than {:.0f} minutes", maxSeconds / 60);
+        out.clear();
+        return false;
+      }
+    }
+    if (r == MPG123_NEW_FORMAT) {
+      long rate = 0;
+      int channels = 0, encoding = 0;
+      mpg123_getformat(mh.get(), &rate, &channels, &encoding);
+      if (rate <= 0 || (channels != 1 && channels != 2) || encoding != MPG123_ENC_FLOAT_32) {
+        failure = fmt::format("unsupported sample format ({} Hz, {} channels)", rate, channels);
+        break;
+      }
+      if (current == nullptr || !current->samples.empty()) current = &out.emplace_back();
+      current->rate = static_cast<int>(rate);
+      current->channels = channels;
+      continue;
+    }
+    if (r == MPG123_OK) continue;
+    if (r != MPG123_DONE && r != MPG123_NEED_MORE) failure = mpg123_strerror(mh.get());
+    break;
+  }
+  std::erase_if(out, [](const PcmSegment& s) { return s.samples.empty(); });
+  if (out.empty()) {
+    error = failure.empty() ? "it holds no MP3 audio frame" : "no MP3 audio frame decodes (" + failure + ")";
+    return false;
+  }
+  // A failure after some audio is the end of a cut-short stream: keep what decoded.
+  return true;
+}
+
+}  // namespace engine::detail

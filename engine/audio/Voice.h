@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine::detail {
+
+enum class PlayState : uint8_t { Stopped, Playing, Paused };
+
+/// The mixing side of one AudioSource: what the mixer reads and advances, guarded by its lock.
+struct Voice {
+  std::shared_ptr<const AudioClip> clip;
+  float gain = 1;
+  bool loop = false;
+  PlayState state = PlayState::Stopped;
+  int64_t position = 0;  // the sample frame the next mixed sample comes from
+};
+
+/// Brings a playing voice's position inside its clip: a looping voice wraps, another one past
+/// its end stops and rewinds, one without a clip stops.
+void Settle(Voice& voice) noexcept;
+
+/// Adds `frames` frames of a playing voice to `out` (interleaved stereo) at its gain and
+/// advances it, wrapping or ending at the clip's end.
+void MixVoice(Voice& voice, float* out, int64_t frames) noexcept;
+
+}  // namespace engine::detail
