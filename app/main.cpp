@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/NullAudioOutput.h"
+#include "engine/audio/WavFileOutput.h"
 #include "engine/net/Network.h"
 #include "engine/platform/HeadlessHost.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsSaver.h"
+#include "game/data/SongCtrl.h"
 #include "game/shell/MainScene.h"
 #include "game/world/TimeCtrl.h"
 
@@ -57,8 +63,6 @@ int Run(const Options& options) {
   for (const auto& [flag, given] : {std::pair{"--autoplay", options.autoplay},
                                     std::pair{"--matches", options.matches.has_value()},
                                     std::pair{"--screenshot", !options.screenshotFile.empty()},
-                                    std::pair{"--audio-out", !options.audioOut.empty()},
-                                    std::pair{"--songs", !options.songsFile.empty()},
                                     std::pair{"--report", options.report}}) {
     if (given) Log::Warning(fmt::format("{} is not available in this build yet; ignored", flag));
   }
@@ -73,9 +77,27 @@ int Run(const Options& options) {
   engine::Engine engine(engine::Engine::Config{options.seedGiven ? options.seed : 0});
   engine::PrefsSaver prefsSaver(engine);
   engine::Network network(engine);
+  // Headless runs mix on the game clock: into nothing, or into a WAV file with --audio-out.
+  std::unique_ptr<engine::AudioOutput> audioOut;
+  if (options.audioOut.empty()) {
+    audioOut = std::make_unique<engine::NullAudioOutput>();
+  } else {
+    audioOut = std::make_unique<engine::WavFileOutput>(options.audioOut);
+  }
+  engine::AudioMixer mixer(engine, std::move(audioOut));
   engine::SceneManager::RegisterScene("Main", BuildMainScene);
   engine::SceneManager::LoadScene("Main");
   if (options.duration) TimeCtrl::Instance()->_duration = *options.duration;
+  if (!options.songsFile.empty()) {
+    std::ifstream in(options.songsFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!in || !SongCtrl::Instance()->LoadSongList(text.str(), error)) {
+      Log::Error("--songs " + options.songsFile + ": " + (in ? error : "cannot read the file") +
+                 "; using the packaged song list");
+    }
+  }
   engine::EventLog::SetMatchTimeSource([] { return TimeCtrl::Instance()->_timeCount; });
 
   engine::HeadlessHost host;

@@ -1,8 +1,11 @@
 #include "game/GameTypes.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "kit/core/KitTypes.h"
 #include "game/data/DataTypes.h"
+#include "game/data/MusicTypes.h"
 #include "game/data/StoreTypes.h"
+#include "game/screens/ScreenTypes.h"
 #include "game/shell/CoDelegator.h"
 #include "game/shell/Launch.h"
 #include "game/shell/ShellTypes.h"
@@ -14,9 +17,12 @@
 void RegisterGameTypes() {
   using engine::FieldBinder;
   using engine::TypeRegistry;
+  Quellio::Lumakit::Core::RegisterKitTypes();
   RegisterShellTypes();
   RegisterDataTypes();
   RegisterStoreTypes();
+  RegisterMusicTypes();
+  RegisterScreenTypes();
   TypeRegistry::RegisterComponent<Launch>("Launch");
   TypeRegistry::RegisterComponent<CoDelegator>("CoDelegator");
   TypeRegistry::RegisterComponent<LevelCtrl>("LevelCtrl");

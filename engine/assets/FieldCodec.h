@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -57,6 +58,7 @@ std::shared_ptr<const Sprite> LoadSpriteAsset(const std::string& path);
 std::shared_ptr<const Material> LoadMaterialAsset(const std::string& path);
 std::shared_ptr<const TextAsset> LoadTextAsset(const std::string& path);
 std::shared_ptr<const Template> LoadTemplateAsset(const std::string& path);
+std::shared_ptr<const void> LoadConfigAsset(const std::string& path, std::type_index type);
 
 template <class A>
 std::shared_ptr<const A> LoadAsset(const std::string& path) {
@@ -64,7 +66,9 @@ std::shared_ptr<const A> LoadAsset(const std::string& path) {
   else if constexpr (std::is_same_v<A, Sprite>) return LoadSpriteAsset(path);
   else if constexpr (std::is_same_v<A, Material>) return LoadMaterialAsset(path);
   else if constexpr (std::is_same_v<A, TextAsset>) return LoadTextAsset(path);
-  else return LoadTemplateAsset(path);
+  else if constexpr (std::is_same_v<A, Template>) return LoadTemplateAsset(path);
+  // Anything else is a configuration asset of a registered type.
+  else return std::static_pointer_cast<const A>(LoadConfigAsset(path, std::type_index(typeid(A))));
 }
 
 template <class T>

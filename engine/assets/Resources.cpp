@@ -269,6 +269,9 @@ std::shared_ptr<const Sprite> LoadSpriteAsset(const std::string& path) { return 
 std::shared_ptr<const Material> LoadMaterialAsset(const std::string& path) { return Resources::LoadMaterial(path); }
 std::shared_ptr<const TextAsset> LoadTextAsset(const std::string& path) { return Resources::LoadText(path); }
 std::shared_ptr<const Template> LoadTemplateAsset(const std::string& path) { return Resources::LoadTemplate(path); }
+std::shared_ptr<const void> LoadConfigAsset(const std::string& path, std::type_index type) {
+  return Resources::LoadConfig(path, type);
+}
 }  // namespace codec
 
 }  // namespace engine

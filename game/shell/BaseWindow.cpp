@@ -1,6 +1,7 @@
 #include "game/shell/BaseWindow.h"
 
 #include "engine/assets/Template.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
@@ -8,6 +9,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UITweens.h"
+#include "game/data/SongCtrl.h"
+#include "game/screens/UIMain.h"
 #include "game/shell/LocalAssetMgr.h"
 #include "game/shell/Util.h"
 #include "game/shell/WindowInfo.h"
@@ -55,8 +58,10 @@ void BaseWindow::awake() {
 }
 
 void BaseWindow::PlayClickSound() {
-  // FIXME: set the button sound source's volume from the sound setting and play it, once the
-  // music controller has its sources.
+  engine::AudioSource* source = SongCtrl::Instance()->_BtnSource();
+  if (!source) return;
+  source->volume = UIMain::_IsSoundOn() ? 1.0f : 0.0f;
+  source->Play();
 }
 
 void BaseWindow::OnOpen() {

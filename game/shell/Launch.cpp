@@ -4,7 +4,9 @@
 #include "engine/platform/Application.h"
 #include "engine/tween/Tweens.h"
 #include "game/data/RefDataMgr.h"
+#include "game/screens/UIMain.h"
 #include "game/shell/CoDelegator.h"
+#include "game/shell/WindowMgr.h"
 #include "game/shell/Send.h"
 #include "game/shell/Util.h"
 #include "game/world/LevelCtrl.h"
@@ -53,7 +55,7 @@ void Launch::InitLogic() {
   Send::RegisterMsg(SendType::Win, BroadcastCallBack(this, &Launch::Win));
   Send::RegisterMsg(SendType::Lose, BroadcastCallBack(this, &Launch::Lose));
   Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, &Launch::Continue));
-  // FIXME: open the main screen here (WindowMgr.OpenWindow<UIMain>) once windows exist.
+  WindowMgr::Instance().OpenWindow<UIMain>();
   Send::SendMsg(SendType::Init, EmptyArgs());
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -47,11 +48,13 @@ TEST(HeadlessRun, RunsTheOpeningSequenceAndExits) {
 
   std::vector<nlohmann::json> lines = ReadEvents(events);
   ASSERT_FALSE(lines.empty());
-  const nlohmann::json& first = lines.front();
-  EXPECT_EQ(first["kind"], "bus");
-  EXPECT_EQ(first["msg"], "Init");
-  EXPECT_EQ(first["frame"], 1);  // the opening sequence runs on the first frame
-  for (const char* field : {"frame", "t", "match_t", "kind"}) EXPECT_TRUE(first.contains(field)) << field;
+  for (const auto& line : lines) {
+    for (const char* field : {"frame", "t", "match_t", "kind"}) EXPECT_TRUE(line.contains(field)) << field;
+  }
+  auto firstBus = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l["kind"] == "bus"; });
+  ASSERT_NE(firstBus, lines.end());
+  EXPECT_EQ((*firstBus)["msg"], "Init");
+  EXPECT_EQ((*firstBus)["frame"], 1);  // the opening sequence runs on the first frame
   // The log file lives in persistent storage.
   std::ifstream log(dir.str() + "/data/sharkarena.log");
   EXPECT_TRUE(log.good());

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Makes the screens nameable in their window templates (once per process).
+void RegisterScreenTypes();

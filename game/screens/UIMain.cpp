@@ -1,0 +1,185 @@
+#include "game/screens/UIMain.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+
+#include "engine/platform/Application.h"
+#include "engine/platform/Haptics.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UITweens.h"
+#include "game/data/FileHelper.h"
+#include "game/data/SongCtrl.h"
+#include "game/shell/CoDelegator.h"
+#include "game/shell/LocalSave.h"
+#include "game/shell/WindowMgr.h"
+
+bool UIMain::_IsSoundOn() { return LocalSave::GetInt(soundKey, 1) > 0; }
+void UIMain::Set_IsSoundOn(bool on) { LocalSave::SetInt(soundKey, on ? 1 : 0); }
+bool UIMain::_IsVibrateOn() { return LocalSave::GetInt(vibrateKey, 1) > 0; }
+void UIMain::Set_IsVibrateOn(bool on) {
+  LocalSave::SetInt(vibrateKey, on ? 1 : 0);
+  engine::Haptics::SetEnabled(on);
+}
+std::string UIMain::_Name() { return LocalSave::GetString(nameKey, defaultname); }
+void UIMain::Set_Name(const std::string& name) { LocalSave::SetString(nameKey, name); }
+
+void UIMain::InitCtrl() {
+  BaseWindowWrapper<UIMain>::InitCtrl();
+  engine::Haptics::SetEnabled(LocalSave::GetInt(vibrateKey, 1) > 0);
+  auto bind = [this](engine::Weak<engine::Button>& button, void (UIMain::*handler)()) {
+    if (engine::Button* b = button.get()) b->onClick.AddListener([this, handler] { (this->*handler)(); });
+  };
+  bind(_playBtn, &UIMain::PlayBtn);
+  bind(_settingBtn, &UIMain::SettingBtn);
+  bind(_vibrateBtn, &UIMain::VibrateBtn);
+  bind(_soundBtn, &UIMain::SoundBtn);
+  bind(_closePopupBtn, &UIMain::ClosePopup);
+  if (engine::InputField* field = _nameInput.get()) {
+    field->onValueChanged.AddListener([this](const std::string& text) { NameInput(text); });
+  }
+}
+
+void UIMain::OnPreOpen() {
+  BaseWindowWrapper<UIMain>::OnPreOpen();
+  if (engine::RectTransform* panel = _settingPanel.get()) {
+    panel->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, hideHeight);
+  }
+  _isSettingOpen = false;
+  ShowSettingSprites();
+  if (engine::InputField* field = _nameInput.get()) field->setText(_Name());
+  if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
+  if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(false);
+  _isPopupOpen = false;
+}
+
+void UIMain::ShowSettingSprites() {
+  auto show = [](engine::Weak<engine::Button>& button, const std::vector<std::shared_ptr<const engine::Sprite>>& sprites,
+                 bool on) {
+    engine::Button* b = button.get();
+    auto* image = b ? dynamic_cast<engine::Image*>(b->targetGraphic.get()) : nullptr;
+    if (image && sprites.size() >= 2) image->sprite = sprites[on ? 0 : 1];
+  };
+  show(_soundBtn, _soundSprites, LocalSave::GetInt(soundKey, 1) >= 1);
+  show(_vibrateBtn, _vibrateSprites, LocalSave::GetInt(vibrateKey, 1) >= 1);
+}
+
+void UIMain::NameInput(const std::string& text) { Set_Name(text); }
+
+void UIMain::SettingBtn() {
+  _settingTw.kill();
+  engine::RectTransform* panel = _settingPanel.get();
+  if (!panel) return;
+  float target = _isSettingOpen ? hideHeight : showHeight;
+  _isSettingOpen = !_isSettingOpen;
+  // The size delta that gives the target height with the panel's anchors.
+  engine::RectTransform::Rect current = panel->rect();
+  float deltaY = panel->sizeDelta.y + (target - current.height);
+  _settingTw = engine::UITweens::SizeDelta(*panel, {panel->sizeDelta.x, deltaY}, 0.1f).setUnscaled();
+}
+
+void UIMain::SoundBtn() {
+  bool wasOn = LocalSave::GetInt(soundKey, 1) > 0;
+  LocalSave::SetInt(soundKey, wasOn ? 0 : 1);
+  ShowSettingSprites();
+}
+
+void UIMain::VibrateBtn() {
+  bool wasOn = LocalSave::GetInt(vibrateKey, 1) > 0;
+  Set_IsVibrateOn(!wasOn);
+  ShowSettingSprites();
+}
+
+void UIMain::ClosePopup() {
+  if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(false);
+  _isPopupOpen = false;
+}
+
+void UIMain::PlayBtn() {
+  SongCtrl* songs = SongCtrl::Instance();
+  const auto& list = songs->_SongDTOs();
+  if (list.empty()) {
+    engine::Log::Error("No songs in the song list");
+    return;
+  }
+  int n = static_cast<int>(list.size());
+  dto_ = list[static_cast<size_t>(((SongCtrl::Level() % n) + n) % n)];
+  int attempt = ++attempt_;
+  _CountSong = 0;
+  if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(true);
+
+  const std::string folder = engine::Application::persistentDataPath();
+  for (int k = 1; k <= 5; ++k) {
+    bool full = k == 5;
+    std::string file = dto_->_name + (full ? "" : std::to_string(k)) + ".mp3";
+    std::string local = (std::filesystem::path(folder) / file).string();
+    if (std::filesystem::exists(local)) {
+      SuccessDlSong();
+      continue;
+    }
+    std::string remote = full ? dto_->_linkFull : fmt::format(fmt::runtime(dto_->_linkLayer), k);
+    CoDelegator::Coroutine(FileHelper::GetSong(
+        remote, local,
+        [this, attempt] {
+          if (attempt == attempt_) SuccessDlSong();
+        },
+        [this, attempt] {
+          if (attempt == attempt_) ErrorDlSong();
+        }));
+  }
+}
+
+void UIMain::SuccessDlSong() {
+  ++_CountSong;
+  if (_CountSong < 5) return;
+  _CountSong = 0;
+  if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
+  LoadClips();
+}
+
+void UIMain::LoadClips() {
+  int attempt = attempt_;
+  std::shared_ptr<const SongDTO> dto = dto_;
+  for (int id = 0; id <= 4; ++id) {
+    std::string name = dto->_name + (id < 4 ? std::to_string(id + 1) : "");
+    CoDelegator::Coroutine(FileHelper::LoadSong(
+        name,
+        [this, attempt, id](std::shared_ptr<const engine::AudioClip> clip) {
+          if (attempt != attempt_) return;
+          SongCtrl::Instance()->_LayerClips[static_cast<size_t>(id)] = std::move(clip);
+          ++_CountSong;
+          if (_CountSong > 4) {
+            if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
+            WindowMgr::Instance().CloseWindow<UIMain>();
+            // FIXME: OpenWindow<UIIngame>() once the HUD exists; by name until then.
+            WindowMgr::Instance().OpenWindow("UIIngame");
+          }
+        },
+        [this, attempt] {
+          if (attempt == attempt_) ErrorDlSong();
+        }));
+  }
+}
+
+void UIMain::ErrorDlSong() {
+  if (_isPopupOpen) return;
+  if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
+  if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(true);
+  _isPopupOpen = true;
+  // A new press of play starts over; late answers of this attempt no longer count.
+  ++attempt_;
+}
+
+void UIMain::update() {
+  engine::Text* progress = _progressText.get();
+  engine::RectTransform* loading = _loadingPanel.get();
+  if (!progress || !loading || !loading->gameObject().activeInHierarchy()) return;
+  auto [received, expected] = FileHelper::DownloadProgress();
+  int percent = expected > 0 ? static_cast<int>(received * 100 / expected) : -1;
+  if (percent == shownPercent_) return;
+  shownPercent_ = percent;
+  progress->text = percent >= 0 ? fmt::format("{}%", percent) : std::string();
+}
