@@ -35,6 +35,9 @@ class BaseRefDataMgr : public Singleton<T> {
         }
       } finish;
       const std::string name = D2TableMgr::TableName<TValue>();
+      // Loading again (another engine in the same process) replaces the table instead of
+      // reporting every row as a clash with itself.
+      _table.clear();
       LocalAssetMgr::Instance().Load_RefData(name, [&](std::shared_ptr<const engine::TextAsset> asset) {
         const D2TableMgr::TableInfo tableInfo = D2TableMgr::LoadTable(asset.get(), 2, 3);
         if (D2TableMgr::LoadByTable(_table, tableInfo) && !finish.done) {

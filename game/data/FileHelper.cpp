@@ -32,7 +32,7 @@ engine::Routine FileHelper::GetSong(std::string remotePath, std::string localPat
   // The request writes to a temporary file renamed into place only when the whole body arrived,
   // so an interrupted download never leaves a half song under the final name.
   engine::WebRequest request = engine::WebRequest::Get(remotePath);
-  request.downloadToFile(localPath);
+  request.downloadToFile(localPath).setTimeouts(timeouts);
   Tracked tracked(&request);
   co_await request;
   if (request.result() != engine::WebResult::Success) {
@@ -51,6 +51,8 @@ engine::Routine FileHelper::LoadSong(std::string songName,
   engine::AudioClipLoad load = engine::AudioClipLoader::LoadFile(path);
   std::shared_ptr<const engine::AudioClip> clip = co_await load;
   if (!clip) {
+    // Said once here so that a broken song file can be told from a missing one.
+    engine::Log::Warning(load.error());
     if (onError) onError();
     co_return;
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/net/WebRequest.h"
 #include "engine/tasks/Routine.h"
 
 namespace engine {
@@ -26,4 +27,7 @@ class FileHelper {
 
   /// Bytes received and expected over the downloads in flight (expected 0 while unknown).
   static std::pair<uint64_t, uint64_t> DownloadProgress();
+
+  /// What ends a stalled download (the engine's defaults unless a test shortens them).
+  static inline engine::WebTimeouts timeouts;
 };

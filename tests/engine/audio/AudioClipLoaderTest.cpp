@@ -13,7 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "tests/engine/audio/AudioRig.h"
-#include "tests/engine/audio/Mp3Fixture.h"
+#include "support/Mp3Fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "tests/engine/audio/Mp3Fixture.h"
+#include "support/Mp3Fixture.h"
 
 namespace {
 

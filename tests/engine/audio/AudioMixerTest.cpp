@@ -21,7 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessHost.h"
 #include "tests/engine/audio/AudioRig.h"
-#include "tests/engine/audio/Mp3Fixture.h"
+#include "support/Mp3Fixture.h"
 
 namespace {
 

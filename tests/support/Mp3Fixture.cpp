@@ -1,4 +1,4 @@
-#include "tests/engine/audio/Mp3Fixture.h"
+#include "support/Mp3Fixture.h"
 
 #include <gtest/gtest.h>
 #include <lame/lame.h>
