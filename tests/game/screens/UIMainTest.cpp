@@ -1,0 +1,213 @@
+// The main screen with the real scene: its settings and the play sequence that fetches and
+// loads the current song before the HUD.
+#include "game/screens/UIMain.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/NullAudioOutput.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Haptics.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "game/data/SongCtrl.h"
+#include "game/shell/LocalSave.h"
+#include "game/shell/MainScene.h"
+#include "game/shell/WindowMgr.h"
+#include "support/LoopbackServer.h"
+#include "support/Mp3Fixture.h"
+#include "support/TestHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UIMainTest : public ::testing::Test {
+ protected:
+  UIMainTest() {
+    engine::PlayerPrefs::Open(dir.str());
+    engine::Application::setPersistentDataPath(dir.str());
+    mp3 = test::EncodeMp3(test::Sine(0.5, 330, 0.3f));
+    server.http.Get(R"(/songs/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::string file = req.matches[1];
+      {
+        std::lock_guard lock(mutex);
+        ++requests[file];
+      }
+      if (broken.count(file)) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(std::string(mp3.begin(), mp3.end()), "audio/mpeg");
+    });
+    server.start();
+    BuildMainScene(host.scene());
+    host.step(3);
+    ui = UIMain::Instance();
+  }
+  ~UIMainTest() override {
+    server.stop();
+    engine::PlayerPrefs::Close();
+    engine::Application::setPersistentDataPath("");
+  }
+
+  void useSongs(std::initializer_list<const char*> names) {
+    std::string list = "[";
+    for (const char* n : names) {
+      if (list.size() > 1) list += ",";
+      list += R"({"_name": ")" + std::string(n) + R"(", "_linkFull": ")" + server.url("/songs/") + n +
+              R"(.mp3", "_linkLayer": ")" + server.url("/songs/") + n + R"({0}.mp3"})";
+    }
+    std::string error;
+    ASSERT_TRUE(SongCtrl::Instance()->LoadSongList(list + "]", error)) << error;
+  }
+  void putFiles(const std::string& song) {
+    for (const char* part : {"1", "2", "3", "4", ""}) test::WriteFile(dir, song + part + ".mp3", mp3);
+  }
+  int requestCount() {
+    std::lock_guard lock(mutex);
+    int n = 0;
+    for (auto& [file, count] : requests) n += count;
+    return n;
+  }
+  // Frames at a real pace (downloads run on the wall clock) until `done` or 10 s.
+  template <class Pred>
+  bool stepUntil(Pred done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      host.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  bool popupShown() { return ui->_popupPanel->gameObject().activeSelf(); }
+  bool loadingShown() { return ui->_loadingPanel->gameObject().activeSelf(); }
+  bool allClips() {
+    for (auto& c : SongCtrl::Instance()->_LayerClips) {
+      if (!c) return false;
+    }
+    return true;
+  }
+
+  test::TempDir dir;
+  test::LoopbackServer server;
+  std::vector<uint8_t> mp3;
+  std::mutex mutex;
+  std::map<std::string, int> requests;
+  std::set<std::string> broken;
+  test::TestHost host;
+  engine::AudioMixer mixer{host.engine(), std::make_unique<engine::NullAudioOutput>()};
+  UIMain* ui = nullptr;
+};
+
+TEST_F(UIMainTest, TheRootOpensTheMainScreenWithItsSettingsFolded) {
+  ASSERT_NE(ui, nullptr);
+  EXPECT_TRUE(ui->hasOpen);
+  EXPECT_FLOAT_EQ(ui->_settingPanel->rect().height, 120);
+  EXPECT_FALSE(loadingShown());
+  EXPECT_FALSE(popupShown());
+  EXPECT_EQ(ui->_nameInput->text(), "You");
+
+  ui->_settingBtn->Press();
+  host.stepSeconds(0.2);
+  EXPECT_NEAR(ui->_settingPanel->rect().height, 360, 0.01f);
+  EXPECT_TRUE(ui->_isSettingOpen);
+  // Reopening folds it again, whatever state it was left in.
+  WindowMgr::Instance().CloseWindow<UIMain>();
+  WindowMgr::Instance().OpenWindow<UIMain>();
+  EXPECT_FLOAT_EQ(ui->_settingPanel->rect().height, 120);
+  EXPECT_FALSE(ui->_isSettingOpen);
+}
+
+TEST_F(UIMainTest, SoundVibrationAndTheNameAreStoredAtOnce) {
+  auto* soundImage = dynamic_cast<engine::Image*>(ui->_soundBtn->targetGraphic.get());
+  ASSERT_NE(soundImage, nullptr);
+  EXPECT_EQ(soundImage->sprite, ui->_soundSprites[0]);
+  ui->_soundBtn->Press();
+  EXPECT_EQ(LocalSave::GetInt("sound_key", 1), 0);
+  EXPECT_EQ(soundImage->sprite, ui->_soundSprites[1]);
+  EXPECT_FALSE(UIMain::_IsSoundOn());
+  ui->_soundBtn->Press();
+  EXPECT_EQ(LocalSave::GetInt("sound_key", 0), 1);
+  EXPECT_EQ(soundImage->sprite, ui->_soundSprites[0]);
+
+  ui->_vibrateBtn->Press();
+  EXPECT_EQ(LocalSave::GetInt("vibrate_key", 1), 0);
+  EXPECT_FALSE(engine::Haptics::enabled());
+
+  ui->_nameInput->setText("Jaws");
+  EXPECT_EQ(LocalSave::GetString("name_key", "You"), "Jaws");
+  ui->_nameInput->setText("");
+  EXPECT_TRUE(LocalSave::HasKey("name_key"));
+  EXPECT_EQ(LocalSave::GetString("name_key", "You"), "");
+}
+
+TEST_F(UIMainTest, WithEveryFilePresentNothingIsDownloadedAndTheHudOpensAfterTheFifthClip) {
+  useSongs({"Reef"});
+  putFiles("Reef");
+  ui->_playBtn->Press();
+  EXPECT_TRUE(stepUntil([&] { return !ui->hasOpen; }));
+  EXPECT_EQ(requestCount(), 0);
+  EXPECT_TRUE(allClips());
+  EXPECT_FALSE(loadingShown());
+  EXPECT_EQ(WindowMgr::Instance().allList.count("UIIngame"), 1u);  // the HUD was asked for
+}
+
+TEST_F(UIMainTest, MissingFilesAreDownloadedThenLoaded) {
+  useSongs({"Abyss"});
+  test::WriteFile(dir, "Abyss3.mp3", mp3);  // one already there
+  ui->_playBtn->Press();
+  EXPECT_TRUE(loadingShown());
+  EXPECT_TRUE(stepUntil([&] { return !ui->hasOpen; }));
+  EXPECT_EQ(requestCount(), 4);
+  for (const char* f : {"Abyss1.mp3", "Abyss2.mp3", "Abyss4.mp3", "Abyss.mp3"}) {
+    EXPECT_TRUE(fs::exists(dir.path() / f)) << f;
+  }
+  EXPECT_TRUE(allClips());
+}
+
+TEST_F(UIMainTest, AFailedDownloadShowsThePopupOnceAndPlayingAgainWorks) {
+  useSongs({"Tide"});
+  broken = {"Tide2.mp3", "Tide.mp3"};
+  engine::LogCapture log;
+  ui->_playBtn->Press();
+  EXPECT_TRUE(stepUntil([&] { return requestCount() == 5 && log.count("link ") == 2; }));
+  host.step(5);
+  EXPECT_TRUE(popupShown());
+  EXPECT_TRUE(ui->_isPopupOpen);
+  EXPECT_FALSE(loadingShown());
+  EXPECT_TRUE(ui->hasOpen);
+
+  ui->_closePopupBtn->Press();
+  EXPECT_FALSE(popupShown());
+  broken.clear();
+  ui->_playBtn->Press();
+  EXPECT_TRUE(stepUntil([&] { return !ui->hasOpen; }));
+  EXPECT_EQ(requests["Tide1.mp3"], 1);  // downloaded the first time, present the second
+  EXPECT_EQ(requests["Tide2.mp3"], 2);
+  EXPECT_TRUE(allClips());
+}
+
+TEST_F(UIMainTest, TheStoredLevelPicksTheSongAndWrapsAroundTheList) {
+  useSongs({"Reef", "Abyss", "Tide"});
+  SongCtrl::SetLevel(4);  // 4 mod 3: the second song
+  ui->_playBtn->Press();
+  EXPECT_TRUE(stepUntil([&] { return !ui->hasOpen; }));
+  EXPECT_EQ(requestCount(), 5);
+  for (const char* f : {"Abyss1.mp3", "Abyss2.mp3", "Abyss3.mp3", "Abyss4.mp3", "Abyss.mp3"}) {
+    EXPECT_EQ(requests[f], 1) << f;
+  }
+}
+
+}  // namespace
