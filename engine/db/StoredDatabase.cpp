@@ -35,42 +35,6 @@ Packaged ReadPackaged(const std::string& path, std::string& bytes) {
   return in.bad() ? Packaged::Failed : Packaged::Read;
 }
 
-// Renames `from` to `to` unless `to` exists; sets errno to EEXIST when it does.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-  // The file system cannot rename without replacing: check first. Only another process doing
-  // the same in the same second could slip in between.
-  if (Exists(to)) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-std::optional<std::string> MoveAside(const std::string& file, std::string& error) {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-  const std::string base = fmt::format("{}.broken-{}", file, stamp);
-  for (int n = 1; n <= 1000; ++n) {
-    std::string target = n == 1 ? base : fmt::format("{}-{}", base, n);
-    // A journal next to the file needs no care here: SQLite has already played it back (or
-    // discarded it) while the check read the file.
-    if (RenameWithoutReplacing(file, target)) return target;
-    if (errno != EEXIST) {
-      error = ErrorText(errno);
-      return std::nullopt;
-    }
-  }
-  error = "every name for it is taken";
-  return std::nullopt;
-}
-
 class Opener {
  public:
   Opener(Database& db, const std::string& folder, const std::string& name, const std::string& packagedFolder)
@@ -101,7 +65,7 @@ class Opener {
 
     db_.close();
     std::string moveError;
-    result_.setAside = MoveAside(result_.path, moveError);
+    result_.setAside = MoveFileAside(result_.path, moveError);
     if (!result_.setAside) {
       Log::Error(
           fmt::format("Database: {} is damaged ({}); it could not be moved aside ({}), so it is left in "

@@ -1,6 +1,7 @@
 #include "engine/prefs/AtomicFile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <ctime>
 #include <system_error>
 
 namespace engine {
@@ -73,6 +75,22 @@ bool SyncFolder(const std::string& folder, int& err) {
   if (!ok) err = errno;
   ::close(fd);
   return ok;
+}
+
+// Renames `from` to `to` unless `to` exists; sets errno to EEXIST when it does.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // The file system cannot rename without replacing: check first. Only another process doing
+  // the same in the same second could slip in between.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace
@@ -147,6 +165,25 @@ int RemoveAtomicWriteLeftovers(const std::string& path) {
     if (std::filesystem::remove(it->path(), removeError)) ++removed;
   }
   return removed;
+}
+
+std::optional<std::string> MoveFileAside(const std::string& file, std::string& error) {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  const std::string base = fmt::format("{}.broken-{}", file, stamp);
+  for (int n = 1; n <= 1000; ++n) {
+    std::string target = n == 1 ? base : fmt::format("{}-{}", base, n);
+    if (RenameWithoutReplacing(file, target)) return target;
+    if (errno != EEXIST) {
+      error = ErrorText(errno);
+      return std::nullopt;
+    }
+  }
+  error = "every name for it is taken";
+  return std::nullopt;
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 /// in the middle of a write. Only for callers that know no other writer of `path` is running (a
 /// running write would fail). Returns the number of files removed.
 int RemoveAtomicWriteLeftovers(const std::string& path);
+
+/// Renames a damaged file to `<file>.broken-<UTC yyyymmdd-hhmmss>[-n]`, a name no earlier damaged
+/// file holds (never replacing one); returns the new name, or nullopt with `error` set.
+std::optional<std::string> MoveFileAside(const std::string& file, std::string& error);
 
 }  // namespace engine

@@ -80,45 +80,9 @@ ReadResult ReadWholeFile(const std::string& file, std::string& bytes, std::strin
   return ReadResult::Read;
 }
 
-// Renames `from` to `to` unless `to` exists; sets errno to EEXIST when it does.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-  // The file system cannot rename without replacing: check first. Only another process doing
-  // the same in the same second could slip in between.
-  struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-// Moves the damaged file to a name no earlier damaged file holds; returns that name.
-std::optional<std::string> MoveAside(const std::string& file, std::string& error) {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-  const std::string base = fmt::format("{}.broken-{}", file, stamp);
-  for (int n = 1; n <= 1000; ++n) {
-    std::string target = n == 1 ? base : fmt::format("{}-{}", base, n);
-    if (RenameWithoutReplacing(file, target)) return target;
-    if (errno != EEXIST) {
-      error = ErrorText(errno);
-      return std::nullopt;
-    }
-  }
-  error = "every name for it is taken";
-  return std::nullopt;
-}
-
 void SetAside(PrefsState& s, const std::string& what) {
   std::string moveError;
-  if (std::optional<std::string> moved = MoveAside(s.file, moveError)) {
+  if (std::optional<std::string> moved = MoveFileAside(s.file, moveError)) {
     Log::Error(fmt::format("PlayerPrefs: cannot use {}: {}; moved it to {} and started from defaults", s.file,
                            what, *moved));
     return;
