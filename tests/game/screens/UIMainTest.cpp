@@ -21,6 +21,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "game/data/RefLanguage.h"
 #include "game/data/SongCtrl.h"
 #include "game/shell/LocalSave.h"
 #include "game/shell/MainScene.h"
@@ -128,6 +129,19 @@ TEST_F(UIMainTest, TheRootOpensTheMainScreenWithItsSettingsFolded) {
   WindowMgr::Instance().OpenWindow<UIMain>();
   EXPECT_FLOAT_EQ(ui->_settingPanel->rect().height, 120);
   EXPECT_FALSE(ui->_isSettingOpen);
+}
+
+TEST_F(UIMainTest, ItsLabelsFollowTheLanguage) {
+  auto* label = ui->_playBtn->transform().find("Label")->gameObject().getComponent<engine::Text>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text, "Play");
+  RefLanguage::CurLang(SystemLanguage::ChineseSimplified);
+  EXPECT_EQ(label->text, "开始");
+  ui->ErrorDlSong();  // the pop-up's label takes its text when it is first shown
+  auto* message = ui->_popupPanel->transform().find("Message")->gameObject().getComponent<engine::Text>();
+  EXPECT_EQ(message->text, "下载失败。\n请检查网络后重试。");
+  RefLanguage::CurLang(SystemLanguage::English);
+  EXPECT_EQ(label->text, "Play");
 }
 
 TEST_F(UIMainTest, SoundVibrationAndTheNameAreStoredAtOnce) {
