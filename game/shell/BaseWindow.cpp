@@ -91,45 +91,51 @@ void BaseWindow::DoOpen() {
 }
 
 void BaseWindow::PlayOpenAnimation() {
-  WindowInfo* info = windowInfo();
   tweener.kill();
-  auto opened = [this] {
+  OpenAnimType type = windowInfo()->animType;
+  if (type == OpenAnimType::None || type == OpenAnimType::Custom) {
+    OnOpen();
+    if (type == OpenAnimType::None) {
+      InitBtn();
+    } else {
+      engine::Log::Error("未实现");
+    }
+    return;
+  }
+  tweener = Animate(type, true).onComplete([this] {
     InitBtn();
     OnOpen();
-  };
-  auto fadeIn = [this, info] {
+  });
+}
+
+engine::Tween BaseWindow::Animate(OpenAnimType type, bool opening) {
+  WindowInfo* info = windowInfo();
+  const float time = info->animTime;
+  auto fade = [&] {
     engine::CanvasGroup* g = canvasGroup.get();
-    g->alpha = 0;
-    return engine::UITweens::Fade(*g, 1, info->animTime).setUnscaled();
+    if (opening) g->alpha = 0;
+    return engine::UITweens::Fade(*g, opening ? 1.0f : 0.0f, time).setUnscaled();
   };
-  auto growIn = [this, info] {
-    transform().setLocalScale(Vector3::zero());
-    return engine::Tweens::Scale(transform(), Vector3::one(), info->animTime).setUnscaled();
+  auto scale = [&] {
+    if (opening) transform().setLocalScale(Vector3::zero());
+    return engine::Tweens::Scale(transform(), opening ? Vector3::one() : Vector3::zero(), time).setUnscaled();
   };
-  switch (info->animType) {
-    case OpenAnimType::None:
-      OnOpen();
-      InitBtn();
-      break;
+  switch (type) {
     case OpenAnimType::Position:
-      transform().setLocalPosition(info->defaultPos);
-      tweener = engine::Tweens::MoveLocal(transform(), info->openPos, info->animTime).setUnscaled().onComplete(opened);
-      break;
+      transform().setLocalPosition(opening ? info->defaultPos : info->openPos);
+      return engine::Tweens::MoveLocal(transform(), opening ? info->openPos : info->defaultPos, time).setUnscaled();
     case OpenAnimType::Scale:
-      tweener = growIn().onComplete(opened);
-      break;
+      return scale();
     case OpenAnimType::Alpha:
-      tweener = fadeIn().onComplete(opened);
-      break;
+      return fade();
     case OpenAnimType::ScaleAndAlpha:
-      fadeIn();
-      tweener = growIn().onComplete(opened);
-      break;
+      fade();
+      return scale();  // the scale tween is the one that is tracked
+    case OpenAnimType::None:
     case OpenAnimType::Custom:
-      OnOpen();
-      engine::Log::Error("未实现");
       break;
   }
+  return {};
 }
 
 void BaseWindow::ShowMask() {
@@ -165,34 +171,12 @@ void BaseWindow::DoClose(bool needPlay) {
 }
 
 void BaseWindow::PlayCloseAnimation() {
-  WindowInfo* info = windowInfo();
   tweener.kill();
-  auto closed = [this] { OnClose(); };
-  auto fadeOut = [this, info] { return engine::UITweens::Fade(*canvasGroup.get(), 0, info->animTime).setUnscaled(); };
-  auto shrink = [this, info] {
-    return engine::Tweens::Scale(transform(), Vector3::zero(), info->animTime).setUnscaled();
-  };
-  switch (info->closeAnimType) {
-    case OpenAnimType::None:
-      OnClose();
-      break;
-    case OpenAnimType::Position:
-      transform().setLocalPosition(info->openPos);
-      tweener = engine::Tweens::MoveLocal(transform(), info->defaultPos, info->animTime).setUnscaled().onComplete(closed);
-      break;
-    case OpenAnimType::Scale:
-      tweener = shrink().onComplete(closed);
-      break;
-    case OpenAnimType::Alpha:
-      tweener = fadeOut().onComplete(closed);
-      break;
-    case OpenAnimType::ScaleAndAlpha:
-      fadeOut();
-      tweener = shrink().onComplete(closed);
-      break;
-    case OpenAnimType::Custom:
-      OnClose();
-      engine::Log::Error("未实现");
-      break;
+  OpenAnimType type = windowInfo()->closeAnimType;
+  if (type == OpenAnimType::None || type == OpenAnimType::Custom) {
+    OnClose();
+    if (type == OpenAnimType::Custom) engine::Log::Error("未实现");
+    return;
   }
+  tweener = Animate(type, false).onComplete([this] { OnClose(); });
 }

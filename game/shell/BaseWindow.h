@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
+#include "game/shell/WindowTypes.h"
 
 namespace engine {
 class Button;
@@ -58,6 +59,8 @@ class BaseWindow : public engine::Component {
  private:
   void PlayOpenAnimation();
   void PlayCloseAnimation();
+  /// The open (or close) tween of an animation kind; the tracked one for ScaleAndAlpha.
+  engine::Tween Animate(OpenAnimType type, bool opening);
   void ShowMask();
   static void PlayClickSound();
 };
