@@ -60,6 +60,8 @@ JOURNAL_WINDOW(GroupB)
 JOURNAL_WINDOW(MaskWindow)
 JOURNAL_WINDOW(BackdropWindow)
 JOURNAL_WINDOW(ModalWindow)
+JOURNAL_WINDOW(SlideWindow)
+JOURNAL_WINDOW(FadeWindow)
 
 // A full-screen window with one content panel in the middle.
 std::string WindowTemplate(const std::string& type, const std::string& info) {
@@ -84,6 +86,8 @@ class WindowMgrTest : public ::testing::Test {
     engine::TypeRegistry::RegisterComponent<MaskWindow>("MaskWindow");
     engine::TypeRegistry::RegisterComponent<BackdropWindow>("BackdropWindow");
     engine::TypeRegistry::RegisterComponent<ModalWindow>("ModalWindow");
+    engine::TypeRegistry::RegisterComponent<SlideWindow>("SlideWindow");
+    engine::TypeRegistry::RegisterComponent<FadeWindow>("FadeWindow");
     Journal().clear();
     engine::Screen::SetSize(1920, 1080);
 
@@ -95,6 +99,9 @@ class WindowMgrTest : public ::testing::Test {
     write("UI/UI_MaskWindow", WindowTemplate("MaskWindow", R"(, "mask": true)"));
     write("UI/UI_BackdropWindow", WindowTemplate("BackdropWindow", R"(, "closeOnEmpty": true)"));
     write("UI/UI_ModalWindow", WindowTemplate("ModalWindow", R"(, "windowType": "Modal")"));
+    write("UI/UI_SlideWindow", WindowTemplate("SlideWindow", R"(, "animType": "Position", "closeAnimType": "Position",
+        "defaultPos": [0, -800, 0], "openPos": [0, 0, 0], "animTime": 0.5)"));
+    write("UI/UI_FadeWindow", WindowTemplate("FadeWindow", R"(, "animType": "ScaleAndAlpha", "closeAnimType": "Alpha")"));
     write("UI/UI_NoScript", R"({"template": {"name": "NoScript", "components": [{"type": "RectTransform"}]}})");
     // The shared backdrop and mask are the packaged ones.
     engine::Resources::SetOverrideFolder(dir.str());
@@ -190,6 +197,35 @@ TEST_F(WindowMgrTest, AnAnimatedWindowOpensAndClosesAfterItsAnimationInUnscaledT
   EXPECT_EQ(Take(), (Hooks{"ScaleWindow.OnClose"}));
   EXPECT_FALSE(w->canvas->enabled());
   engine::Time::setTimeScale(1);
+}
+
+TEST_F(WindowMgrTest, SlideAndFadeAnimationsMoveBetweenTheirEnds) {
+  mgr.OpenWindow<SlideWindow>();
+  SlideWindow* slide = SlideWindow::Instance();
+  EXPECT_NEAR(slide->transform().localPosition().y, -800, 1e-3f);
+  host.stepSeconds(0.25);
+  float halfway = slide->transform().localPosition().y;
+  EXPECT_NEAR(halfway, -200, 0.5f);  // out-quad: three quarters of the way after half the time
+  host.stepSeconds(0.3);
+  EXPECT_NEAR(slide->transform().localPosition().y, 0, 1e-3f);
+  EXPECT_EQ(Take().back(), "SlideWindow.OnOpen");
+  mgr.CloseWindow<SlideWindow>();
+  host.stepSeconds(0.6);
+  EXPECT_NEAR(slide->transform().localPosition().y, -800, 1e-3f);
+  EXPECT_EQ(Take().back(), "SlideWindow.OnClose");
+
+  mgr.OpenWindow<FadeWindow>();
+  FadeWindow* fade = FadeWindow::Instance();
+  EXPECT_EQ(fade->canvasGroup->alpha, 0);
+  EXPECT_EQ(fade->transform().localScale(), engine::Vector3::zero());
+  host.stepSeconds(0.35);
+  EXPECT_NEAR(fade->canvasGroup->alpha, 1, 1e-5f);
+  EXPECT_NEAR(fade->transform().localScale().x, 1, 1e-5f);
+  mgr.CloseWindow<FadeWindow>();
+  host.stepSeconds(0.35);
+  EXPECT_NEAR(fade->canvasGroup->alpha, 0, 1e-5f);
+  EXPECT_NEAR(fade->transform().localScale().x, 1, 1e-5f);  // a fade-out leaves the scale alone
+  EXPECT_FALSE(fade->canvas->enabled());
 }
 
 TEST_F(WindowMgrTest, OpeningAWindowClosesTheOthersOfItsGroupOnly) {
