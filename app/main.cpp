@@ -23,6 +23,7 @@
 #include "engine/audio/WavFileOutput.h"
 #include "engine/net/Network.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/render/ScreenshotModule.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsSaver.h"
 #include "game/data/SongCtrl.h"
@@ -62,7 +63,6 @@ int Run(const Options& options) {
   }
   for (const auto& [flag, given] : {std::pair{"--autoplay", options.autoplay},
                                     std::pair{"--matches", options.matches.has_value()},
-                                    std::pair{"--screenshot", !options.screenshotFile.empty()},
                                     std::pair{"--report", options.report}}) {
     if (given) Log::Warning(fmt::format("{} is not available in this build yet; ignored", flag));
   }
@@ -100,10 +100,20 @@ int Run(const Options& options) {
   }
   engine::EventLog::SetMatchTimeSource([] { return TimeCtrl::Instance()->_timeCount; });
 
+  // --screenshot draws the frame at --at seconds offscreen, writes it and ends the run.
+  std::unique_ptr<engine::ScreenshotModule> screenshot;
+  if (!options.screenshotFile.empty()) {
+    screenshot = std::make_unique<engine::ScreenshotModule>(engine, options.screenshotFile, options.screenshotAt.value_or(0));
+  }
+
   engine::HeadlessHost host;
   int64_t frames = host.run(engine, options.frames.value_or(-1));
   Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
                         static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+  if (screenshot && !screenshot->taken()) {
+    Log::Warning(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
+                             options.screenshotAt.value_or(0)));
+  }
   engine::EventLog::SetMatchTimeSource(nullptr);
   engine::EventLog::Close();
   engine::PlayerPrefs::Close();

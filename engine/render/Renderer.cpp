@@ -1,0 +1,86 @@
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+Renderer::~Renderer() {
+  for (auto& [key, entry] : textures_) backend_.destroyTexture(entry.handle);
+}
+
+void Renderer::beginFrame(Color clear) {
+  vertices_.clear();
+  indices_.clear();
+  commands_.clear();
+  clipped_ = false;
+  // Textures freed by their owners give their backend copies back now and then, not every frame.
+  if (++frames_ % 600 == 0) dropExpiredTextures();
+  backend_.beginFrame(clear);
+}
+
+void Renderer::endFrame() {
+  lastDrawCalls_ = 0;
+  for (const Command& c : commands_) {
+    backend_.drawTriangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data() + c.firstIndex,
+                           c.indexCount, c.texture, c.clipped ? &c.clip : nullptr);
+    ++lastDrawCalls_;
+  }
+  backend_.endFrame();
+}
+
+BackendTexture Renderer::textureFor(const std::shared_ptr<const Texture>& texture) {
+  if (!texture || texture->empty() ||
+      texture->pixels.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4) {
+    return 0;
+  }
+  auto it = textures_.find(texture.get());
+  if (it != textures_.end()) {
+    if (it->second.source.lock() == texture) return it->second.handle;
+    // The address belongs to a newer texture now: the old copy is stale.
+    backend_.destroyTexture(it->second.handle);
+    textures_.erase(it);
+  }
+  BackendTexture handle = backend_.createTexture(texture->width, texture->height, texture->pixels.data());
+  ++uploads_;
+  textures_.emplace(texture.get(), CachedTexture{texture, handle});
+  return handle;
+}
+
+void Renderer::dropExpiredTextures() {
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.source.expired()) {
+      backend_.destroyTexture(it->second.handle);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Renderer::setClip(const PixelRect* clip) {
+  clipped_ = clip != nullptr;
+  clip_ = clip ? *clip : PixelRect{};
+}
+
+void Renderer::addTriangles(const DrawVertex* vertices, int vertexCount, const int* indices, int indexCount,
+                            BackendTexture texture) {
+  if (vertexCount <= 0 || indexCount <= 0) return;
+  if (clipped_ && clip_.empty()) return;
+  int base = static_cast<int>(vertices_.size());
+  vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+  int first = static_cast<int>(indices_.size());
+  for (int i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
+  if (!commands_.empty()) {
+    Command& last = commands_.back();
+    if (last.texture == texture && last.clipped == clipped_ && (!clipped_ || last.clip == clip_)) {
+      last.indexCount += indexCount;
+      return;
+    }
+  }
+  commands_.push_back({texture, clipped_, clip_, first, indexCount});
+}
+
+void Renderer::addQuad(const DrawVertex (&corners)[4], BackendTexture texture) {
+  static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+  addTriangles(corners, 4, kQuad, 6, texture);
+}
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// A stretch of a label drawn in one style.
+struct TextRun {
+  std::string text;
+  uint32_t rgba = 0xffffffff;  // 0xRRGGBBAA
+  bool bold = false;
+  int size = 0;  // in the label's units
+  constexpr bool operator==(const TextRun&) const = default;
+};
+
+/// Splits a label into styled runs. With `tags`, <color=#rrggbb> or <color=#rrggbbaa>, <b> and
+/// <size=N> (each closed by its </...>, nesting allowed) change the style; a tag that is not one
+/// of these, or is malformed, stays in the text as written. Runs of the same style are merged.
+void ParseRichText(std::string_view text, bool tags, const TextRun& base, std::vector<TextRun>& out);
+
+}  // namespace engine

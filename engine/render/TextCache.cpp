@@ -1,0 +1,358 @@
+#include "engine/render/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/RichText.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxPixelSize = 400;
+constexpr int kMaxTextureSide = 4096;
+constexpr uint64_t kEvictAfterFrames = 120;
+
+struct Key {
+  std::string text;
+  int fontSize;
+  int scaleMilli;
+  uint32_t rgb;
+  bool bold;
+  bool richText;
+  int wrapWidth;
+  int hAlign;
+  [[nodiscard]] auto tie() const {
+    return std::tuple<std::string_view, int, int, uint32_t, bool, bool, int, int>(text, fontSize, scaleMilli, rgb,
+                                                                                  bold, richText, wrapWidth, hAlign);
+  }
+};
+using KeyView = std::tuple<std::string_view, int, int, uint32_t, bool, bool, int, int>;
+
+struct KeyLess {
+  using is_transparent = void;
+  bool operator()(const Key& a, const Key& b) const { return a.tie() < b.tie(); }
+  bool operator()(const Key& a, const KeyView& b) const { return a.tie() < b; }
+  bool operator()(const KeyView& a, const Key& b) const { return a < b.tie(); }
+};
+
+struct Entry {
+  TextImage image;
+  uint64_t lastUsed = 0;
+};
+
+// A piece of a line in one font: a word, a run of spaces or a line break.
+struct Piece {
+  enum class Kind { Word, Space, Break } kind = Kind::Word;
+  std::string text;
+  TTF_Font* font = nullptr;
+  uint32_t rgba = 0xffffffff;
+  int width = 0;
+  int line = 0;
+  int x = 0;
+};
+
+struct Line {
+  int width = 0;
+  int ascent = 0;
+  int height = 0;
+  int top = 0;
+};
+
+// Decodes one UTF-8 code point at s[i], advancing i; malformed bytes read as themselves.
+uint32_t NextCodePoint(std::string_view s, size_t& i) {
+  auto c = static_cast<unsigned char>(s[i]);
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  uint32_t cp = extra == 0 ? c : c & (0x3Fu >> extra);
+  ++i;
+  for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3Fu);
+  return cp;
+}
+
+// Ideographs and kana may break anywhere, without spaces.
+bool BreaksAlone(uint32_t cp) { return cp >= 0x2E80 && cp <= 0xFFEF; }
+
+}  // namespace
+
+struct TextCache::Impl {
+  RenderBackend& backend;
+  FontFiles files;
+  std::map<int, TTF_Font*> fonts;  // key: size * 4 + bold * 2 + fallback
+  std::map<Key, Entry, KeyLess> entries;
+  std::vector<TextRun> runs;
+  std::vector<Piece> pieces;
+  std::vector<Line> lines;
+  std::string scratch;
+  uint64_t frame = 0;
+  int builds = 0;
+  bool ttfReady = false;
+
+  Impl(RenderBackend& b, const FontFiles& f) : backend(b), files(f) {}
+
+  ~Impl() {
+    for (auto& [key, e] : entries) backend.destroyTexture(e.image.texture);
+    for (auto& [key, font] : fonts) {
+      if (font) TTF_CloseFont(font);
+    }
+    if (ttfReady) TTF_Quit();
+  }
+
+  TTF_Font* font(int px, bool bold, bool fallback) {
+    px = std::clamp(px, 1, kMaxPixelSize);
+    int key = px * 4 + (bold ? 2 : 0) + (fallback ? 1 : 0);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    const std::string& path = fallback ? files.fallback : (bold && !files.bold.empty() ? files.bold : files.regular);
+    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), px);
+    if (!f && !path.empty()) Log::Error(fmt::format("Text: cannot open the font {}: {}", path, TTF_GetError()));
+    // A face without its own bold file is emboldened by the rasteriser.
+    if (f && bold && (fallback || files.bold.empty())) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    fonts.emplace(key, f);
+    return f;
+  }
+
+  int width(TTF_Font* f, std::string_view text) {
+    if (!f || text.empty()) return 0;
+    scratch.assign(text);
+    int w = 0, h = 0;
+    TTF_SizeUTF8(f, scratch.c_str(), &w, &h);
+    return w;
+  }
+
+  // The pieces of one styled run: words, spaces and breaks, split where the font changes.
+  void split(const TextRun& run, int px) {
+    TTF_Font* primary = font(px, run.bold, false);
+    TTF_Font* fallbackFont = files.fallback.empty() ? nullptr : font(px, run.bold, true);
+    std::string_view s = run.text;
+    size_t i = 0;
+    while (i < s.size()) {
+      size_t start = i;
+      uint32_t cp = NextCodePoint(s, i);
+      Piece p;
+      p.rgba = run.rgba;
+      if (cp == '\n') {
+        p.kind = Piece::Kind::Break;
+        p.font = primary;
+        pieces.push_back(std::move(p));
+        continue;
+      }
+      bool space = cp == ' ' || cp == '\t';
+      TTF_Font* f = primary;
+      if (!space && fallbackFont && cp <= 0xFFFF && !TTF_GlyphIsProvided(primary, static_cast<Uint16>(cp))) {
+        f = fallbackFont;
+      }
+      size_t end = i;
+      if (!BreaksAlone(cp)) {
+        // Extend over the following code points of the same kind and font.
+        while (end < s.size()) {
+          size_t next = end;
+          uint32_t c = NextCodePoint(s, next);
+          bool cSpace = c == ' ' || c == '\t';
+          if (c == '\n' || cSpace != space || BreaksAlone(c)) break;
+          TTF_Font* cf = primary;
+          if (!cSpace && fallbackFont && c <= 0xFFFF && !TTF_GlyphIsProvided(primary, static_cast<Uint16>(c))) {
+            cf = fallbackFont;
+          }
+          if (cf != f) break;
+          end = next;
+        }
+      }
+      p.kind = space ? Piece::Kind::Space : Piece::Kind::Word;
+      p.font = f;
+      p.text.assign(s.substr(start, end - start));
+      p.width = width(f, p.text);
+      pieces.push_back(std::move(p));
+      i = end;
+    }
+  }
+
+  void layout(const TextStyle& style, TTF_Font* baseFont) {
+    lines.clear();
+    lines.push_back({});
+    int x = 0;
+    int trimmed = 0;  // the line's width without its trailing spaces
+    bool wrapped = false;
+    bool hasWord = false;
+    auto newLine = [&](bool byWrap) {
+      lines.back().width = trimmed;
+      lines.push_back({});
+      x = trimmed = 0;
+      wrapped = byWrap;
+      hasWord = false;
+    };
+    for (Piece& p : pieces) {
+      if (p.kind == Piece::Kind::Break) {
+        newLine(false);
+        continue;
+      }
+      if (p.kind == Piece::Kind::Space && wrapped && !hasWord) {
+        p.width = 0;  // spaces that start a wrapped line are dropped
+        p.line = -1;
+        continue;
+      }
+      if (p.kind == Piece::Kind::Word && style.wrapWidth > 0 && hasWord && x + p.width > style.wrapWidth) {
+        newLine(true);
+      }
+      p.line = static_cast<int>(lines.size()) - 1;
+      p.x = x;
+      x += p.width;
+      if (p.kind == Piece::Kind::Word) {
+        trimmed = x;
+        hasWord = true;
+      }
+      Line& l = lines.back();
+      l.ascent = std::max(l.ascent, TTF_FontAscent(p.font));
+      l.height = std::max(l.height, TTF_FontLineSkip(p.font));
+    }
+    lines.back().width = trimmed;
+    int top = 0;
+    for (Line& l : lines) {
+      if (l.height == 0) {  // an empty line keeps the label's own line height
+        l.ascent = TTF_FontAscent(baseFont);
+        l.height = TTF_FontLineSkip(baseFont);
+      }
+      l.top = top;
+      top += l.height;
+    }
+  }
+
+  TextImage build(std::string_view text, const TextStyle& style) {
+    TextImage image;
+    int basePx = static_cast<int>(std::lround(static_cast<float>(style.fontSize) * style.scale));
+    TTF_Font* baseFont = font(basePx, style.bold, false);
+    if (!baseFont || text.empty()) return image;
+    TextRun base;
+    base.rgba = (style.rgb << 8) | 0xff;
+    base.bold = style.bold;
+    base.size = style.fontSize;
+    ParseRichText(text, style.richText, base, runs);
+    pieces.clear();
+    for (const TextRun& run : runs) {
+      split(run, static_cast<int>(std::lround(static_cast<float>(run.size) * style.scale)));
+    }
+    layout(style, baseFont);
+    int w = 0;
+    for (const Line& l : lines) w = std::max(w, l.width);
+    int h = lines.back().top + lines.back().height;
+    w = std::min(w, kMaxTextureSide);
+    h = std::min(h, kMaxTextureSide);
+    if (w <= 0 || h <= 0) return image;
+
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!target) return image;
+    SDL_FillRect(target, nullptr, 0);
+    for (const Piece& p : pieces) {
+      if (p.kind != Piece::Kind::Word || p.line < 0 || p.text.empty()) continue;
+      const Line& l = lines[static_cast<size_t>(p.line)];
+      int lineX = style.hAlign == 1 ? (w - l.width) / 2 : style.hAlign == 2 ? w - l.width : 0;
+      SDL_Color c{static_cast<Uint8>(p.rgba >> 24), static_cast<Uint8>(p.rgba >> 16), static_cast<Uint8>(p.rgba >> 8),
+                  255};
+      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), c);
+      if (!glyphs) continue;
+      // Pieces do not overlap, so a plain copy keeps the glyphs' own edges (blending onto the
+      // transparent target would darken them).
+      SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+      SDL_Rect at{lineX + p.x, l.top + l.ascent - TTF_FontAscent(p.font), glyphs->w, glyphs->h};
+      SDL_BlitSurface(glyphs, nullptr, target, &at);
+      SDL_FreeSurface(glyphs);
+      auto alpha = static_cast<uint8_t>(p.rgba & 0xff);
+      if (alpha != 255) {  // a tag's own alpha
+        SDL_LockSurface(target);
+        for (int y = std::max(at.y, 0); y < std::min(at.y + at.h, h); ++y) {
+          auto* row = static_cast<uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(y) * target->pitch;
+          for (int px = std::max(at.x, 0); px < std::min(at.x + at.w, w); ++px) {
+            row[px * 4 + 3] = static_cast<uint8_t>(row[px * 4 + 3] * alpha / 255);
+          }
+        }
+        SDL_UnlockSurface(target);
+      }
+    }
+    SDL_LockSurface(target);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int y = 0; y < h; ++y) {
+      const auto* row = static_cast<const uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(y) * target->pitch;
+      std::copy(row, row + w * 4, pixels.begin() + static_cast<ptrdiff_t>(y) * w * 4);
+    }
+    SDL_UnlockSurface(target);
+    SDL_FreeSurface(target);
+    image.texture = backend.createTexture(w, h, pixels.data());
+    image.width = w;
+    image.height = h;
+    ++builds;
+    return image;
+  }
+};
+
+TextCache::TextCache(RenderBackend& backend, const FontFiles& files) : impl_(std::make_unique<Impl>(backend, files)) {
+  if (files.regular.empty()) {
+    Log::Error("Text: DejaVu Sans not found in /usr/share/fonts/truetype/dejavu (install fonts-dejavu-core); "
+               "labels are not drawn");
+    return;
+  }
+  if (TTF_Init() != 0) {
+    Log::Error(fmt::format("Text: cannot start SDL2_ttf: {}; labels are not drawn", TTF_GetError()));
+    impl_->files.regular.clear();
+    return;
+  }
+  impl_->ttfReady = true;
+  if (files.fallback.empty()) {
+    Log::Info("Text: no CJK font found (fonts-noto-cjk, fonts-wqy-microhei); Chinese glyphs draw as boxes");
+  }
+}
+
+TextCache::~TextCache() = default;
+
+bool TextCache::hasFont() const noexcept { return !impl_->files.regular.empty(); }
+
+const TextImage* TextCache::get(std::string_view text, const TextStyle& style) {
+  if (!hasFont() || text.empty()) return nullptr;
+  int scaleMilli = static_cast<int>(std::lround(style.scale * 1000.0f));
+  KeyView view{text, style.fontSize, scaleMilli, style.rgb & 0xffffff, style.bold, style.richText, style.wrapWidth,
+               style.hAlign};
+  auto it = impl_->entries.find(view);
+  if (it == impl_->entries.end()) {
+    Key key{std::string(text), style.fontSize, scaleMilli, style.rgb & 0xffffff, style.bold, style.richText,
+            style.wrapWidth, style.hAlign};
+    it = impl_->entries.emplace(std::move(key), Entry{impl_->build(text, style), 0}).first;
+  }
+  it->second.lastUsed = impl_->frame;
+  return it->second.image.texture ? &it->second.image : nullptr;
+}
+
+int TextCache::measure(std::string_view text, int pixelSize, bool bold) {
+  if (!hasFont()) return 0;
+  return impl_->width(impl_->font(pixelSize, bold, false), text);
+}
+
+int TextCache::lineHeight(int pixelSize, bool bold) {
+  TTF_Font* f = hasFont() ? impl_->font(pixelSize, bold, false) : nullptr;
+  return f ? TTF_FontHeight(f) : 0;
+}
+
+void TextCache::endFrame() {
+  ++impl_->frame;
+  if (impl_->frame % kEvictAfterFrames != 0) return;
+  for (auto it = impl_->entries.begin(); it != impl_->entries.end();) {
+    if (impl_->frame - it->second.lastUsed > kEvictAfterFrames) {
+      impl_->backend.destroyTexture(it->second.image.texture);
+      it = impl_->entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+int TextCache::builds() const noexcept { return impl_->builds; }
+
+size_t TextCache::size() const noexcept { return impl_->entries.size(); }
+
+}  // namespace engine

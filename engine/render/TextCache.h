@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/render/FontFiles.h"
+#include "engine/render/RenderBackend.h"
+
+namespace engine {
+
+/// How a label is drawn, in target pixels.
+struct TextStyle {
+  int fontSize = 36;     // in the label's units; <size=N> tags are too
+  float scale = 1;       // target pixels per label unit
+  uint32_t rgb = 0xffffff;  // the label's colour (its alpha is applied when drawing)
+  bool bold = false;
+  bool richText = true;
+  int wrapWidth = 0;     // pixels; 0 runs on without wrapping
+  int hAlign = 0;        // lines within the block: 0 left, 1 centre, 2 right
+};
+
+/// A drawn label: a texture of exactly its text block.
+struct TextImage {
+  BackendTexture texture = 0;
+  int width = 0;
+  int height = 0;
+};
+
+/// Lays out and rasterises labels with SDL2_ttf and keeps the results as backend textures, so
+/// a label is drawn once and then reused until its text, size, colour or scale change; labels
+/// not drawn for a couple of seconds are freed.
+class TextCache {
+ public:
+  explicit TextCache(RenderBackend& backend, const FontFiles& files = FontFiles::Find());
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  /// Whether a font was found; without one no text is drawn (the constructor says so in the log).
+  [[nodiscard]] bool hasFont() const noexcept;
+  /// The label drawn in `style`, built on first use; null when there is nothing to draw.
+  [[nodiscard]] const TextImage* get(std::string_view text, const TextStyle& style);
+  /// Width in pixels of plain (untagged) text, for placing a caret.
+  [[nodiscard]] int measure(std::string_view text, int pixelSize, bool bold);
+  /// Line height in pixels at a size.
+  [[nodiscard]] int lineHeight(int pixelSize, bool bold);
+  /// Once per frame: frees the labels nobody drew for a while.
+  void endFrame();
+
+  /// Labels rasterised so far (cache misses).
+  [[nodiscard]] int builds() const noexcept;
+  /// Labels held now.
+  [[nodiscard]] size_t size() const noexcept;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

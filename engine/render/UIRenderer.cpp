@@ -1,0 +1,297 @@
+#include "engine/render/UIRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+uint8_t ToByte(float c) { return static_cast<uint8_t>(Mathf::Clamp01(c) * 255.0f + 0.5f); }
+
+// A rectangle's corners in target pixels (origin top left): bottom left, top left, top right,
+// bottom right of the UI rectangle.
+struct Quad {
+  float x[4], y[4];
+  // The point at (u, v) of the rectangle, u rightwards and v upwards in [0, 1].
+  void at(float u, float v, DrawVertex& out) const {
+    out.x = x[0] + (x[3] - x[0]) * u + (x[1] - x[0]) * v;
+    out.y = y[0] + (y[3] - y[0]) * u + (y[1] - y[0]) * v;
+  }
+  [[nodiscard]] float minX() const { return std::min({x[0], x[1], x[2], x[3]}); }
+  [[nodiscard]] float maxX() const { return std::max({x[0], x[1], x[2], x[3]}); }
+  [[nodiscard]] float minY() const { return std::min({y[0], y[1], y[2], y[3]}); }
+  [[nodiscard]] float maxY() const { return std::max({y[0], y[1], y[2], y[3]}); }
+};
+
+Quad PixelQuad(const RectTransform& rt, int targetHeight) {
+  auto c = rt.worldCorners();
+  Quad q{};
+  for (size_t i = 0; i < 4; ++i) {
+    q.x[i] = c[i].x;
+    q.y[i] = static_cast<float>(targetHeight) - c[i].y;  // the UI's y runs up, the target's down
+  }
+  return q;
+}
+
+PixelRect Bounds(const Quad& q) {
+  int x0 = static_cast<int>(std::floor(q.minX() + 0.5f)), y0 = static_cast<int>(std::floor(q.minY() + 0.5f));
+  int x1 = static_cast<int>(std::floor(q.maxX() + 0.5f)), y1 = static_cast<int>(std::floor(q.maxY() + 0.5f));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+  int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// The graphic's colour under the tint of a selectable on its object that targets it.
+Color TintedColor(const Graphic& g) {
+  Color c = g.color;
+  for (const auto& comp : g.gameObject().components()) {
+    auto* s = dynamic_cast<const Selectable*>(comp.get());
+    if (s && s->enabled() && s->targetGraphic.get() == &g) {
+      Color t = s->currentTint();
+      c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+    }
+  }
+  return c;
+}
+
+void SetColor(DrawVertex& v, Color c, float alpha) {
+  v.r = ToByte(c.r);
+  v.g = ToByte(c.g);
+  v.b = ToByte(c.b);
+  v.a = ToByte(c.a * alpha);
+}
+
+}  // namespace
+
+void UIRenderer::draw(const EventSystem& events) {
+  events.screenCanvases(canvases_);
+  for (const Canvas* c : canvases_) {
+    if (!c->isActiveAndEnabled() || !c->visibleInHierarchy()) continue;
+    const Transform* parent = c->transform().parent();
+    walk(c->transform(), parent ? GroupStateOf(*parent).alpha : 1.0f, nullptr);
+  }
+  renderer_.setClip(nullptr);
+}
+
+void UIRenderer::walk(const Transform& t, float alpha, const PixelRect* clip) {
+  const GameObject& go = t.gameObject();
+  if (!go.activeInHierarchy()) return;
+  PixelRect masked;
+  const InputField* focusedField = nullptr;
+  for (const auto& comp : go.components()) {
+    const Component* c = comp.get();
+    if (auto* canvas = dynamic_cast<const Canvas*>(c); canvas && !canvas->enabled()) return;
+    if (auto* group = dynamic_cast<const CanvasGroup*>(c); group && group->enabled()) {
+      alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
+    } else if (auto* mask = dynamic_cast<const RectMask2D*>(c); mask && mask->enabled()) {
+      if (auto* rt = dynamic_cast<const RectTransform*>(&t)) {
+        PixelRect own = Bounds(PixelQuad(*rt, renderer_.height()));
+        masked = clip ? Intersect(*clip, own) : own;
+        clip = &masked;
+      }
+    } else if (auto* field = dynamic_cast<const InputField*>(c); field && field->enabled() && field->isFocused()) {
+      focusedField = field;
+    }
+  }
+  if (alpha > 0 && !(clip && clip->empty())) {
+    for (const auto& comp : go.components()) {
+      auto* g = dynamic_cast<const Graphic*>(comp.get());
+      if (!g || !g->enabled() || !g->rectTransform()) continue;
+      renderer_.setClip(clip);
+      if (auto* image = dynamic_cast<const Image*>(g)) {
+        drawImage(*image, alpha);
+      } else if (auto* text = dynamic_cast<const Text*>(g)) {
+        drawText(*text, alpha);
+      }
+    }
+  }
+  for (const Transform* child : t.children()) walk(*child, alpha, clip);
+  if (focusedField && alpha > 0) {
+    renderer_.setClip(clip);
+    drawCaret(*focusedField, alpha);
+  }
+}
+
+void UIRenderer::drawImage(const Image& image, float alpha) {
+  Color color = TintedColor(image);
+  if (color.a * alpha <= 0) return;
+  Quad q = PixelQuad(*image.rectTransform(), renderer_.height());
+
+  // The sprite's rectangle in texture coordinates: (u0, v0) at the image's bottom left.
+  BackendTexture texture = 0;
+  float u0 = 0, u1 = 1, v0 = 1, v1 = 0;
+  float area[4] = {0, 1, 0, 1};  // the part of the rectangle drawn: u min, u max, v min, v max
+  if (const Sprite* s = image.sprite.get(); s && s->texture && !s->texture->empty()) {
+    texture = renderer_.textureFor(s->texture);
+    auto tw = static_cast<float>(s->texture->width), th = static_cast<float>(s->texture->height);
+    float sw = s->width > 0 ? s->width : tw, sh = s->height > 0 ? s->height : th;
+    u0 = s->x / tw;
+    u1 = (s->x + sw) / tw;
+    v0 = (s->y + sh) / th;
+    v1 = s->y / th;
+    if (image.preserveAspect && sw > 0 && sh > 0) {
+      float w = std::hypot(q.x[3] - q.x[0], q.y[3] - q.y[0]), h = std::hypot(q.x[1] - q.x[0], q.y[1] - q.y[0]);
+      if (w > 0 && h > 0) {
+        float spriteAspect = sw / sh, rectAspect = w / h;
+        if (spriteAspect > rectAspect) {
+          float used = rectAspect / spriteAspect;
+          area[2] = (1 - used) / 2;
+          area[3] = 1 - area[2];
+        } else {
+          float used = spriteAspect / rectAspect;
+          area[0] = (1 - used) / 2;
+          area[1] = 1 - area[0];
+        }
+      }
+    }
+  }
+  // A point of the drawn area, given in its own [0, 1] square.
+  auto vertex = [&](float a, float b) {
+    DrawVertex v;
+    float u = area[0] + (area[1] - area[0]) * a, w = area[2] + (area[3] - area[2]) * b;
+    q.at(u, w, v);
+    v.u = u0 + (u1 - u0) * a;
+    v.v = v0 + (v1 - v0) * b;
+    SetColor(v, color, alpha);
+    return v;
+  };
+
+  float fill = Mathf::Clamp01(image.fillAmount);
+  if (image.type == Image::Type::Filled && fill <= 0) return;
+  if (image.type == Image::Type::Simple || fill >= 1 || image.fillMethod != Image::FillMethod::Radial360) {
+    float a0 = 0, a1 = 1, b0 = 0, b1 = 1;
+    if (image.type == Image::Type::Filled && image.fillMethod == Image::FillMethod::Horizontal) {
+      if (image.fillOrigin == 1) a0 = 1 - fill; else a1 = fill;
+    } else if (image.type == Image::Type::Filled && image.fillMethod == Image::FillMethod::Vertical) {
+      if (image.fillOrigin == 1) b0 = 1 - fill; else b1 = fill;
+    }
+    DrawVertex quad[4] = {vertex(a0, b0), vertex(a0, b1), vertex(a1, b1), vertex(a1, b0)};
+    renderer_.addQuad(quad, texture);
+    return;
+  }
+
+  // Radial: a fan from the centre, clockwise from the edge the origin names (0 bottom, 1 right,
+  // 2 top, 3 left). The rim is straight between the corners, so the fan's points are the start,
+  // the corners passed and the end.
+  static constexpr float kStart[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  const float* d0 = kStart[std::clamp(image.fillOrigin, 0, 3)];
+  float end = fill * 2 * kPi;
+  auto rim = [&](float angle) {
+    float c = std::cos(angle), s = std::sin(angle);
+    float dx = d0[0] * c + d0[1] * s, dy = -d0[0] * s + d0[1] * c;
+    float k = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
+    return vertex(0.5f + dx * k, 0.5f + dy * k);
+  };
+  DrawVertex fan[8];
+  int n = 0;
+  fan[n++] = vertex(0.5f, 0.5f);
+  fan[n++] = rim(0);
+  for (int corner = 0; corner < 4; ++corner) {
+    float angle = (0.25f + 0.5f * static_cast<float>(corner)) * kPi;
+    if (angle < end) fan[n++] = rim(angle);
+  }
+  fan[n++] = rim(end);
+  int indices[18];
+  int count = 0;
+  for (int i = 1; i + 1 < n; ++i) {
+    indices[count++] = 0;
+    indices[count++] = i;
+    indices[count++] = i + 1;
+  }
+  renderer_.addTriangles(fan, n, indices, count, texture);
+}
+
+namespace {
+int HorizontalAlign(TextAnchor a) { return static_cast<int>(a) % 3; }
+int VerticalAlign(TextAnchor a) { return static_cast<int>(a) / 3; }  // 0 upper, 1 middle, 2 lower
+
+float TextScale(const Text& text) { return std::fabs(text.transform().lossyScale().y); }
+}  // namespace
+
+void UIRenderer::drawText(const Text& text, float alpha) {
+  if (text.text.empty()) return;
+  Color color = TintedColor(text);
+  if (color.a * alpha <= 0) return;
+  Quad q = PixelQuad(*text.rectTransform(), renderer_.height());
+  PixelRect box = Bounds(q);
+  TextStyle style;
+  style.fontSize = text.fontSize;
+  style.scale = TextScale(text);
+  style.rgb = (static_cast<uint32_t>(ToByte(color.r)) << 16) | (static_cast<uint32_t>(ToByte(color.g)) << 8) |
+              ToByte(color.b);
+  style.bold = text.bold;
+  style.richText = text.richText;
+  style.wrapWidth = text.wrap ? std::max(1, box.width) : 0;
+  style.hAlign = HorizontalAlign(text.alignment);
+  const TextImage* image = text_.get(text.text, style);
+  if (!image) return;
+
+  int h = HorizontalAlign(text.alignment), v = VerticalAlign(text.alignment);
+  int x = h == 0 ? box.x : h == 1 ? box.x + (box.width - image->width) / 2 : box.x + box.width - image->width;
+  int y = v == 0 ? box.y : v == 1 ? box.y + (box.height - image->height) / 2 : box.y + box.height - image->height;
+  auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+  auto fw = static_cast<float>(image->width), fh = static_cast<float>(image->height);
+  DrawVertex quad[4];
+  float xs[4] = {fx, fx, fx + fw, fx + fw}, ys[4] = {fy + fh, fy, fy, fy + fh};
+  float us[4] = {0, 0, 1, 1}, vs[4] = {1, 0, 0, 1};
+  for (int i = 0; i < 4; ++i) {
+    quad[i].x = xs[i];
+    quad[i].y = ys[i];
+    quad[i].u = us[i];
+    quad[i].v = vs[i];
+    SetColor(quad[i], Color::white(), color.a * alpha);  // the colour is in the texture
+  }
+  renderer_.addQuad(quad, image->texture);
+}
+
+void UIRenderer::drawCaret(const InputField& field, float alpha) {
+  // On for the first half of each blink period after the start of the run.
+  if (std::fmod(Time::preciseUnscaledTime(), 2 * kCaretBlinkSeconds) >= kCaretBlinkSeconds) return;
+  const Text* label = field.textComponent.get();
+  if (!label || !label->rectTransform() || !label->isActiveAndEnabled()) return;
+  PixelRect box = Bounds(PixelQuad(*label->rectTransform(), renderer_.height()));
+  float scale = TextScale(*label);
+  int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(label->fontSize) * scale)));
+  const std::string& all = field.text();
+  int before = text_.measure(std::string_view(all).substr(0, field.caretPosition()), px, label->bold);
+  int total = text_.measure(all, px, label->bold);
+  int lineH = text_.lineHeight(px, label->bold);
+  if (lineH <= 0) return;
+  int h = HorizontalAlign(label->alignment), v = VerticalAlign(label->alignment);
+  int start = h == 0 ? box.x : h == 1 ? box.x + (box.width - total) / 2 : box.x + box.width - total;
+  int top = v == 0 ? box.y : v == 1 ? box.y + (box.height - lineH) / 2 : box.y + box.height - lineH;
+  float width = std::max(2.0f, std::round(3.0f * scale));
+  auto x0 = static_cast<float>(start + before), y0 = static_cast<float>(top);
+  auto y1 = static_cast<float>(top + lineH);
+  Color c = TintedColor(*label);
+  DrawVertex quad[4];
+  float xs[4] = {x0, x0, x0 + width, x0 + width}, ys[4] = {y1, y0, y0, y1};
+  for (int i = 0; i < 4; ++i) {
+    quad[i].x = xs[i];
+    quad[i].y = ys[i];
+    SetColor(quad[i], c, alpha);
+  }
+  renderer_.addQuad(quad, 0);
+}
+
+}  // namespace engine
