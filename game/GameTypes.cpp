@@ -2,6 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "kit/core/KitTypes.h"
+#include "kit/core/KitUtilityTypes.h"
 #include "game/data/DataTypes.h"
 #include "game/data/MusicTypes.h"
 #include "game/data/StoreTypes.h"
@@ -18,6 +19,7 @@ void RegisterGameTypes() {
   using engine::FieldBinder;
   using engine::TypeRegistry;
   Quellio::Lumakit::Core::RegisterKitTypes();
+  Quellio::Lumakit::Core::RegisterKitUtilityTypes();
   RegisterShellTypes();
   RegisterDataTypes();
   RegisterStoreTypes();

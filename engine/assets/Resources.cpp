@@ -72,20 +72,30 @@ std::string BaseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+// Converts a decoded surface to the engine's RGBA texture; frees the surface.
+std::shared_ptr<Texture> ToTexture(SDL_Surface* loaded, std::string name, std::string& error);
+
 std::shared_ptr<Texture> DecodePng(const std::string& file, std::string_view path) {
   SDL_Surface* loaded = IMG_Load(file.c_str());
   if (!loaded) {
     Log::Error(fmt::format("Resources: cannot read the image {}: {}", file, IMG_GetError()));
     return nullptr;
   }
+  std::string error;
+  auto tex = ToTexture(loaded, BaseName(path), error);
+  if (!tex) Log::Error(fmt::format("Resources: cannot convert the image {}: {}", file, error));
+  return tex;
+}
+
+std::shared_ptr<Texture> ToTexture(SDL_Surface* loaded, std::string name, std::string& error) {
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
   if (!rgba) {
-    Log::Error(fmt::format("Resources: cannot convert the image {}: {}", file, SDL_GetError()));
+    error = SDL_GetError();
     return nullptr;
   }
   auto tex = std::make_shared<Texture>();
-  tex->name = BaseName(path);
+  tex->name = std::move(name);
   tex->width = rgba->w;
   tex->height = rgba->h;
   tex->pixels.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
@@ -100,6 +110,21 @@ std::shared_ptr<Texture> DecodePng(const std::string& file, std::string_view pat
 }
 
 }  // namespace
+
+std::shared_ptr<const Texture> Resources::DecodeImage(std::span<const uint8_t> bytes, std::string name,
+                                                      std::string& error) {
+  if (bytes.empty()) {
+    error = "no bytes";
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!loaded) {
+    error = std::string("not an image: ") + IMG_GetError();
+    return nullptr;
+  }
+  return ToTexture(loaded, std::move(name), error);
+}
 
 void Resources::SetPackagedFolder(std::string dir) {
   C().packaged = std::move(dir);

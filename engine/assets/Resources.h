@@ -2,6 +2,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -41,6 +42,11 @@ class Resources {
     return std::static_pointer_cast<const T>(LoadConfig(path, std::type_index(typeid(T))));
   }
   static std::shared_ptr<const void> LoadConfig(std::string_view path, std::type_index type);
+
+  /// Decodes image bytes (PNG, JPEG, ...) into a texture, e.g. a downloaded picture; null with
+  /// `error` saying why when they are not an image.
+  static std::shared_ptr<const Texture> DecodeImage(std::span<const uint8_t> bytes, std::string name,
+                                                    std::string& error);
 
   /// The file that holds `path` with one of the extensions, override folder first.
   static std::optional<std::string> FindFile(std::string_view path, std::initializer_list<std::string_view> extensions);
