@@ -19,6 +19,10 @@
 #include "kit/core/EngagementContext.h"
 #include "kit/core/IAPAnalytics.h"
 #include "kit/core/IAPContext.h"
+#include "kit/mediation/MediationBanner.h"
+#include "kit/mediation/MediationInterstitial.h"
+#include "kit/mediation/MediationRewardedVideo.h"
+#include "kit/mediation/MediationService.h"
 
 namespace Quellio::Lumakit::Core {
 
@@ -26,6 +30,7 @@ namespace {
 
 constexpr std::string_view kCloud = "QuellioCloud";
 constexpr std::string_view kAttributions = "QuellioAttributions";
+constexpr std::string_view kMediation = "QuellioMediation";
 constexpr StartupServiceAttribute kStartup;
 
 constexpr int32_t Platform(engine::RuntimePlatform platform) { return static_cast<int32_t>(platform); }
@@ -58,11 +63,11 @@ std::vector<ServiceRegistration> Declare() {
       DeclareService<AttributionWindowsService>({.TargetPlatform = kWindowsEditor, .Package = kAttributions}, kStartup),
       // cloud analytics: created first of all (Order), started after the checker and attribution
       DeclareService<CloudAnalyticsService>({.Order = -100001, .Package = kCloud}, kStartup),
-      // mediation: the ad units and the mediation service go here, one row each, in this order:
-      //   DeclareService<MediationInterstitial>({}),
-      //   DeclareService<MediationRewardedVideo>({}),
-      //   DeclareService<MediationBanner>({}),
-      //   DeclareService<MediationService>({.Package = "QuellioMediation"}, kStartup),
+      // mediation: the ad units, then the service that starts the SDK
+      DeclareService<MediationInterstitial>({}),
+      DeclareService<MediationRewardedVideo>({}),
+      DeclareService<MediationBanner>({}),
+      DeclareService<MediationService>({.Package = kMediation}, kStartup),
       // game: declares no services.
   };
   // clang-format on

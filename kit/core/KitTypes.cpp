@@ -4,6 +4,7 @@
 #include "kit/attribution/AttributionConfiguration.h"
 #include "kit/core/Bootstrap.h"
 #include "kit/core/KeepAlive.h"
+#include "kit/mediation/MediationConfiguration.h"
 
 namespace Quellio::Lumakit::Core {
 
@@ -20,6 +21,15 @@ void RegisterKitTypes() {
   TypeRegistry::RegisterConfig<AttributionConfiguration>(
       "AttributionConfiguration", [](FieldBinder<AttributionConfiguration>& b) {
         b.field("devKey", &AttributionConfiguration::devKey).field("appId", &AttributionConfiguration::appId);
+      });
+  TypeRegistry::RegisterConfig<MediationConfiguration>(
+      "MediationConfiguration", [](FieldBinder<MediationConfiguration>& b) {
+        b.field("appKeyIos", &MediationConfiguration::appKeyIos)
+            .field("appKeyAndroid", &MediationConfiguration::appKeyAndroid)
+            .field("consent", &MediationConfiguration::consent)
+            .field("validIntegration", &MediationConfiguration::validIntegration)
+            .field("debugAdapters", &MediationConfiguration::debugAdapters)
+            .field("pauseGameSound", &MediationConfiguration::pauseGameSound);
       });
 }
 

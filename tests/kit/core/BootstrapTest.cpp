@@ -113,7 +113,9 @@ TEST(BootstrapTest, AndroidRegistersTheKitServicesInTheirFixedOrder) {
             (std::vector<std::string>{"CloudAnalyticsService", "DoOnMainThread", "Development",
                                       "ConfigurationService", "AdsAnalytics", "AdsContext",
                                       "EngagementAnalytics", "EngagementContext", "IAPAnalytics",
-                                      "IAPContext", "PlayServicesChecker", "AttributionAndroidService"}));
+                                      "IAPContext", "PlayServicesChecker", "AttributionAndroidService",
+                                      "MediationInterstitial", "MediationRewardedVideo", "MediationBanner",
+                                      "MediationService"}));
 }
 
 TEST(BootstrapTest, OnlyThePlatformsOwnAttributionVariantIsCreatedAndStarted) {
@@ -204,7 +206,9 @@ TEST(BootstrapTest, ComponentServicesGetTheirOwnSurvivingObjectsAndAnInjectLine)
   }
   EXPECT_EQ(injectLines,
             (std::vector<std::string>{"Inject CloudAnalyticsService", "Inject DoOnMainThread",
-                                      "Inject PlayServicesChecker", "Inject AttributionAndroidService"}));
+                                      "Inject PlayServicesChecker", "Inject AttributionAndroidService",
+                                      "Inject MediationInterstitial", "Inject MediationRewardedVideo",
+                                      "Inject MediationBanner", "Inject MediationService"}));
 
   const struct {
     engine::Component* service;

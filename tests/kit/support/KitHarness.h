@@ -24,6 +24,7 @@
 #include "sdk/attribution/Tracker.h"
 #include "sdk/cloud/CloudAnalytics.h"
 #include "sdk/cloud/CloudApp.h"
+#include "sdk/mediation/Mediation.h"
 #include "support/TestHost.h"
 
 namespace kit_test {
@@ -66,6 +67,7 @@ class KitHarness {
     sdk::cloud::CloudApp::Configure({});
     sdk::cloud::CloudAnalytics::Reset();
     sdk::attribution::Tracker::Reset();
+    sdk::mediation::Mediation::Reset();
     // The machine running the tests may have no network at all; the kit's tests decide.
     engine::Reachability::SetOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
     Core::Development::isActiveLog = true;
@@ -75,6 +77,7 @@ class KitHarness {
   ~KitHarness() {
     Settle();
     host_.reset();
+    sdk::mediation::Mediation::Reset();  // its handlers point into the scene just destroyed
     engine::EventLog::Close();
     engine::PlayerPrefs::Close();
     engine::Resources::SetPackagedFolder("");
@@ -109,6 +112,7 @@ class KitHarness {
     engine::PlayerPrefs::Close();
     sdk::cloud::CloudAnalytics::Reset();
     sdk::attribution::Tracker::Reset();
+    sdk::mediation::Mediation::Reset();
     engine::PlayerPrefs::Open(storage.str());
     host_ = std::make_unique<test::TestHost>();
   }

@@ -1,0 +1,403 @@
+#include "sdk/mediation/Mediation.h"
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+
+#include "engine/core/Engine.h"
+#include "engine/core/EventLog.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "sdk/mediation/MediationDispatcher.h"
+
+namespace sdk::mediation {
+
+namespace {
+
+constexpr const char* kInterstitial = "interstitial";
+constexpr const char* kRewarded = "rewardedvideo";
+constexpr const char* kBanner = "banner";
+
+enum class LoadState { Empty, Loading, Ready };
+
+/// A notification (or internal step, without unit) waiting for its frame.
+struct Pending {
+  int dueFrame;
+  uint64_t sequence;
+  const char* unit;  // null: an internal step, not written to the events file
+  const char* event;
+  std::function<void()> deliver;
+};
+
+struct SdkState {
+  Mediation::State visible;
+  Mediation::InterstitialEvents interstitialEvents;
+  Mediation::RewardedVideoEvents rewardedEvents;
+  Mediation::BannerEvents bannerEvents;
+  SimulationSettings settings;
+  bool configured = false;
+  std::string appKey;
+  int initDoneFrame = 0;
+  LoadState interstitial = LoadState::Empty;
+  bool rewardedLoading = false;
+  bool rewardedAvailable = false;
+  bool fullScreenBusy = false;  // from an accepted show until its close (or show failure)
+  std::optional<ShowingAd> current;
+  std::vector<Pending> pending;
+  uint64_t nextSequence = 0;
+  engine::Weak<MediationDispatcher> dispatcher;
+};
+
+SdkState& S() {
+  static SdkState state;
+  return state;
+}
+
+void EnsureDispatcher() {
+  SdkState& s = S();
+  if (s.dispatcher) return;
+  assert(engine::Engine::Exists() && "the mediation stand-in delivers on the engine's main thread: create the engine first");
+  engine::GameObject* host = engine::Engine::Get().scene().createGameObject("MediationDispatcher");
+  engine::DontDestroyOnLoad(host);
+  s.dispatcher = host->addComponent<MediationDispatcher>();
+}
+
+/// Queues `deliver` for `frames` frames from now; at least the next frame unless `frames` is 0
+/// inside a poll (an ad end the poll itself found).
+void Schedule(int frames, const char* unit, const char* event, std::function<void()> deliver) {
+  SdkState& s = S();
+  EnsureDispatcher();
+  Pending p{engine::Time::frameCount() + std::max(0, frames), s.nextSequence++, unit, event, std::move(deliver)};
+  auto at = std::upper_bound(s.pending.begin(), s.pending.end(), p.dueFrame,
+                             [](int due, const Pending& q) { return due < q.dueFrame; });
+  s.pending.insert(at, std::move(p));
+}
+
+void Later(int frames, const char* unit, const char* event, std::function<void()> deliver) {
+  Schedule(std::max(1, frames), unit, event, std::move(deliver));
+}
+
+void Record(const char* call) { S().visible.calls.emplace_back(call); }
+
+/// Frames until a load requested now is served: the rest of the initialisation plus a draw.
+int LoadLatency(const FrameRange& range) {
+  const int waitForInit = std::max(0, S().initDoneFrame - engine::Time::frameCount());
+  return waitForInit + engine::Random::Range(range.min, range.max + 1);
+}
+
+/// One draw per decision whatever the rate, so that changing a rate leaves the stream in step.
+bool Draw(float rate) {
+  const float draw = engine::Random::value();
+  return rate >= 1.0f || draw < rate;
+}
+
+ErrorInfo NotInitialized() { return {"Mediation is not initialised", kErrorNotInitialized}; }
+
+Placement DefaultPlacement() {
+  const auto& placements = S().settings.placements;
+  return placements.empty() ? Placement{"DefaultRewardedVideo", "", 0} : placements.front();
+}
+
+void LoadRewarded() {
+  SdkState& s = S();
+  if (!s.visible.initialized || s.rewardedLoading || s.rewardedAvailable) return;
+  s.rewardedLoading = true;
+  const int latency = LoadLatency(s.settings.rewardedLoadFrames);
+  if (Draw(s.settings.rewardedFillRate)) {
+    Later(latency, kRewarded, "availability_changed", [] {
+      S().rewardedLoading = false;
+      S().rewardedAvailable = true;
+      S().rewardedEvents.onAvailabilityChanged.Raise(true);
+    });
+  } else {
+    Later(latency + s.settings.rewardedRetryFrames, nullptr, "retry", [] {
+      S().rewardedLoading = false;
+      LoadRewarded();
+    });
+  }
+}
+
+/// Ends the ad on screen: watched to the end (`completed`) or closed early.
+void FinishAd(bool completed, int frames) {
+  SdkState& s = S();
+  if (!s.current) return;
+  const ShowingAd ad = *s.current;
+  s.current.reset();
+  if (ad.kind == AdKind::Interstitial) {
+    Schedule(frames, kInterstitial, "closed", [] {
+      S().fullScreenBusy = false;
+      S().interstitialEvents.onAdClosed.Raise();
+    });
+    return;
+  }
+  if (completed) {
+    Placement placement = Mediation::GetPlacementInfo(ad.placementName).value_or(DefaultPlacement());
+    Schedule(frames, kRewarded, "ended", [] { S().rewardedEvents.onAdEnded.Raise(); });
+    Schedule(frames, kRewarded, "rewarded", [placement] { S().rewardedEvents.onAdRewarded.Raise(placement); });
+  }
+  Schedule(frames, kRewarded, "closed", [] {
+    S().fullScreenBusy = false;
+    S().rewardedEvents.onAdClosed.Raise();
+    LoadRewarded();
+  });
+}
+
+void Deliver(Pending& p) {
+  if (p.unit && engine::EventLog::enabled()) {
+    engine::EventLog::Write("ad", {{"unit", p.unit}, {"event", p.event}});
+  }
+  p.deliver();
+}
+
+}  // namespace
+
+Mediation::InterstitialEvents& Mediation::Interstitial() { return S().interstitialEvents; }
+Mediation::RewardedVideoEvents& Mediation::RewardedVideo() { return S().rewardedEvents; }
+Mediation::BannerEvents& Mediation::Banner() { return S().bannerEvents; }
+
+void Mediation::SetConsent(bool consent) {
+  Record("SetConsent");
+  S().visible.consent = consent;
+}
+
+void Mediation::SetAdaptersDebug(bool enabled) {
+  Record("SetAdaptersDebug");
+  S().visible.adaptersDebug = enabled;
+}
+
+void Mediation::Init(std::string_view appKey, const std::vector<std::string>& adUnits) {
+  Record("Init");
+  SdkState& s = S();
+  if (!s.configured) s.settings = SimulationSettings::LoadFromResources();
+  s.appKey = std::string(appKey);
+  s.visible.adUnits = adUnits;
+  s.visible.initialized = true;
+  s.initDoneFrame = engine::Time::frameCount() + s.settings.initFrames;
+  EnsureDispatcher();
+  if (std::find(adUnits.begin(), adUnits.end(), kRewarded) != adUnits.end()) LoadRewarded();
+}
+
+void Mediation::ValidateIntegration() {
+  Record("ValidateIntegration");
+  S().visible.integrationValidated = true;
+}
+
+void Mediation::OnApplicationPause(bool paused) {
+  Record("OnApplicationPause");
+  S().visible.applicationPaused = paused;
+}
+
+void Mediation::ShouldTrackNetworkState(bool track) {
+  Record("ShouldTrackNetworkState");
+  S().visible.trackNetworkState = track;
+}
+
+bool Mediation::IsInterstitialReady() { return S().interstitial == LoadState::Ready; }
+
+void Mediation::LoadInterstitial() {
+  Record("LoadInterstitial");
+  SdkState& s = S();
+  if (!s.visible.initialized) {
+    Later(1, kInterstitial, "load_failed", [] { S().interstitialEvents.onAdLoadFailed.Raise(NotInitialized()); });
+    return;
+  }
+  if (s.interstitial != LoadState::Empty) return;  // one load at a time; a ready ad stays
+  s.interstitial = LoadState::Loading;
+  const int latency = LoadLatency(s.settings.interstitialLoadFrames);
+  if (Draw(s.settings.interstitialFillRate)) {
+    Later(latency, kInterstitial, "ready", [] {
+      S().interstitial = LoadState::Ready;
+      S().interstitialEvents.onAdReady.Raise();
+    });
+  } else {
+    Later(latency, kInterstitial, "load_failed", [] {
+      S().interstitial = LoadState::Empty;
+      S().interstitialEvents.onAdLoadFailed.Raise(ErrorInfo{"No fill", kErrorNoFill});
+    });
+  }
+}
+
+void Mediation::ShowInterstitial() { ShowInterstitial(std::string_view()); }
+
+void Mediation::ShowInterstitial(std::string_view placementName) {
+  Record("ShowInterstitial");
+  SdkState& s = S();
+  auto fail = [](ErrorInfo error) {
+    Later(1, kInterstitial, "show_failed", [error] { S().interstitialEvents.onAdShowFailed.Raise(error); });
+  };
+  if (s.fullScreenBusy) return fail({"An ad is already showing", kErrorAdAlreadyShowing});
+  if (s.interstitial != LoadState::Ready) return fail({"No ads to show", kErrorNoAdsToShow});
+  s.interstitial = LoadState::Empty;  // a shown ad is used up
+  s.fullScreenBusy = true;
+  const bool fails = !Draw(1.0f - s.settings.interstitialShowFailRate);
+  if (fails) {
+    Later(s.settings.openFrames, kInterstitial, "show_failed", [] {
+      S().fullScreenBusy = false;
+      S().interstitialEvents.onAdShowFailed.Raise(ErrorInfo{"Show failed", kErrorShowFailed});
+    });
+    return;
+  }
+  std::string placement(placementName.empty() ? "DefaultInterstitial" : placementName);
+  Later(s.settings.openFrames, kInterstitial, "opened", [placement] {
+    S().current = ShowingAd{AdKind::Interstitial, placement, engine::Time::preciseUnscaledTime(),
+                            S().settings.interstitialSeconds};
+    S().interstitialEvents.onAdOpened.Raise();
+  });
+  Later(s.settings.openFrames, kInterstitial, "show_succeeded", [] { S().interstitialEvents.onAdShowSucceeded.Raise(); });
+}
+
+bool Mediation::IsRewardedVideoAvailable() { return S().rewardedAvailable; }
+
+void Mediation::ShowRewardedVideo() { ShowRewardedVideo(std::string_view()); }
+
+void Mediation::ShowRewardedVideo(std::string_view placementName) {
+  Record("ShowRewardedVideo");
+  SdkState& s = S();
+  auto fail = [](ErrorInfo error) {
+    Later(1, kRewarded, "show_failed", [error] { S().rewardedEvents.onAdShowFailed.Raise(error); });
+  };
+  if (s.fullScreenBusy) return fail({"An ad is already showing", kErrorAdAlreadyShowing});
+  if (!s.rewardedAvailable) return fail({"No ads to show", kErrorNoAdsToShow});
+  s.rewardedAvailable = false;  // a shown video is used up
+  s.fullScreenBusy = true;
+  const bool fails = !Draw(1.0f - s.settings.rewardedShowFailRate);
+  auto unavailable = [] { S().rewardedEvents.onAvailabilityChanged.Raise(false); };
+  if (fails) {
+    Later(s.settings.openFrames, kRewarded, "show_failed", [] {
+      S().fullScreenBusy = false;
+      S().rewardedEvents.onAdShowFailed.Raise(ErrorInfo{"Show failed", kErrorShowFailed});
+    });
+    Later(s.settings.openFrames, kRewarded, "availability_changed", [unavailable] {
+      unavailable();
+      LoadRewarded();
+    });
+    return;
+  }
+  std::string placement(placementName.empty() ? DefaultPlacement().placementName : std::string(placementName));
+  Later(s.settings.openFrames, kRewarded, "opened", [placement] {
+    S().current = ShowingAd{AdKind::RewardedVideo, placement, engine::Time::preciseUnscaledTime(),
+                            S().settings.rewardedSeconds};
+    S().rewardedEvents.onAdOpened.Raise();
+  });
+  Later(s.settings.openFrames, kRewarded, "availability_changed", unavailable);
+  Later(s.settings.openFrames, kRewarded, "started", [] { S().rewardedEvents.onAdStarted.Raise(); });
+}
+
+std::optional<Placement> Mediation::GetPlacementInfo(std::string_view placementName) {
+  for (const Placement& p : S().settings.placements) {
+    if (p.placementName == placementName) return p;
+  }
+  return std::nullopt;
+}
+
+void Mediation::LoadBanner(BannerSize size, int32_t position) {
+  Record("LoadBanner");
+  SdkState& s = S();
+  s.visible.bannerSize = size;
+  s.visible.bannerPosition = position;
+  if (!s.visible.initialized) {
+    Later(1, kBanner, "load_failed", [] { S().bannerEvents.onAdLoadFailed.Raise(NotInitialized()); });
+    return;
+  }
+  const int latency = LoadLatency(s.settings.bannerLoadFrames);
+  if (Draw(s.settings.bannerFillRate)) {
+    Later(latency, kBanner, "loaded", [] {
+      S().visible.bannerLoaded = true;
+      S().bannerEvents.onAdLoaded.Raise();
+    });
+  } else {
+    Later(latency, kBanner, "load_failed", [] {
+      S().bannerEvents.onAdLoadFailed.Raise(ErrorInfo{"No fill", kErrorNoFill});
+    });
+  }
+}
+
+void Mediation::DisplayBanner() {
+  Record("DisplayBanner");
+  S().visible.bannerVisible = true;
+}
+
+void Mediation::HideBanner() {
+  Record("HideBanner");
+  S().visible.bannerVisible = false;
+}
+
+std::optional<ShowingAd> Mediation::CurrentAd() { return S().current; }
+
+bool Mediation::Complete() {
+  if (!S().current) return false;
+  FinishAd(true, 1);
+  return true;
+}
+
+bool Mediation::Close() {
+  if (!S().current) return false;
+  FinishAd(false, 1);
+  return true;
+}
+
+bool Mediation::Click() {
+  SdkState& s = S();
+  if (s.current) {
+    if (s.current->kind == AdKind::Interstitial) {
+      Later(1, kInterstitial, "clicked", [] { S().interstitialEvents.onAdClicked.Raise(); });
+    } else {
+      Placement placement = GetPlacementInfo(s.current->placementName).value_or(DefaultPlacement());
+      Later(1, kRewarded, "clicked", [placement] { S().rewardedEvents.onAdClicked.Raise(placement); });
+    }
+    return true;
+  }
+  if (!s.visible.bannerLoaded || !s.visible.bannerVisible) return false;
+  Later(1, kBanner, "clicked", [] { S().bannerEvents.onAdClicked.Raise(); });
+  Later(1, kBanner, "screen_presented", [] { S().bannerEvents.onAdScreenPresented.Raise(); });
+  Later(1, kBanner, "left_application", [] { S().bannerEvents.onAdLeftApplication.Raise(); });
+  Later(2, kBanner, "screen_dismissed", [] { S().bannerEvents.onAdScreenDismissed.Raise(); });
+  return true;
+}
+
+void Mediation::Configure(const SimulationSettings& settings) {
+  S().settings = settings;
+  S().configured = true;
+}
+
+const SimulationSettings& Mediation::Settings() { return S().settings; }
+
+const Mediation::State& Mediation::Inspect() { return S().visible; }
+
+bool Mediation::HasAppKey(std::string_view key) { return S().appKey == key; }
+
+void Mediation::Poll() {
+  SdkState& s = S();
+  if (s.current && s.settings.autoComplete &&
+      engine::Time::preciseUnscaledTime() >= s.current->openedAt + s.current->length) {
+    FinishAd(true, 0);
+  }
+  const int now = engine::Time::frameCount();
+  // One at a time: a delivery may queue more (never for this frame, apart from ad ends).
+  while (!s.pending.empty() && s.pending.front().dueFrame <= now) {
+    Pending next = std::move(s.pending.front());
+    s.pending.erase(s.pending.begin());
+    Deliver(next);
+  }
+}
+
+void Mediation::DispatcherDestroyed() {
+  SdkState& s = S();
+  s.pending.clear();
+  s.current.reset();
+  s.fullScreenBusy = false;
+  s.rewardedLoading = false;
+  if (s.interstitial == LoadState::Loading) s.interstitial = LoadState::Empty;
+  s.dispatcher = nullptr;
+}
+
+void Mediation::Reset() {
+  SdkState& s = S();
+  engine::Weak<MediationDispatcher> dispatcher = s.dispatcher;
+  s = SdkState{};
+  s.dispatcher = dispatcher;  // an engine that is still running keeps its poll
+}
+
+}  // namespace sdk::mediation
