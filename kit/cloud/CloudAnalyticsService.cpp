@@ -48,6 +48,9 @@ void CloudAnalyticsService::Enable(bool value) {
 }
 
 void CloudAnalyticsService::CountSession() {
+  // Without stored preferences (tools, tests that run no storage) there is nothing to count into,
+  // and values set while they are closed would surface in the next storage opened.
+  if (!engine::PlayerPrefs::IsOpen()) return;
   const int session = engine::PlayerPrefs::GetInt(OPEN_SESSION_KEY, 0) + 1;
   engine::PlayerPrefs::SetInt(OPEN_SESSION_KEY, session);
   try {

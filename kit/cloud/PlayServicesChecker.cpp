@@ -1,22 +1,50 @@
 #include "kit/cloud/PlayServicesChecker.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
 #include "engine/core/Object.h"
 #include "kit/core/Bootstrap.h"
-#include "kit/core/DoOnMainThread.h"
 #include "kit/core/IDebug.h"
 #include "sdk/cloud/CloudApp.h"
 #include "sdk/cloud/DependencyStatus.h"
 
 namespace Quellio::Lumakit::Core {
 
+/// The SDK thread's answer, handed to the main thread.
+struct PlayServicesChecker::PendingCheck {
+  std::mutex lock;
+  std::condition_variable reported;
+  std::optional<int32_t> status;
+};
+
 void PlayServicesChecker::Startup() {
-  // The handle is only read on the main thread; the SDK thread merely passes it on.
-  engine::Weak<PlayServicesChecker> self = this;
-  sdk::cloud::CloudApp::CheckAndFixDependenciesAsync([self](int32_t status) {
-    DoOnMainThread::QueueOnMainThread([self, status] {
-      if (PlayServicesChecker* checker = self.get()) checker->OnChecked(status);
-    });
+  // Queuing the answer from the SDK thread let the frame it landed on depend on the thread's
+  // timing; the main thread now collects it at a fixed frame instead.
+  auto check = std::make_shared<PendingCheck>();
+  sdk::cloud::CloudApp::CheckAndFixDependenciesAsync([check](int32_t status) {
+    {
+      std::lock_guard guard(check->lock);
+      check->status = status;
+    }
+    check->reported.notify_all();
   });
+  startCoroutine(TakeOverCheck(check), "TakeOverCheck");
+}
+
+engine::Routine PlayServicesChecker::TakeOverCheck(std::shared_ptr<PendingCheck> check) {
+  co_await engine::NextFrame{};
+  std::optional<int32_t> status;
+  {
+    std::unique_lock guard(check->lock);
+    // The stand-in answers within milliseconds; a check that hangs is given up on rather than
+    // hanging the game, and stays unfinished (the cloud backend then never turns on).
+    check->reported.wait_for(guard, std::chrono::seconds(10), [&] { return check->status.has_value(); });
+    status = check->status;
+  }
+  if (status) OnChecked(*status);
 }
 
 void PlayServicesChecker::OnChecked(int32_t status) {

@@ -2,6 +2,7 @@
 // conversions, the session counter and failures of the SDK.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -207,6 +208,27 @@ TEST_F(CloudAnalyticsTest, EveryEventItSendsIsWrittenToTheEventsFile) {
                 R"({"level": "2", "ratio": 0.5, "NetworkReachability": "ReachableViaLocalAreaNetwork"})"));
   // The stand-in keeps its own copy in persistent storage.
   EXPECT_NE(ReadFile(CloudAnalytics::EventsFile()).find("\"videoads_show\""), std::string::npos);
+}
+
+}  // namespace kit_test
+
+namespace kit_test {
+
+TEST(CloudDeterminismTest, TheCheckIsTakenOverOnTheFrameAfterStartUpHoweverLongItsThreadTakes) {
+  for (int latencyMs : {0, 30, 120}) {
+    SCOPED_TRACE(latencyMs);
+    KitHarness kit;
+    sdk::cloud::CloudApp::Configure({.dependencyStatus = 0, .checkLatency = std::chrono::milliseconds(latencyMs)});
+    kit.WriteResource("ServiceConfigurations.json", R"({"configs": [{"name": "QuellioAttributions", "enable": false}]})");
+    kit.CreateRegistry();
+    auto* checker = Core::Bootstrap::GetService<Core::PlayServicesChecker>();
+    auto* cloud = Core::Bootstrap::GetService<Core::CloudAnalyticsService>();
+    kit.host().step();  // start-ups
+    EXPECT_FALSE(checker->IsFinishedChecking);
+    kit.host().step();  // no waiting here: the frame itself waits for the SDK's thread
+    EXPECT_TRUE(checker->IsFinishedChecking);
+    EXPECT_TRUE(cloud->Enable());
+  }
 }
 
 }  // namespace kit_test
