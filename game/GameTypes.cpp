@@ -3,6 +3,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "kit/core/KitTypes.h"
 #include "kit/core/KitUtilityTypes.h"
+#include "game/ads/AdTypes.h"
 #include "game/data/DataTypes.h"
 #include "game/data/MusicTypes.h"
 #include "game/data/StoreTypes.h"
@@ -25,6 +26,7 @@ void RegisterGameTypes() {
   RegisterStoreTypes();
   RegisterMusicTypes();
   RegisterScreenTypes();
+  RegisterAdTypes();
   TypeRegistry::RegisterComponent<Launch>("Launch");
   TypeRegistry::RegisterComponent<CoDelegator>("CoDelegator");
   TypeRegistry::RegisterComponent<LevelCtrl>("LevelCtrl");

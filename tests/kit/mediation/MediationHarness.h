@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Time.h"
 #include "kit/core/IAnalytics.h"
 #include "kit/core/KitServices.h"
 #include "kit/mediation/MediationBanner.h"
@@ -93,6 +95,17 @@ class MediationHarness {
 
   bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) { return kit.RunUntil(done, maxFrames); }
 
+ private:
+  // An ad still open when a test ends has the sound paused; the listener's flag belongs to the
+  // process, so it is cleared once the run is over (members go in reverse order: after `kit`).
+  struct ListenerReset {
+    ~ListenerReset() {
+      engine::AudioListener::pause = false;
+      engine::Time::setTimeScale(1.0f);
+    }
+  } listenerReset_;
+
+ public:
   KitHarness kit;
 };
 
