@@ -134,6 +134,9 @@ bool PlayerPrefs::Open(const std::string& folder) {
          "PlayerPrefs::Open needs the storage folder; pass Application::persistentDataPath()");
   if (folder.empty()) return false;
   PrefsState& s = S();
+  // The store is what the folder holds: values written while no folder was open belong to
+  // nobody's file and must not leak into this one.
+  s.values.clear();
   s.file = (std::filesystem::path(folder) / kFileName).string();
   s.open = true;
   std::error_code ec;
