@@ -53,7 +53,17 @@ void EventSystem::screenCanvases(std::vector<Canvas*>& out) const {
   for (Canvas* c : canvases_) {
     if (c->renderMode == RenderMode::ScreenSpaceOverlay && c->isRootCanvas()) out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // An insertion sort: stable, in place (no temporary buffer every frame), and the list is a
+  // handful of layer canvases.
+  for (size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    size_t j = i;
+    while (j > 0 && out[j - 1]->sortingOrder > c->sortingOrder) {
+      out[j] = out[j - 1];
+      --j;
+    }
+    out[j] = c;
+  }
 }
 
 Graphic* EventSystem::Raycast(Vector2 p) const {
