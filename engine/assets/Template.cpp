@@ -169,7 +169,7 @@ class TreeChecker : public CheckContext {
 
 struct PendingFields {
   Component* component;
-  const TemplateComponent* spec;
+  const TemplateComponent* declared;
   const BindContext* context;
 };
 
@@ -211,11 +211,11 @@ struct Builder {
 
   void bindFields() {
     for (const PendingFields& p : pending) {
-      for (const auto& [field, value] : p.spec->fields) {
+      for (const auto& [field, value] : p.declared->fields) {
         std::string error;
         BindContext& ctx = const_cast<BindContext&>(*p.context);
         if (!field->read(p.component, value, ctx, error)) {
-          Log::Error(fmt::format("Template {}: {}.{} on \"{}\": {}", ctx.source, p.spec->type->name, field->name,
+          Log::Error(fmt::format("Template {}: {}.{} on \"{}\": {}", ctx.source, p.declared->type->name, field->name,
                                  p.component->name(), error));
         }
       }

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -114,6 +115,12 @@ class SilentPort {
       int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
       ::connect(fd, reinterpret_cast<sockaddr*>(&addr), len);
       fillers_.push_back(fd);
+    }
+    // On a busy machine the fillers' handshakes may not be done yet: wait for them (the ones the
+    // queue takes finish; the rest stay pending), so the request under test finds the queue full.
+    for (int fd : fillers_) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 50);
     }
   }
   ~SilentPort() {
