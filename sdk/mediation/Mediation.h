@@ -26,7 +26,7 @@ struct ShowingAd {
 /// report their availability, and banners. Everything it reports arrives on the main thread
 /// from a poll once a frame (never inside the call that caused it), on the game clock: latencies
 /// are frames, draws come from engine::Random, so a seeded headless run repeats exactly.
-/// Nothing is drawn yet; a full-screen ad holds the screen for its length of unscaled time.
+/// A full-screen ad shows the AdOverlay and holds the screen for its length of unscaled time.
 /// Main thread only; an engine must exist.
 class Mediation {
  public:

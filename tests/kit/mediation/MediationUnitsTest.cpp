@@ -1,6 +1,14 @@
 // The mediation service's start-up and the three ad units against the mediation stand-in: their
 // notifications, analytics events, log lines, waits and the game's pause while an ad is open.
 #include <gtest/gtest.h>
+#include "engine/render/OffscreenView.h"
+#include <cstdlib>
+#include <cmath>
+#include "engine/core/Engine.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Button.h"
+#include "sdk/mediation/AdOverlay.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -195,6 +203,34 @@ TEST_F(RewardedVideoTest, AVideoClosedEarlyGrantsNothing) {
   ASSERT_TRUE(ads.RunUntil([this] { return closes == 1; }));
   EXPECT_TRUE(rewards.empty());
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST_F(RewardedVideoTest, ThePlayingAdCoversTheScreenCountsDownAndItsCloseButtonEndsIt) {
+  WaitForAvailability();
+  rewarded->ShowRewardedVideo();
+  WaitForAd();
+  ads.RunUntil([] { return false; }, 2);  // the overlay follows the ad on the next frames
+  engine::GameObject* overlay = engine::Engine::Get().scene().find("AdOverlay");
+  ASSERT_NE(overlay, nullptr);
+  auto* ui = overlay->getComponent<sdk::mediation::AdOverlay>();
+  ASSERT_NE(ui, nullptr);
+  const auto ad = *Mediation::CurrentAd();
+  EXPECT_EQ(ui->countdown->text, std::to_string(static_cast<int>(std::ceil(ad.length - 0.01f))));
+  EXPECT_NE(ui->title->text.find("reward"), std::string::npos) << ui->title->text;
+  auto* canvas = overlay->getComponent<engine::Canvas>();
+  EXPECT_GT(canvas->sortingOrder, 100) << "above the game's screens";
+  if (const char* shot = std::getenv("SHARK_AD_SHOT")) {
+    engine::OffscreenView view(1280, 720);
+    view.render(engine::Engine::Get().eventSystem());
+    std::vector<uint8_t> pixels;
+    if (view.readPixels(pixels)) engine::SavePng(shot, pixels, 1280, 720);
+  }
+
+  ui->closeButton->Press();
+  ASSERT_TRUE(ads.RunUntil([this] { return closes == 1; }));
+  ads.RunUntil([] { return false; }, 2);
+  EXPECT_TRUE(rewards.empty()) << "closed early: no reward";
+  EXPECT_FALSE(overlay->activeSelf());
 }
 
 TEST_F(RewardedVideoTest, ARewardOfAnyAmountIsPassedOnUnchanged) {
