@@ -71,7 +71,7 @@ void Launch::Win(const MsgArgs&) {
   SetState(GameplayState::Win);
   if (!winCallback) {
     winCallback = [] {
-      // FIXME: close the HUD and open the result screen here once windows exist.
+      // FIXME: WindowMgr.CloseWindow<UIIngame>() then OpenWindow<UIWin>() once those screens exist.
       if (engine::EventLog::enabled()) engine::EventLog::Write("result_screen");
     };
   }
