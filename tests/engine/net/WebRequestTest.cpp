@@ -427,7 +427,11 @@ TEST_F(WebRequestTest, HostThatNeverAnswersIsEndedByTheConnectTimeout) {
 
   ASSERT_TRUE(r.isDone());
   EXPECT_EQ(r.result(), WebResult::ConnectionError);
-  EXPECT_NE(r.error().find("Timeout"), std::string::npos) << r.error();
+  // libcurl words it "Timeout was reached" or "Connection timeout after 500 ms" by where it stopped.
+  std::string error = r.error();
+  std::transform(error.begin(), error.end(), error.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_TRUE(error.find("timeout") != std::string::npos || error.find("timed out") != std::string::npos)
+      << r.error();
   EXPECT_GE(stats.seconds, 0.45);
   EXPECT_LT(stats.seconds, 3.0);
 }
