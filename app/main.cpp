@@ -2,6 +2,8 @@
 // and runs the loop on the chosen host.
 #include <fmt/format.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,6 +33,26 @@
 #include "game/world/TimeCtrl.h"
 
 namespace {
+
+// Ctrl+C or a stop request from the system ends the loop after the current frame, so the
+// preferences and the WAV file are closed properly.
+std::atomic<bool> stopRequested{false};
+
+void OnStopSignal(int) { stopRequested = true; }
+
+class StopOnSignal final : public engine::FrameModule {
+ public:
+  explicit StopOnSignal(engine::Engine& engine) : engine_(engine) { engine_.addModule(this); }
+  ~StopOnSignal() override { engine_.removeModule(this); }
+  StopOnSignal(const StopOnSignal&) = delete;
+  StopOnSignal& operator=(const StopOnSignal&) = delete;
+  void endFrame() override {
+    if (stopRequested) engine_.requestQuit();
+  }
+
+ private:
+  engine::Engine& engine_;
+};
 
 int Run(const Options& options) {
   using engine::Application;
@@ -68,7 +90,10 @@ int Run(const Options& options) {
   }
 
   // Only the headless host exists so far; a window needs the render backend first.
-  if (!options.headless) Log::Info("No window host in this build; running headless");
+  if (!options.headless) {
+    Log::Info("No window host in this build yet: running headless. Stop with Ctrl+C, or pass --frames N "
+              "or --screenshot FILE --at S");
+  }
   Application::setHeadless(true);
 
   // A damaged preferences file is moved aside and reported by Open; the game goes on with defaults.
@@ -106,6 +131,9 @@ int Run(const Options& options) {
     screenshot = std::make_unique<engine::ScreenshotModule>(engine, options.screenshotFile, options.screenshotAt.value_or(0));
   }
 
+  StopOnSignal stopOnSignal(engine);
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
   engine::HeadlessHost host;
   int64_t frames = host.run(engine, options.frames.value_or(-1));
   Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
