@@ -2,7 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/NullAudioOutput.h"
 #include "engine/core/Engine.h"
+#include "engine/net/Network.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessHost.h"
 #include "game/shell/ISingleton.h"
@@ -28,11 +31,13 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame);
 
-// The main scene after its opening sequence, waiting for play.
+// The main scene after its opening sequence, waiting for play, with the modules the app runs.
 void BM_MainSceneIdleFrame(benchmark::State& state) {
-  engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+  engine::Log::SetConsoleLevel(engine::LogLevel::Error);
   {
     engine::Engine engine;
+    engine::Network network(engine);
+    engine::AudioMixer mixer(engine, std::make_unique<engine::NullAudioOutput>());
     BuildMainScene(engine.scene());
     for (int i = 0; i < 10; ++i) engine.frame(engine::HeadlessHost::kFrameSeconds);
     RunFrames(state, engine);
