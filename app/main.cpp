@@ -26,7 +26,7 @@
 #include "engine/net/Network.h"
 #include "engine/platform/HeadlessHost.h"
 #include "engine/render/ScreenshotModule.h"
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/prefs/PrefsSaver.h"
 #include "game/data/SongCtrl.h"
 #include "game/shell/MainScene.h"
@@ -97,7 +97,7 @@ int Run(const Options& options) {
   Application::setHeadless(true);
 
   // A damaged preferences file is moved aside and reported by Open; the game goes on with defaults.
-  engine::PlayerPrefs::Open(dataDir);
+  engine::Preferences::Open(dataDir);
 
   engine::Engine engine(engine::Engine::Config{options.seedGiven ? options.seed : 0});
   engine::PrefsSaver prefsSaver(engine);
@@ -144,7 +144,7 @@ int Run(const Options& options) {
   }
   engine::EventLog::SetMatchTimeSource(nullptr);
   engine::EventLog::Close();
-  engine::PlayerPrefs::Close();
+  engine::Preferences::Close();
   return 0;
 }
 

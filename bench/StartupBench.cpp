@@ -14,7 +14,7 @@
 #include "engine/net/Network.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessHost.h"
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/ui/Button.h"
 #include "game/data/SongCtrl.h"
 #include "game/screens/UIMain.h"
@@ -76,7 +76,7 @@ void BM_PlayPressToHudWithCachedSong(benchmark::State& state) {
     state.PauseTiming();
     {
       Storage storage(true);
-      engine::PlayerPrefs::Open(storage.dir.string());
+      engine::Preferences::Open(storage.dir.string());
       {
         engine::Engine engine;
         engine::Network network(engine);
@@ -96,7 +96,7 @@ void BM_PlayPressToHudWithCachedSong(benchmark::State& state) {
         for (const auto& clip : SongCtrl::Instance()->_LayerClips) bytes += clip ? clip->data().size_bytes() : 0;
         state.counters["clip_MB"] = static_cast<double>(bytes) / 1e6;
       }
-      engine::PlayerPrefs::Close();
+      engine::Preferences::Close();
       ISingleton::DestroyAll();
     }
     state.ResumeTiming();

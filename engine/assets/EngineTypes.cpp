@@ -7,7 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Joystick.h"
-#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -43,7 +43,7 @@ void RegisterEngineTypes() {
   });
   TypeRegistry::RegisterComponent<Canvas>("Canvas", [](FieldBinder<Canvas>& b) {
     b.enumField("renderMode", &Canvas::renderMode,
-                {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay}, {"WorldSpace", RenderMode::WorldSpace}})
+                {{"ScreenOverlay", RenderMode::ScreenOverlay}, {"WorldSpace", RenderMode::WorldSpace}})
         .field("sortingOrder", &Canvas::sortingOrder)
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
@@ -84,7 +84,7 @@ void RegisterEngineTypes() {
         .field("bold", &Text::bold)
         .field("wrap", &Text::wrap);
   });
-  TypeRegistry::RegisterComponent<RectMask2D>("RectMask2D");
+  TypeRegistry::RegisterComponent<RectMask>("RectMask");
   TypeRegistry::RegisterComponent<Button>("Button", [](FieldBinder<Button>& b) { BindSelectable(b); });
   TypeRegistry::RegisterComponent<InputField>("InputField", [](FieldBinder<InputField>& b) {
     BindSelectable(b);

@@ -70,10 +70,10 @@ void Destroy(Component* component) {
   if (component) component->gameObject().scene().destroy(component);
 }
 
-void DontDestroyOnLoad(GameObject* object) {
+void KeepOnSceneLoad(GameObject* object) {
   if (!object) return;
   if (object->transform().parent()) {
-    Log::Warning("DontDestroyOnLoad only works for root GameObjects");
+    Log::Warning("KeepOnSceneLoad only works for root GameObjects");
     return;
   }
   object->keepOnLoad_ = true;

@@ -101,7 +101,7 @@ class GameObject : public Object {
   friend class Scene;
   friend class Transform;
   friend class Component;
-  friend void DontDestroyOnLoad(GameObject* object);
+  friend void KeepOnSceneLoad(GameObject* object);
   GameObject(Scene& scene, std::string objectName);
 
   void attach(std::unique_ptr<Component> component);
@@ -122,6 +122,6 @@ class GameObject : public Object {
 void Destroy(GameObject* object);
 void Destroy(Component* component);
 /// Marks a root object to survive scene loads.
-void DontDestroyOnLoad(GameObject* object);
+void KeepOnSceneLoad(GameObject* object);
 
 }  // namespace engine

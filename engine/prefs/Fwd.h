@@ -1,7 +1,7 @@
 #pragma once
 
 namespace engine {
-class PlayerPrefs;
+class Preferences;
 class PrefsFile;
 class PrefsSaver;
 }  // namespace engine

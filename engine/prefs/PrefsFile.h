@@ -31,7 +31,7 @@ class PrefsFile {
  public:
   static constexpr int kVersion = 1;
 
-  /// The file text for `values`. Keys and strings must be valid UTF-8 (PlayerPrefs stores no
+  /// The file text for `values`. Keys and strings must be valid UTF-8 (Preferences stores no
   /// others).
   [[nodiscard]] static std::string Serialize(const PrefsValues& values);
 

@@ -1,6 +1,6 @@
 #include "engine/prefs/PrefsSaver.h"
 
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 
 namespace engine {
 
@@ -11,10 +11,10 @@ PrefsSaver::~PrefsSaver() { engine_.removeModule(this); }
 void PrefsSaver::endFrame() {
   // A failed save is not retried every frame (a full disk would be written at 60 Hz); the next
   // change or Close tries again.
-  uint64_t revision = PlayerPrefs::Revision();
+  uint64_t revision = Preferences::Revision();
   if (revision == attemptedRevision_) return;
   attemptedRevision_ = revision;
-  PlayerPrefs::Save();
+  Preferences::Save();
 }
 
 }  // namespace engine

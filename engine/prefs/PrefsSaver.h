@@ -6,7 +6,7 @@
 
 namespace engine {
 
-/// Saves PlayerPrefs at the end of every frame in which they changed, so a change reaches the
+/// Saves Preferences at the end of every frame in which they changed, so a change reaches the
 /// disk within a frame and a frame of many changes costs one write. Registers itself with the
 /// engine for its lifetime; create it after the engine and destroy it before.
 class PrefsSaver final : public FrameModule {

@@ -13,7 +13,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -103,7 +103,7 @@ void UIRenderer::walk(const Transform& t, float alpha, const PixelRect* clip) {
     if (auto* canvas = dynamic_cast<const Canvas*>(c); canvas && !canvas->enabled()) return;
     if (auto* group = dynamic_cast<const CanvasGroup*>(c); group && group->enabled()) {
       alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
-    } else if (auto* mask = dynamic_cast<const RectMask2D*>(c); mask && mask->enabled()) {
+    } else if (auto* mask = dynamic_cast<const RectMask*>(c); mask && mask->enabled()) {
       if (auto* rt = dynamic_cast<const RectTransform*>(&t)) {
         PixelRect own = Bounds(PixelQuad(*rt, renderer_.height()));
         masked = clip ? Intersect(*clip, own) : own;

@@ -15,7 +15,7 @@ class TextCache;
 class Transform;
 
 /// Draws the screen UI into a renderer's frame: every root screen canvas in drawing order, each
-/// depth-first in sibling order. Canvas-group alpha multiplies down the tree, RectMask2D clips
+/// depth-first in sibling order. Canvas-group alpha multiplies down the tree, RectMask clips
 /// its subtree, button tints colour their target graphics, a focused input field shows a
 /// blinking caret; inactive objects and disabled canvases are skipped.
 class UIRenderer {

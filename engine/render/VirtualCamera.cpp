@@ -21,7 +21,7 @@ void VirtualCamera::awake() { Registry().push_back(this); }
 
 void VirtualCamera::onDestroy() { std::erase(Registry(), this); }
 
-void VirtualCamera::MoveToTopOfPrioritySubqueue() { raisedAt_ = ++raiseCounter; }
+void VirtualCamera::RaiseToTop() { raisedAt_ = ++raiseCounter; }
 
 Vector3 VirtualCamera::desiredPosition() const {
   const Transform* target = follow.get();
@@ -29,7 +29,7 @@ Vector3 VirtualCamera::desiredPosition() const {
   return base + offset + Vector3{0, 0, -cameraDistance};
 }
 
-VirtualCamera* CameraBrain::liveCamera() const {
+VirtualCamera* CameraRig::liveCamera() const {
   VirtualCamera* best = nullptr;
   for (VirtualCamera* c : Registry()) {
     if (!c->isActiveAndEnabled()) continue;
@@ -40,7 +40,7 @@ VirtualCamera* CameraBrain::liveCamera() const {
   return best;
 }
 
-void CameraBrain::lateUpdate() {
+void CameraRig::lateUpdate() {
   VirtualCamera* live = liveCamera();
   if (!live) return;
   Transform& vcam = live->transform();

@@ -22,7 +22,7 @@ class VirtualCamera : public Component {
   float damping = 0.5f;
 
   /// Makes this camera live by putting it on top of its priority group.
-  void MoveToTopOfPrioritySubqueue();
+  void RaiseToTop();
   /// Where the camera wants to be now.
   [[nodiscard]] Vector3 desiredPosition() const;
 
@@ -31,12 +31,12 @@ class VirtualCamera : public Component {
   void onDestroy() override;
 
  private:
-  friend class CameraBrain;
+  friend class CameraRig;
   uint64_t raisedAt_ = 0;
 };
 
 /// On the rendering camera: moves it to the live virtual camera every late update.
-class CameraBrain : public Component {
+class CameraRig : public Component {
  public:
   [[nodiscard]] VirtualCamera* liveCamera() const;
 

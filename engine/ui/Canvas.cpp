@@ -25,7 +25,7 @@ Canvas* Canvas::rootCanvas() {
 }
 
 float Canvas::scaleFactor() const {
-  if (renderMode != RenderMode::ScreenSpaceOverlay) return 1.0f;
+  if (renderMode != RenderMode::ScreenOverlay) return 1.0f;
   float sw = static_cast<float>(Screen::width()) / referenceResolution.x;
   float sh = static_cast<float>(Screen::height()) / referenceResolution.y;
   float m = Mathf::Clamp01(matchWidthOrHeight);

@@ -6,7 +6,7 @@ namespace engine {
 
 class RectTransform;
 
-enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+enum class RenderMode { ScreenOverlay, WorldSpace };
 
 /// The root (or a nested part) of a UI tree. A root screen canvas fills the screen: its
 /// rectangle is the screen scaled to the reference resolution, so layouts authored for
@@ -14,7 +14,7 @@ enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 /// hit-testing. Root canvases draw in sortingOrder.
 class Canvas : public Component {
  public:
-  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  RenderMode renderMode = RenderMode::ScreenOverlay;
   int sortingOrder = 0;
   Vector2 referenceResolution{1920, 1080};
   /// 0 scales by width, 1 by height, in between a blend (in log space).

@@ -8,7 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/PointerHandler.h"
-#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -21,7 +21,7 @@ void Walk(const Transform& t, Vector2 p, bool raycastsAllowed, Graphic*& hit) {
   if (!go.activeInHierarchy()) return;
   for (const auto& c : go.components()) {
     if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && !canvas->enabled()) return;
-    if (auto* mask = dynamic_cast<const RectMask2D*>(c.get()); mask && mask->enabled()) {
+    if (auto* mask = dynamic_cast<const RectMask*>(c.get()); mask && mask->enabled()) {
       auto* rt = dynamic_cast<const RectTransform*>(&t);
       if (rt && !rt->contains(p)) return;  // clipped away: nothing below can be hit here
     }
@@ -51,7 +51,7 @@ void EventSystem::unregisterCanvas(Canvas* canvas) { std::erase(canvases_, canva
 void EventSystem::screenCanvases(std::vector<Canvas*>& out) const {
   out.clear();
   for (Canvas* c : canvases_) {
-    if (c->renderMode == RenderMode::ScreenSpaceOverlay && c->isRootCanvas()) out.push_back(c);
+    if (c->renderMode == RenderMode::ScreenOverlay && c->isRootCanvas()) out.push_back(c);
   }
   // An insertion sort: stable, in place (no temporary buffer every frame), and the list is a
   // handful of layer canvases.

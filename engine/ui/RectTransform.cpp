@@ -8,7 +8,7 @@
 namespace engine {
 
 const Canvas* RectTransform::drivingCanvas() const {
-  if (!ownCanvas_ || ownCanvas_->renderMode != RenderMode::ScreenSpaceOverlay) return nullptr;
+  if (!ownCanvas_ || ownCanvas_->renderMode != RenderMode::ScreenOverlay) return nullptr;
   if (rootCheckVersion_ != HierarchyVersion()) {
     ownCanvasIsRoot_ = ownCanvas_->isRootCanvas();
     rootCheckVersion_ = HierarchyVersion();

@@ -17,7 +17,7 @@
 void Launch::awake() {
   SingletonComponent<Launch>::awake();
   Util::AddMissingComponent<CoDelegator>(&gameObject());
-  engine::DontDestroyOnLoad(&gameObject());
+  engine::KeepOnSceneLoad(&gameObject());
   engine::Application::setTargetFrameRate(60);
 }
 

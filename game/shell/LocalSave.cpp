@@ -1,20 +1,20 @@
 #include "game/shell/LocalSave.h"
 
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 
-using engine::PlayerPrefs;
+using engine::Preferences;
 
-int LocalSave::GetInt(std::string_view key, int defaultValue) { return PlayerPrefs::GetInt(key, defaultValue); }
-void LocalSave::SetInt(std::string_view key, int value) { PlayerPrefs::SetInt(key, value); }
-float LocalSave::GetFloat(std::string_view key, float defaultValue) { return PlayerPrefs::GetFloat(key, defaultValue); }
-void LocalSave::SetFloat(std::string_view key, float value) { PlayerPrefs::SetFloat(key, value); }
+int LocalSave::GetInt(std::string_view key, int defaultValue) { return Preferences::GetInt(key, defaultValue); }
+void LocalSave::SetInt(std::string_view key, int value) { Preferences::SetInt(key, value); }
+float LocalSave::GetFloat(std::string_view key, float defaultValue) { return Preferences::GetFloat(key, defaultValue); }
+void LocalSave::SetFloat(std::string_view key, float value) { Preferences::SetFloat(key, value); }
 std::string LocalSave::GetString(std::string_view key, std::string_view defaultValue) {
-  return PlayerPrefs::GetString(key, defaultValue);
+  return Preferences::GetString(key, defaultValue);
 }
-void LocalSave::SetString(std::string_view key, std::string_view value) { PlayerPrefs::SetString(key, value); }
+void LocalSave::SetString(std::string_view key, std::string_view value) { Preferences::SetString(key, value); }
 bool LocalSave::GetBool(std::string_view key, bool defaultValue) {
-  return PlayerPrefs::GetInt(key, defaultValue ? 1 : 0) == 1;
+  return Preferences::GetInt(key, defaultValue ? 1 : 0) == 1;
 }
-void LocalSave::SetBool(std::string_view key, bool value) { PlayerPrefs::SetInt(key, value ? 1 : 0); }
-bool LocalSave::HasKey(std::string_view key) { return PlayerPrefs::HasKey(key); }
-void LocalSave::DeleteAll() { PlayerPrefs::DeleteAll(); }
+void LocalSave::SetBool(std::string_view key, bool value) { Preferences::SetInt(key, value ? 1 : 0); }
+bool LocalSave::HasKey(std::string_view key) { return Preferences::HasKey(key); }
+void LocalSave::DeleteAll() { Preferences::DeleteAll(); }

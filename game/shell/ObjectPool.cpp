@@ -13,7 +13,7 @@ void ObjectPool::awake() {
     return;
   }
   Instance = this;
-  engine::DontDestroyOnLoad(&gameObject());
+  engine::KeepOnSceneLoad(&gameObject());
 }
 
 ObjectInfo& ObjectPool::InfoOf(std::string_view key) {

@@ -10,7 +10,7 @@ void UIRootTwoD::awake() {
     return;
   }
   Instance = this;
-  engine::DontDestroyOnLoad(&gameObject());
+  engine::KeepOnSceneLoad(&gameObject());
 }
 
 void UIRootTwoD::SortWindow(engine::Transform& winTransform, WindowType winType) {

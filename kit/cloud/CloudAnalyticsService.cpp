@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/Reachability.h"
 #include "engine/platform/Application.h"
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 #include "kit/core/AnalyticsEventLog.h"
 #include "kit/core/DoOnMainThread.h"
 
@@ -50,9 +50,9 @@ void CloudAnalyticsService::Enable(bool value) {
 void CloudAnalyticsService::CountSession() {
   // Without stored preferences (tools, tests that run no storage) there is nothing to count into,
   // and values set while they are closed would surface in the next storage opened.
-  if (!engine::PlayerPrefs::IsOpen()) return;
-  const int session = engine::PlayerPrefs::GetInt(OPEN_SESSION_KEY, 0) + 1;
-  engine::PlayerPrefs::SetInt(OPEN_SESSION_KEY, session);
+  if (!engine::Preferences::IsOpen()) return;
+  const int session = engine::Preferences::GetInt(OPEN_SESSION_KEY, 0) + 1;
+  engine::Preferences::SetInt(OPEN_SESSION_KEY, session);
   try {
     sdk::cloud::CloudAnalytics::SetUserProperty(OPEN_SESSION_KEY, std::to_string(session));
   } catch (const std::exception& e) {

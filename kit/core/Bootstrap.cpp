@@ -55,9 +55,9 @@ void Bootstrap::awake() {
   for (const ServiceRegistration* row : InjectionOrder(DiscoverServices())) Inject(*row);
 
   for (const engine::Weak<engine::GameObject>& keep : dontDestroyObjects) {
-    if (keep) engine::DontDestroyOnLoad(keep.get());
+    if (keep) engine::KeepOnSceneLoad(keep.get());
   }
-  engine::DontDestroyOnLoad(&gameObject());
+  engine::KeepOnSceneLoad(&gameObject());
 }
 
 void Bootstrap::Inject(const ServiceRegistration& row) {
@@ -74,7 +74,7 @@ void Bootstrap::Inject(const ServiceRegistration& row) {
   engine::GameObject* host = gameObject().scene().createGameObject(row.shortName);
   if (!inject.ObjectName.empty()) host->name = std::string(inject.ObjectName);
   engine::Component* service = row.addTo(*host);
-  engine::DontDestroyOnLoad(host);
+  engine::KeepOnSceneLoad(host);
   m_Services.emplace_back(service);
   Development::Log("Inject " + row.shortName, LogType::Log);
 }

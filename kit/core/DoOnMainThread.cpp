@@ -10,7 +10,7 @@ void DoOnMainThread::QueueOnMainThread(Task task) {
   tasks.push_back(std::move(task));
 }
 
-void DoOnMainThread::start() { engine::DontDestroyOnLoad(&gameObject()); }
+void DoOnMainThread::start() { engine::KeepOnSceneLoad(&gameObject()); }
 
 void DoOnMainThread::update() {
   // One task at a time and outside the lock: a task may queue more (they run this frame too),

@@ -4,6 +4,6 @@
 
 namespace Quellio::Lumakit {
 
-void KeepAlive::awake() { engine::DontDestroyOnLoad(&gameObject()); }
+void KeepAlive::awake() { engine::KeepOnSceneLoad(&gameObject()); }
 
 }  // namespace Quellio::Lumakit

@@ -43,7 +43,7 @@ AdOverlay* AdOverlay::Build() {
   engine::GameObject* root = scene.createGameObject("AdOverlay");
   root->addComponent<engine::RectTransform>();
   root->addComponent<engine::Canvas>()->sortingOrder = 1000;  // above every screen of the game
-  engine::DontDestroyOnLoad(root);
+  engine::KeepOnSceneLoad(root);
   auto* self = root->addComponent<AdOverlay>();
 
   engine::Transform* t = &root->transform();

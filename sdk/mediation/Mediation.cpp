@@ -60,7 +60,7 @@ void EnsureDispatcher() {
   if (s.dispatcher) return;
   assert(engine::Engine::Exists() && "the mediation stand-in delivers on the engine's main thread: create the engine first");
   engine::GameObject* host = engine::Engine::Get().scene().createGameObject("MediationDispatcher");
-  engine::DontDestroyOnLoad(host);
+  engine::KeepOnSceneLoad(host);
   s.dispatcher = host->addComponent<MediationDispatcher>();
 }
 

@@ -17,7 +17,7 @@
 #include "engine/audio/WavFileOutput.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/ui/Button.h"
 #include "game/data/SongCtrl.h"
 #include "game/data/SoundSourceProxy.h"
@@ -52,7 +52,7 @@ double Rms(const std::vector<float>& pcm, double from, double to) {
 
 TEST(MusicWav, LayersJoinInStepPauseAndResumeInTheRenderedOutput) {
   test::TempDir dir;
-  engine::PlayerPrefs::Open(dir.str());
+  engine::Preferences::Open(dir.str());
   engine::Application::setPersistentDataPath(dir.str());
   const std::string wav = dir.str() + "/music.wav";
   double playAt = 0, allLayersAt = 0, pauseAt = 0, resumeAt = 0, endAt = 0;
@@ -92,7 +92,7 @@ TEST(MusicWav, LayersJoinInStepPauseAndResumeInTheRenderedOutput) {
     host.stepSeconds(2);
     endAt = now();
   }  // the mixer goes: the WAV header is finished
-  engine::PlayerPrefs::Close();
+  engine::Preferences::Close();
 
   int channels = 0, rate = 0;
   std::vector<float> pcm = ReadWav(wav, channels, rate);

@@ -123,7 +123,7 @@ TEST_F(SceneTest, FindObjectOfTypeSkipsInactiveObjectsUnlessAsked) {
 
 TEST_F(SceneTest, UnloadKeepsObjectsMarkedToSurvive) {
   GameObject* kept = scene.createGameObject("Kept");
-  engine::DontDestroyOnLoad(kept);
+  engine::KeepOnSceneLoad(kept);
   GameObject* child = scene.createGameObject("Child", &kept->transform());
   scene.createGameObject("Gone");
   engine::Weak<GameObject> weakKept(kept), weakChild(child);

@@ -15,7 +15,7 @@ class CameraTest : public ::testing::Test {
     engine::Screen::SetSize(1280, 720);
     auto* go = host.scene().createGameObject("Main Camera");
     camera = go->addComponent<engine::Camera>();
-    brain = go->addComponent<engine::CameraBrain>();
+    brain = go->addComponent<engine::CameraRig>();
     target = &host.scene().createGameObject("Shark")->transform();
   }
   engine::VirtualCamera* vcam(const char* name, int priority) {
@@ -27,7 +27,7 @@ class CameraTest : public ::testing::Test {
   }
   test::TestHost host;
   engine::Camera* camera;
-  engine::CameraBrain* brain;
+  engine::CameraRig* brain;
   engine::Transform* target;
 };
 
@@ -72,11 +72,11 @@ TEST_F(CameraTest, PriorityAndRaisingPickTheLiveCamera) {
   engine::VirtualCamera* b = vcam("B", 10);
   engine::VirtualCamera* c = vcam("C", 5);
   host.step();
-  a->MoveToTopOfPrioritySubqueue();
+  a->RaiseToTop();
   EXPECT_EQ(brain->liveCamera(), a);
-  b->MoveToTopOfPrioritySubqueue();
+  b->RaiseToTop();
   EXPECT_EQ(brain->liveCamera(), b);
-  c->MoveToTopOfPrioritySubqueue();  // lower priority: raising it does not make it live
+  c->RaiseToTop();  // lower priority: raising it does not make it live
   EXPECT_EQ(brain->liveCamera(), b);
   b->setEnabled(false);
   EXPECT_EQ(brain->liveCamera(), a);

@@ -17,7 +17,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "support/TestHost.h"
 
@@ -216,10 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UIDrawTest, RectMaskClipsItsSubtree) {
   RectTransform* panel = addRect("Panel", nullptr, {0, 0}, {400, 400});
-  panel->gameObject().addComponent<RectMask2D>();
+  panel->gameObject().addComponent<RectMask>();
   addImage("Wide", panel, {0, 0}, {1600, 200}, Color::white());
   RectTransform* inner = addRect("Inner", panel, {0, 0}, {400, 400});
-  inner->gameObject().addComponent<RectMask2D>();
+  inner->gameObject().addComponent<RectMask>();
   addImage("Tall", inner, {150, 0}, {100, 1000}, Color::green());  // masks nest: both clip
   render();
   EXPECT_TRUE(Near(at(80, 54), {255, 255, 255, 255}));

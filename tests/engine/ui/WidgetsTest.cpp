@@ -9,7 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Joystick.h"
-#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "support/TestHost.h"
 
@@ -153,7 +153,7 @@ TEST_F(UiTest, WhatBlocksOrDisablesAPress) {
 TEST_F(UiTest, AMaskedPanelClipsPressesToItsRectangle) {
   // A folded panel 120 tall with a button hanging out below its edge.
   RectTransform* panel = addRect("Panel", &canvasObject->transform(), {0, 0}, {200, 120});
-  panel->gameObject().addComponent<RectMask2D>();
+  panel->gameObject().addComponent<RectMask>();
   int clicks = 0;
   addButton("Inside", panel, {0, 0}, {100, 100}, &clicks);
   int hidden = 0;

@@ -7,7 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/platform/Application.h"
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 #include "game/data/SongCtrl.h"
 #include "game/data/SoundSourceProxy.h"
 #include "game/shell/LocalSave.h"
@@ -25,7 +25,7 @@ std::shared_ptr<const engine::AudioClip> Tone(const std::string& name, float lev
 class MusicTest : public ::testing::Test {
  protected:
   MusicTest() {
-    engine::PlayerPrefs::Open(dir.str());
+    engine::Preferences::Open(dir.str());
     engine::Application::setPersistentDataPath(dir.str());
     BuildMainScene(host.scene());
     host.step(3);  // the opening sequence
@@ -33,7 +33,7 @@ class MusicTest : public ::testing::Test {
     for (int i = 0; i < 5; ++i) songs->_LayerClips[static_cast<size_t>(i)] = Tone("layer" + std::to_string(i), 0.1f);
   }
   ~MusicTest() override {
-    engine::PlayerPrefs::Close();
+    engine::Preferences::Close();
     engine::Application::setPersistentDataPath("");  // the folder goes with this test
   }
 

@@ -16,7 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 class UIMainTest : public ::testing::Test {
  protected:
   UIMainTest() {
-    engine::PlayerPrefs::Open(dir.str());
+    engine::Preferences::Open(dir.str());
     engine::Application::setPersistentDataPath(dir.str());
     mp3 = test::EncodeMp3(test::Sine(0.5, 330, 0.3f));
     server.http.Get(R"(/songs/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -59,7 +59,7 @@ class UIMainTest : public ::testing::Test {
   }
   ~UIMainTest() override {
     server.stop();
-    engine::PlayerPrefs::Close();
+    engine::Preferences::Close();
     engine::Application::setPersistentDataPath("");
   }
 

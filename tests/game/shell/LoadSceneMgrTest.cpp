@@ -41,7 +41,7 @@ TEST_F(LoadSceneMgrTest, AnAsynchronousLoadReportsItsProgressOnTheBusButNotInThe
   ASSERT_TRUE(engine::EventLog::Open(events));
   // The runner's object survives the load, as the root's does in the game.
   engine::GameObject* root = host.scene().createGameObject("Root");
-  engine::DontDestroyOnLoad(root);
+  engine::KeepOnSceneLoad(root);
   root->addComponent<CoDelegator>();
 
   std::vector<float> reported;

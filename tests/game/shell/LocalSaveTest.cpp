@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 #include "support/TestHost.h"
 
 namespace {
 
 class LocalSaveTest : public ::testing::Test {
  protected:
-  LocalSaveTest() { engine::PlayerPrefs::Open(dir.str()); }
-  ~LocalSaveTest() override { engine::PlayerPrefs::Close(); }
+  LocalSaveTest() { engine::Preferences::Open(dir.str()); }
+  ~LocalSaveTest() override { engine::Preferences::Close(); }
 
   void restart() {
-    engine::PlayerPrefs::Close();
-    engine::PlayerPrefs::Open(dir.str());
+    engine::Preferences::Close();
+    engine::Preferences::Open(dir.str());
   }
 
   test::TempDir dir;

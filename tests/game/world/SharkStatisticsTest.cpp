@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 #include "game/shell/LocalSave.h"
 #include "game/world/sharks/RankCtrl.h"
 #include "support/TestHost.h"
@@ -67,12 +67,12 @@ TEST_F(SharkRecordTest, GrowthSteps) {
 
 TEST_F(SharkRecordTest, ThePlayersRecordShowsTheStoredNickName) {
   test::TempDir dir;
-  engine::PlayerPrefs::Open(dir.str());
+  engine::Preferences::Open(dir.str());
   EXPECT_EQ(record("ignored", false)->_Name, "You");
   LocalSave::SetString(LocalSave::NameKey, "Maw");
   EXPECT_EQ(record("ignored", false)->_Name, "Maw");
   EXPECT_EQ(record("Bruce")->_Name, "Bruce");  // an AI shark keeps the name it is given
-  engine::PlayerPrefs::Close();
+  engine::Preferences::Close();
 }
 
 TEST_F(SharkRecordTest, CompareLooksAtPointsOnly) {

@@ -180,7 +180,7 @@ TEST_F(CloudAnalyticsTest, EachEnabledRunCountsOneSession) {
     ASSERT_TRUE(cloud->Enable());
     ASSERT_TRUE(
         kit.RunUntil([] { return CloudAnalytics::UserProperty("quellio_open_session").has_value(); }));
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("quellio_open_session"), run);
+    EXPECT_EQ(engine::Preferences::GetInt("quellio_open_session"), run);
     EXPECT_EQ(CloudAnalytics::UserProperty("quellio_open_session"), std::to_string(run));
   }
 }

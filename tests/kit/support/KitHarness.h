@@ -18,7 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/Reachability.h"
 #include "engine/platform/Application.h"
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 #include "kit/core/Bootstrap.h"
 #include "kit/core/Development.h"
 #include "sdk/attribution/Tracker.h"
@@ -62,7 +62,7 @@ class KitHarness {
     engine::Application::setPlatform(platform);
     engine::Application::setPersistentDataPath(storage.str());
     engine::Resources::SetPackagedFolder(resources.str());
-    engine::PlayerPrefs::Open(storage.str());
+    engine::Preferences::Open(storage.str());
     sdk::cloud::CloudApp::WaitForPendingChecks();
     sdk::cloud::CloudApp::Configure({});
     sdk::cloud::CloudAnalytics::Reset();
@@ -79,7 +79,7 @@ class KitHarness {
     host_.reset();
     sdk::mediation::Mediation::Reset();  // its handlers point into the scene just destroyed
     engine::EventLog::Close();
-    engine::PlayerPrefs::Close();
+    engine::Preferences::Close();
     engine::Resources::SetPackagedFolder("");
     engine::Application::setPersistentDataPath("");
     engine::Application::setPlatform(engine::RuntimePlatform::Android);
@@ -109,11 +109,11 @@ class KitHarness {
   void Restart() {
     Settle();
     host_.reset();
-    engine::PlayerPrefs::Close();
+    engine::Preferences::Close();
     sdk::cloud::CloudAnalytics::Reset();
     sdk::attribution::Tracker::Reset();
     sdk::mediation::Mediation::Reset();
-    engine::PlayerPrefs::Open(storage.str());
+    engine::Preferences::Open(storage.str());
     host_ = std::make_unique<test::TestHost>();
   }
 

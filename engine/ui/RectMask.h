@@ -5,6 +5,6 @@ namespace engine {
 
 /// Clips its subtree to its own rectangle: nothing outside it is drawn or can be pressed (a
 /// folding panel hides the buttons it folds over).
-class RectMask2D : public Component {};
+class RectMask : public Component {};
 
 }  // namespace engine

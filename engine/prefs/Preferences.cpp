@@ -1,4 +1,4 @@
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -83,13 +83,13 @@ ReadResult ReadWholeFile(const std::string& file, std::string& bytes, std::strin
 void SetAside(PrefsState& s, const std::string& what) {
   std::string moveError;
   if (std::optional<std::string> moved = MoveFileAside(s.file, moveError)) {
-    Log::Error(fmt::format("PlayerPrefs: cannot use {}: {}; moved it to {} and started from defaults", s.file,
+    Log::Error(fmt::format("Preferences: cannot use {}: {}; moved it to {} and started from defaults", s.file,
                            what, *moved));
     return;
   }
   s.saveBlocked = true;
   Log::Error(
-      fmt::format("PlayerPrefs: cannot use {}: {}; it could not be moved aside ({}), so it is left in place, "
+      fmt::format("Preferences: cannot use {}: {}; it could not be moved aside ({}), so it is left in place, "
                   "defaults apply and nothing is saved until the next start",
                   s.file, what, moveError));
 }
@@ -105,7 +105,7 @@ bool SameValue(const PrefsValue& a, const PrefsValue& b) {
 void Put(std::string_view setter, std::string_view key, PrefsValue value) {
   PrefsState& s = S();
   if (!PrefsFile::IsValidUtf8(key)) {
-    Log::Error(fmt::format("PlayerPrefs.{}: the key is not valid UTF-8; nothing is stored", setter));
+    Log::Error(fmt::format("Preferences.{}: the key is not valid UTF-8; nothing is stored", setter));
     return;
   }
   auto it = s.values.find(key);
@@ -128,10 +128,10 @@ const T* Find(std::string_view key) {
 
 }  // namespace
 
-bool PlayerPrefs::Open(const std::string& folder) {
+bool Preferences::Open(const std::string& folder) {
   Close();
   assert(!folder.empty() &&
-         "PlayerPrefs::Open needs the storage folder; pass Application::persistentDataPath()");
+         "Preferences::Open needs the storage folder; pass Application::persistentDataPath()");
   if (folder.empty()) return false;
   PrefsState& s = S();
   // The store is what the folder holds: values written while no folder was open belong to
@@ -163,7 +163,7 @@ bool PlayerPrefs::Open(const std::string& folder) {
   return ok;
 }
 
-void PlayerPrefs::Close() {
+void Preferences::Close() {
   PrefsState& s = S();
   if (!s.open) return;
   Save();
@@ -175,49 +175,49 @@ void PlayerPrefs::Close() {
   s.savedRevision = s.revision;
 }
 
-bool PlayerPrefs::IsOpen() noexcept { return S().open; }
+bool Preferences::IsOpen() noexcept { return S().open; }
 
-const std::string& PlayerPrefs::filePath() noexcept { return S().file; }
+const std::string& Preferences::filePath() noexcept { return S().file; }
 
-int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+int Preferences::GetInt(std::string_view key, int defaultValue) {
   const int* value = Find<int>(key);
   return value ? *value : defaultValue;
 }
 
-void PlayerPrefs::SetInt(std::string_view key, int value) { Put("SetInt", key, value); }
+void Preferences::SetInt(std::string_view key, int value) { Put("SetInt", key, value); }
 
-float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+float Preferences::GetFloat(std::string_view key, float defaultValue) {
   const float* value = Find<float>(key);
   return value ? *value : defaultValue;
 }
 
-void PlayerPrefs::SetFloat(std::string_view key, float value) {
+void Preferences::SetFloat(std::string_view key, float value) {
   if (!std::isfinite(value)) {
-    Log::Error(fmt::format("PlayerPrefs.SetFloat: {} cannot be stored for {}; the key keeps its value", value,
+    Log::Error(fmt::format("Preferences.SetFloat: {} cannot be stored for {}; the key keeps its value", value,
                            PrefsFile::IsValidUtf8(key) ? Quote(key) : "a key that is not valid UTF-8"));
     return;
   }
   Put("SetFloat", key, value);
 }
 
-std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) {
   const std::string* value = Find<std::string>(key);
   return value ? *value : std::string(defaultValue);
 }
 
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+void Preferences::SetString(std::string_view key, std::string_view value) {
   if (!PrefsFile::IsValidUtf8(value)) {
     Log::Error(
-        fmt::format("PlayerPrefs.SetString: the value for {} is not valid UTF-8; the key keeps its value",
+        fmt::format("Preferences.SetString: the value for {} is not valid UTF-8; the key keeps its value",
                     PrefsFile::IsValidUtf8(key) ? Quote(key) : "a key that is not valid UTF-8"));
     return;
   }
   Put("SetString", key, std::string(value));
 }
 
-bool PlayerPrefs::HasKey(std::string_view key) { return S().values.find(key) != S().values.end(); }
+bool Preferences::HasKey(std::string_view key) { return S().values.find(key) != S().values.end(); }
 
-void PlayerPrefs::DeleteKey(std::string_view key) {
+void Preferences::DeleteKey(std::string_view key) {
   PrefsState& s = S();
   auto it = s.values.find(key);
   if (it == s.values.end()) return;
@@ -225,20 +225,20 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
   ++s.revision;
 }
 
-void PlayerPrefs::DeleteAll() {
+void Preferences::DeleteAll() {
   PrefsState& s = S();
   if (s.values.empty()) return;
   s.values.clear();
   ++s.revision;
 }
 
-bool PlayerPrefs::Save() {
+bool Preferences::Save() {
   PrefsState& s = S();
   if (!s.open || s.saveBlocked) return false;
   if (s.revision == s.savedRevision) return true;
   std::string error;
   if (!WriteFileAtomically(s.file, PrefsFile::Serialize(s.values), &error)) {
-    if (!s.saveErrorReported) Log::Error(fmt::format("PlayerPrefs: cannot save: {}", error));
+    if (!s.saveErrorReported) Log::Error(fmt::format("Preferences: cannot save: {}", error));
     s.saveErrorReported = true;
     return false;
   }
@@ -247,6 +247,6 @@ bool PlayerPrefs::Save() {
   return true;
 }
 
-uint64_t PlayerPrefs::Revision() noexcept { return S().revision; }
+uint64_t Preferences::Revision() noexcept { return S().revision; }
 
 }  // namespace engine

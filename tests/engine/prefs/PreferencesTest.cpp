@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/prefs/PrefsFile.h"
 #include "engine/prefs/PrefsSaver.h"
 #include "support/TestHost.h"
@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::LogCapture;
 using engine::LogLevel;
-using engine::PlayerPrefs;
+using engine::Preferences;
 using engine::PrefsFile;
 using engine::PrefsValue;
 using engine::PrefsValues;
@@ -51,25 +51,25 @@ std::set<std::string> FileNames(const fs::path& folder) {
 }
 
 void Store(const std::string& key, const PrefsValue& value) {
-  if (const int* i = std::get_if<int>(&value)) PlayerPrefs::SetInt(key, *i);
-  if (const float* f = std::get_if<float>(&value)) PlayerPrefs::SetFloat(key, *f);
-  if (const std::string* s = std::get_if<std::string>(&value)) PlayerPrefs::SetString(key, *s);
+  if (const int* i = std::get_if<int>(&value)) Preferences::SetInt(key, *i);
+  if (const float* f = std::get_if<float>(&value)) Preferences::SetFloat(key, *f);
+  if (const std::string* s = std::get_if<std::string>(&value)) Preferences::SetString(key, *s);
 }
 
 // What the store holds for `key` under the kind of `like`, read through the public getters with
 // defaults that no stored value uses.
 std::optional<PrefsValue> Stored(const std::string& key, const PrefsValue& like) {
-  if (!PlayerPrefs::HasKey(key)) return std::nullopt;
+  if (!Preferences::HasKey(key)) return std::nullopt;
   if (std::holds_alternative<int>(like)) {
-    int a = PlayerPrefs::GetInt(key, 7), b = PlayerPrefs::GetInt(key, 8);
+    int a = Preferences::GetInt(key, 7), b = Preferences::GetInt(key, 8);
     return a == b ? std::optional<PrefsValue>(a) : std::nullopt;
   }
   if (std::holds_alternative<float>(like)) {
-    float a = PlayerPrefs::GetFloat(key, 7.5f), b = PlayerPrefs::GetFloat(key, 8.5f);
+    float a = Preferences::GetFloat(key, 7.5f), b = Preferences::GetFloat(key, 8.5f);
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) ? std::optional<PrefsValue>(a)
                                                                     : std::nullopt;
   }
-  std::string a = PlayerPrefs::GetString(key, "<seven>"), b = PlayerPrefs::GetString(key, "<eight>");
+  std::string a = Preferences::GetString(key, "<seven>"), b = Preferences::GetString(key, "<eight>");
   return a == b ? std::optional<PrefsValue>(a) : std::nullopt;
 }
 
@@ -87,22 +87,22 @@ bool SameBits(const PrefsValue& a, const PrefsValue& b) {
   return a == b;
 }
 
-class PlayerPrefsTest : public ::testing::Test {
+class PreferencesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(PlayerPrefs::Open(dir.str())); }
-  void TearDown() override { PlayerPrefs::Close(); }
+  void SetUp() override { ASSERT_TRUE(Preferences::Open(dir.str())); }
+  void TearDown() override { Preferences::Close(); }
 
   // What a quit and a new start do.
   void Restart() {
-    PlayerPrefs::Close();
-    EXPECT_TRUE(PlayerPrefs::Open(dir.str()));
+    Preferences::Close();
+    EXPECT_TRUE(Preferences::Open(dir.str()));
   }
   fs::path prefsFile() const { return dir.path() / "prefs.json"; }
 
   test::TempDir dir;
 };
 
-TEST_F(PlayerPrefsTest, ValuesSurviveARestartExactly) {
+TEST_F(PreferencesTest, ValuesSurviveARestartExactly) {
   const std::vector<std::pair<std::string, PrefsValue>> values = {
       {"bestScore", INT_MAX},
       {"lowest", INT_MIN},
@@ -135,98 +135,98 @@ TEST_F(PlayerPrefsTest, ValuesSurviveARestartExactly) {
   }
 }
 
-TEST_F(PlayerPrefsTest, GettersOfAnotherKindGiveTheDefaultAcrossARestart) {
-  PlayerPrefs::SetInt("asInt", 5);
-  PlayerPrefs::SetFloat("asFloat", 5.0f);
-  PlayerPrefs::SetString("asString", "5");
+TEST_F(PreferencesTest, GettersOfAnotherKindGiveTheDefaultAcrossARestart) {
+  Preferences::SetInt("asInt", 5);
+  Preferences::SetFloat("asFloat", 5.0f);
+  Preferences::SetString("asString", "5");
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass == 0 ? "before the restart" : "after the restart");
-    EXPECT_EQ(PlayerPrefs::GetInt("asInt", -1), 5);
-    EXPECT_EQ(PlayerPrefs::GetFloat("asInt", -1.5f), -1.5f);
-    EXPECT_EQ(PlayerPrefs::GetString("asInt", "dflt"), "dflt");
-    EXPECT_EQ(PlayerPrefs::GetInt("asFloat", -1), -1);
-    EXPECT_EQ(PlayerPrefs::GetFloat("asFloat", -1.5f), 5.0f);
-    EXPECT_EQ(PlayerPrefs::GetString("asFloat", "dflt"), "dflt");
-    EXPECT_EQ(PlayerPrefs::GetInt("asString", -1), -1);
-    EXPECT_EQ(PlayerPrefs::GetFloat("asString", -1.5f), -1.5f);
-    EXPECT_EQ(PlayerPrefs::GetString("asString", "dflt"), "5");
+    EXPECT_EQ(Preferences::GetInt("asInt", -1), 5);
+    EXPECT_EQ(Preferences::GetFloat("asInt", -1.5f), -1.5f);
+    EXPECT_EQ(Preferences::GetString("asInt", "dflt"), "dflt");
+    EXPECT_EQ(Preferences::GetInt("asFloat", -1), -1);
+    EXPECT_EQ(Preferences::GetFloat("asFloat", -1.5f), 5.0f);
+    EXPECT_EQ(Preferences::GetString("asFloat", "dflt"), "dflt");
+    EXPECT_EQ(Preferences::GetInt("asString", -1), -1);
+    EXPECT_EQ(Preferences::GetFloat("asString", -1.5f), -1.5f);
+    EXPECT_EQ(Preferences::GetString("asString", "dflt"), "5");
     Restart();
   }
 }
 
-TEST_F(PlayerPrefsTest, SettingAnotherKindReplacesTheValue) {
-  PlayerPrefs::SetInt("slot", 3);
-  PlayerPrefs::SetString("slot", "three");
+TEST_F(PreferencesTest, SettingAnotherKindReplacesTheValue) {
+  Preferences::SetInt("slot", 3);
+  Preferences::SetString("slot", "three");
   Restart();
-  EXPECT_EQ(PlayerPrefs::GetString("slot"), "three");
-  EXPECT_EQ(PlayerPrefs::GetInt("slot", -1), -1);
+  EXPECT_EQ(Preferences::GetString("slot"), "three");
+  EXPECT_EQ(Preferences::GetInt("slot", -1), -1);
 }
 
-TEST_F(PlayerPrefsTest, AbsentKeyGivesTheDefaultAndCreatesNothing) {
-  EXPECT_EQ(PlayerPrefs::GetInt("missing", 42), 42);
-  EXPECT_EQ(PlayerPrefs::GetFloat("missing", 2.5f), 2.5f);
-  EXPECT_EQ(PlayerPrefs::GetString("missing", "fallback"), "fallback");
-  EXPECT_EQ(PlayerPrefs::GetInt("missing"), 0);
-  EXPECT_EQ(PlayerPrefs::GetString("missing"), "");
-  EXPECT_FALSE(PlayerPrefs::HasKey("missing"));
-  PlayerPrefs::Close();
+TEST_F(PreferencesTest, AbsentKeyGivesTheDefaultAndCreatesNothing) {
+  EXPECT_EQ(Preferences::GetInt("missing", 42), 42);
+  EXPECT_EQ(Preferences::GetFloat("missing", 2.5f), 2.5f);
+  EXPECT_EQ(Preferences::GetString("missing", "fallback"), "fallback");
+  EXPECT_EQ(Preferences::GetInt("missing"), 0);
+  EXPECT_EQ(Preferences::GetString("missing"), "");
+  EXPECT_FALSE(Preferences::HasKey("missing"));
+  Preferences::Close();
   EXPECT_FALSE(fs::exists(prefsFile())) << "reading must not count as a change";
 }
 
-TEST_F(PlayerPrefsTest, EmptyStringIsStoredAsEmpty) {
-  PlayerPrefs::SetString("name", "");
-  EXPECT_TRUE(PlayerPrefs::HasKey("name"));
+TEST_F(PreferencesTest, EmptyStringIsStoredAsEmpty) {
+  Preferences::SetString("name", "");
+  EXPECT_TRUE(Preferences::HasKey("name"));
   Restart();
-  EXPECT_TRUE(PlayerPrefs::HasKey("name"));
-  EXPECT_EQ(PlayerPrefs::GetString("name", "Player"), "");
+  EXPECT_TRUE(Preferences::HasKey("name"));
+  EXPECT_EQ(Preferences::GetString("name", "Player"), "");
 }
 
-TEST_F(PlayerPrefsTest, DeletionsSurviveARestart) {
-  PlayerPrefs::SetInt("a", 1);
-  PlayerPrefs::SetInt("b", 2);
-  PlayerPrefs::SetInt("c", 3);
-  PlayerPrefs::DeleteKey("b");
+TEST_F(PreferencesTest, DeletionsSurviveARestart) {
+  Preferences::SetInt("a", 1);
+  Preferences::SetInt("b", 2);
+  Preferences::SetInt("c", 3);
+  Preferences::DeleteKey("b");
   Restart();
-  EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
-  EXPECT_FALSE(PlayerPrefs::HasKey("b"));
-  EXPECT_EQ(PlayerPrefs::GetInt("c"), 3);
+  EXPECT_EQ(Preferences::GetInt("a"), 1);
+  EXPECT_FALSE(Preferences::HasKey("b"));
+  EXPECT_EQ(Preferences::GetInt("c"), 3);
 
-  PlayerPrefs::DeleteAll();
+  Preferences::DeleteAll();
   Restart();
-  EXPECT_FALSE(PlayerPrefs::HasKey("a"));
-  EXPECT_FALSE(PlayerPrefs::HasKey("c"));
+  EXPECT_FALSE(Preferences::HasKey("a"));
+  EXPECT_FALSE(Preferences::HasKey("c"));
 }
 
-TEST_F(PlayerPrefsTest, NegativeZeroOverZeroIsAChange) {
+TEST_F(PreferencesTest, NegativeZeroOverZeroIsAChange) {
   // 0.0 == -0.0, so an equality test for "nothing changed" would skip this save.
-  PlayerPrefs::SetFloat("offset", 0.0f);
-  ASSERT_TRUE(PlayerPrefs::Save());
-  PlayerPrefs::SetFloat("offset", -0.0f);
+  Preferences::SetFloat("offset", 0.0f);
+  ASSERT_TRUE(Preferences::Save());
+  Preferences::SetFloat("offset", -0.0f);
   Restart();
-  EXPECT_TRUE(std::signbit(PlayerPrefs::GetFloat("offset", 1.0f)));
+  EXPECT_TRUE(std::signbit(Preferences::GetFloat("offset", 1.0f)));
 }
 
-TEST_F(PlayerPrefsTest, SettersRefuseWhatCannotBeStoredAndKeepTheOldValue) {
+TEST_F(PreferencesTest, SettersRefuseWhatCannotBeStoredAndKeepTheOldValue) {
   struct Case {
     const char* what;
     void (*set)();
     const char* logPart;
   };
-  PlayerPrefs::SetFloat("volume", 0.5f);
-  PlayerPrefs::SetString("name", "Finn");
+  Preferences::SetFloat("volume", 0.5f);
+  Preferences::SetString("name", "Finn");
   const Case cases[] = {
-      {"NaN", [] { PlayerPrefs::SetFloat("volume", std::numeric_limits<float>::quiet_NaN()); },
+      {"NaN", [] { Preferences::SetFloat("volume", std::numeric_limits<float>::quiet_NaN()); },
        "nan cannot be stored"},
-      {"infinity", [] { PlayerPrefs::SetFloat("volume", std::numeric_limits<float>::infinity()); },
+      {"infinity", [] { Preferences::SetFloat("volume", std::numeric_limits<float>::infinity()); },
        "inf cannot be stored"},
-      {"-infinity", [] { PlayerPrefs::SetFloat("volume", -std::numeric_limits<float>::infinity()); },
+      {"-infinity", [] { Preferences::SetFloat("volume", -std::numeric_limits<float>::infinity()); },
        "-inf cannot"},
-      {"stray byte", [] { PlayerPrefs::SetString("name", "Fi\xffnn"); }, "not valid UTF-8"},
-      {"surrogate", [] { PlayerPrefs::SetString("name", "\xed\xa0\x80"); }, "not valid UTF-8"},
-      {"overlong slash", [] { PlayerPrefs::SetString("name", "\xc0\xaf"); }, "not valid UTF-8"},
-      {"cut-off character", [] { PlayerPrefs::SetString("name", "\xe9\xb2"); }, "not valid UTF-8"},
-      {"past U+10FFFF", [] { PlayerPrefs::SetString("name", "\xf4\x90\x80\x80"); }, "not valid UTF-8"},
-      {"bad key", [] { PlayerPrefs::SetInt("name\xfe", 1); }, "key is not valid UTF-8"},
+      {"stray byte", [] { Preferences::SetString("name", "Fi\xffnn"); }, "not valid UTF-8"},
+      {"surrogate", [] { Preferences::SetString("name", "\xed\xa0\x80"); }, "not valid UTF-8"},
+      {"overlong slash", [] { Preferences::SetString("name", "\xc0\xaf"); }, "not valid UTF-8"},
+      {"cut-off character", [] { Preferences::SetString("name", "\xe9\xb2"); }, "not valid UTF-8"},
+      {"past U+10FFFF", [] { Preferences::SetString("name", "\xf4\x90\x80\x80"); }, "not valid UTF-8"},
+      {"bad key", [] { Preferences::SetInt("name\xfe", 1); }, "key is not valid UTF-8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,19 +237,19 @@ TEST_F(PlayerPrefsTest, SettersRefuseWhatCannotBeStoredAndKeepTheOldValue) {
     EXPECT_EQ(log.count(c.logPart), 1) << log.lines()[0].text;
   }
   Restart();
-  EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
-  EXPECT_EQ(PlayerPrefs::GetString("name"), "Finn");
-  EXPECT_FALSE(PlayerPrefs::HasKey("name\xfe"));
+  EXPECT_EQ(Preferences::GetFloat("volume"), 0.5f);
+  EXPECT_EQ(Preferences::GetString("name"), "Finn");
+  EXPECT_FALSE(Preferences::HasKey("name\xfe"));
 }
 
-TEST_F(PlayerPrefsTest, SaverWritesAtTheEndOfEachFrameThatChangedSomething) {
+TEST_F(PreferencesTest, SaverWritesAtTheEndOfEachFrameThatChangedSomething) {
   test::TestHost host;
   engine::PrefsSaver saver(host.engine());
   host.step();
   EXPECT_FALSE(fs::exists(prefsFile())) << "a frame without changes writes nothing";
 
-  PlayerPrefs::SetInt("coins", 10);
-  PlayerPrefs::SetInt("coins", 11);
+  Preferences::SetInt("coins", 10);
+  Preferences::SetInt("coins", 11);
   EXPECT_FALSE(fs::exists(prefsFile())) << "the write waits for the end of the frame";
   host.step();
   std::string error;
@@ -260,31 +260,31 @@ TEST_F(PlayerPrefsTest, SaverWritesAtTheEndOfEachFrameThatChangedSomething) {
   fs::remove(prefsFile());
   host.step(3);
   EXPECT_FALSE(fs::exists(prefsFile())) << "nothing changed since the last save";
-  PlayerPrefs::DeleteKey("coins");
+  Preferences::DeleteKey("coins");
   host.step();
   onDisk = PrefsFile::Parse(ReadBytes(prefsFile()), error);
   ASSERT_TRUE(onDisk) << error;
   EXPECT_TRUE(onDisk->empty());
 }
 
-TEST_F(PlayerPrefsTest, FailedSaveIsReportedOnceAndRetried) {
+TEST_F(PreferencesTest, FailedSaveIsReportedOnceAndRetried) {
   const fs::path folder = dir.path() / "storage";
-  ASSERT_TRUE(PlayerPrefs::Open(folder.string()));
+  ASSERT_TRUE(Preferences::Open(folder.string()));
   fs::remove_all(folder);  // the storage vanished under the game
   LogCapture log;
-  PlayerPrefs::SetInt("level", 4);
-  EXPECT_FALSE(PlayerPrefs::Save());
-  PlayerPrefs::SetInt("level", 5);
-  EXPECT_FALSE(PlayerPrefs::Save());
+  Preferences::SetInt("level", 4);
+  EXPECT_FALSE(Preferences::Save());
+  Preferences::SetInt("level", 5);
+  EXPECT_FALSE(Preferences::Save());
   EXPECT_EQ(log.lines().size(), 1u);
-  EXPECT_EQ(log.count("PlayerPrefs: cannot save"), 1);
+  EXPECT_EQ(log.count("Preferences: cannot save"), 1);
   EXPECT_EQ(log.count((folder / "prefs.json").string()), 1);
 
   fs::create_directory(folder);
-  EXPECT_TRUE(PlayerPrefs::Save());
-  PlayerPrefs::Close();
-  ASSERT_TRUE(PlayerPrefs::Open(folder.string()));
-  EXPECT_EQ(PlayerPrefs::GetInt("level"), 5);
+  EXPECT_TRUE(Preferences::Save());
+  Preferences::Close();
+  ASSERT_TRUE(Preferences::Open(folder.string()));
+  EXPECT_EQ(Preferences::GetInt("level"), 5);
 }
 
 // --- damaged files -------------------------------------------------------------------------
@@ -338,7 +338,7 @@ const Damaged kDamaged[] = {
 
 class DamagedPrefsFileTest : public ::testing::TestWithParam<Damaged> {
  protected:
-  void TearDown() override { PlayerPrefs::Close(); }
+  void TearDown() override { Preferences::Close(); }
   test::TempDir dir;
 };
 
@@ -348,11 +348,11 @@ TEST_P(DamagedPrefsFileTest, IsMovedAsideReportedOnceAndDefaultsApply) {
   WriteBytes(file, damaged.bytes);
 
   LogCapture log;
-  EXPECT_FALSE(PlayerPrefs::Open(dir.str()));
+  EXPECT_FALSE(Preferences::Open(dir.str()));
   ASSERT_EQ(log.lines().size(), 1u);
   const engine::LogLine line = log.lines()[0];
   EXPECT_EQ(line.level, LogLevel::Error);
-  EXPECT_NE(line.text.find("PlayerPrefs: cannot use " + file.string()), std::string::npos) << line.text;
+  EXPECT_NE(line.text.find("Preferences: cannot use " + file.string()), std::string::npos) << line.text;
   EXPECT_NE(line.text.find(damaged.reason), std::string::npos) << line.text;
   EXPECT_TRUE(PrefsFile::IsValidUtf8(line.text)) << "the log line copies no raw bytes of the file";
 
@@ -363,14 +363,14 @@ TEST_P(DamagedPrefsFileTest, IsMovedAsideReportedOnceAndDefaultsApply) {
   EXPECT_NE(line.text.find(aside), std::string::npos) << "the line names where the file went: " << line.text;
   EXPECT_EQ(ReadBytes(dir.path() / aside), damaged.bytes) << "the damaged file is kept as it was";
 
-  EXPECT_FALSE(PlayerPrefs::HasKey("coins"));
-  EXPECT_EQ(PlayerPrefs::GetInt("coins", 9), 9);
+  EXPECT_FALSE(Preferences::HasKey("coins"));
+  EXPECT_EQ(Preferences::GetInt("coins", 9), 9);
 
   // The game carries on with a fresh file next to the kept one.
-  PlayerPrefs::SetInt("coins", 1);
-  PlayerPrefs::Close();
-  EXPECT_TRUE(PlayerPrefs::Open(dir.str()));
-  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 1);
+  Preferences::SetInt("coins", 1);
+  Preferences::Close();
+  EXPECT_TRUE(Preferences::Open(dir.str()));
+  EXPECT_EQ(Preferences::GetInt("coins"), 1);
   EXPECT_EQ(ReadBytes(dir.path() / aside), damaged.bytes);
   EXPECT_EQ(log.lines().size(), 1u);
 }
@@ -398,11 +398,11 @@ TEST(DamagedPrefsFile, EarlierDamagedFilesAreNeverOverwritten) {
   }
   WriteBytes(dir.path() / "prefs.json", "{broken");
   LogCapture log;
-  EXPECT_FALSE(PlayerPrefs::Open(dir.str()));
-  PlayerPrefs::Close();
+  EXPECT_FALSE(Preferences::Open(dir.str()));
+  Preferences::Close();
   WriteBytes(dir.path() / "prefs.json", "{broken again");
-  EXPECT_FALSE(PlayerPrefs::Open(dir.str()));
-  PlayerPrefs::Close();
+  EXPECT_FALSE(Preferences::Open(dir.str()));
+  Preferences::Close();
 
   EXPECT_EQ(log.count("moved it to"), 2);
   std::set<std::string> names = FileNames(dir.path());
@@ -425,20 +425,20 @@ TEST(DamagedPrefsFile, UnreadableFileIsMovedAside) {
   fs::create_directory(dir.path() / "prefs.json");
   WriteBytes(dir.path() / "prefs.json" / "inside", "kept");
   LogCapture log;
-  EXPECT_FALSE(PlayerPrefs::Open(dir.str()));
+  EXPECT_FALSE(Preferences::Open(dir.str()));
   EXPECT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.count("cannot be read"), 1);
-  PlayerPrefs::SetInt("coins", 3);
-  PlayerPrefs::Close();
+  Preferences::SetInt("coins", 3);
+  Preferences::Close();
 
   std::set<std::string> names = FileNames(dir.path());
   ASSERT_EQ(names.size(), 2u);
   EXPECT_TRUE(names.count("prefs.json"));
   const std::string aside = *names.rbegin();
   EXPECT_EQ(ReadBytes(dir.path() / aside / "inside"), "kept");
-  EXPECT_TRUE(PlayerPrefs::Open(dir.str()));
-  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 3);
-  PlayerPrefs::Close();
+  EXPECT_TRUE(Preferences::Open(dir.str()));
+  EXPECT_EQ(Preferences::GetInt("coins"), 3);
+  Preferences::Close();
 }
 
 // --- crash safety --------------------------------------------------------------------------
@@ -460,7 +460,7 @@ PrefsValues CrashState(char which) {
 }
 
 void Apply(const PrefsValues& values) {
-  PlayerPrefs::DeleteAll();
+  Preferences::DeleteAll();
   for (const auto& [key, value] : values) Store(key, value);
 }
 
@@ -468,10 +468,10 @@ void Apply(const PrefsValues& values) {
 // `savedFd` after every save. Never returns.
 [[noreturn]] void SaveForever(const std::string& folder, int savedFd) {
   const PrefsValues states[2] = {CrashState('A'), CrashState('B')};
-  PlayerPrefs::Open(folder);
+  Preferences::Open(folder);
   for (unsigned n = 0;; ++n) {
     Apply(states[n % 2]);
-    if (!PlayerPrefs::Save()) ::_exit(3);
+    if (!Preferences::Save()) ::_exit(3);
     if (::write(savedFd, "s", 1) != 1) ::_exit(4);
   }
 }
@@ -481,7 +481,7 @@ bool WaitForSave(int savedFd) {
   return ::read(savedFd, &byte, 1) == 1;
 }
 
-TEST(PlayerPrefsCrash, KilledWhileSavingLeavesOneWholeState) {
+TEST(PreferencesCrash, KilledWhileSavingLeavesOneWholeState) {
   test::TempDir dir;
   const fs::path file = dir.path() / "prefs.json";
   const std::string stateA = PrefsFile::Serialize(CrashState('A'));
@@ -538,12 +538,12 @@ TEST(PlayerPrefsCrash, KilledWhileSavingLeavesOneWholeState) {
 
   // A new start reads the last state without a complaint and clears the killed writes' debris.
   LogCapture log;
-  ASSERT_TRUE(PlayerPrefs::Open(dir.str()));
+  ASSERT_TRUE(Preferences::Open(dir.str()));
   EXPECT_TRUE(log.lines().empty());
-  const std::string state = PlayerPrefs::GetString("state");
+  const std::string state = Preferences::GetString("state");
   EXPECT_TRUE(state == "A" || state == "B") << state;
   EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"prefs.json"});
-  PlayerPrefs::Close();
+  Preferences::Close();
 
   std::printf("[ crash    ] %d kills: %d left state A, %d state B; %d landed inside a write\n", kKills, sawA,
               sawB, inTheMiddleOfAWrite);

@@ -13,7 +13,7 @@ namespace engine {
 /// whole store with WriteFileAtomically, so a crash leaves the previous or the new file, never a
 /// broken one. PrefsSaver saves at the end of each frame that changed something; Close saves
 /// at quit. Main thread only.
-class PlayerPrefs {
+class Preferences {
  public:
   static constexpr std::string_view kFileName = "prefs.json";
 
