@@ -25,9 +25,15 @@ class Event {
   [[nodiscard]] size_t listenerCount() const noexcept { return listeners_.size(); }
 
   void Invoke(Args... args) {
+    ForEachListener([&](const Listener& fn) { fn(args...); });
+  }
+
+  /// Hands each listener, in order and from a snapshot, to `call` (which may guard the call).
+  template <class Call>
+  void ForEachListener(Call&& call) {
     if (listeners_.empty()) return;
     auto snapshot = listeners_;
-    for (const Entry& e : snapshot) e.fn(args...);
+    for (const Entry& e : snapshot) call(e.fn);
   }
 
  private:

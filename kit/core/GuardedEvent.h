@@ -5,61 +5,33 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Event.h"
+
 namespace Quellio::Lumakit::Core {
 
 /// Writes "Ads Analytics error: " + message through the registered IDebug with kind Error;
 /// nothing when no IDebug is registered.
 void ReportSubscriberFailure(std::string_view message);
 
-/// A multicast notification of the kit: subscribers add themselves to whatever is there and are
-/// called in the order they were added. Invoking walks a snapshot, so a subscriber may add or
-/// remove subscribers while it runs.
+/// A multicast notification of the kit: the engine's event (listeners called in the order
+/// they were added, from a snapshot, so a subscriber may add or remove subscribers while it
+/// runs; plain Invoke lets an exception reach the caller) with a guarded invoke besides.
 template <class... Args>
-class GuardedEvent {
+class GuardedEvent : public engine::Event<Args...> {
  public:
-  using Listener = std::function<void(Args...)>;
-
-  int AddListener(Listener listener) {
-    const int id = nextId_++;
-    listeners_.push_back({id, std::move(listener)});
-    return id;
-  }
-  void RemoveListener(int id) {
-    std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
-  }
-  void RemoveAllListeners() { listeners_.clear(); }
-  [[nodiscard]] size_t listenerCount() const noexcept { return listeners_.size(); }
-
-  /// Unguarded: an exception from a subscriber reaches the caller, later subscribers are not called.
-  void Invoke(Args... args) {
-    if (listeners_.empty()) return;
-    const auto snapshot = listeners_;
-    for (const Entry& e : snapshot) e.fn(args...);
-  }
-
   /// A subscriber that throws is reported (ReportSubscriberFailure) and the later subscribers
   /// are still called: one broken handler must not keep a notification from the others.
   void InvokeGuarded(Args... args) {
-    if (listeners_.empty()) return;
-    const auto snapshot = listeners_;
-    for (const Entry& e : snapshot) {
+    this->ForEachListener([&](const typename engine::Event<Args...>::Listener& fn) {
       try {
-        e.fn(args...);
+        fn(args...);
       } catch (const std::exception& error) {
         ReportSubscriberFailure(error.what());
       } catch (...) {
         ReportSubscriberFailure("unknown exception");
       }
-    }
+    });
   }
-
- private:
-  struct Entry {
-    int id;
-    Listener fn;
-  };
-  std::vector<Entry> listeners_;
-  int nextId_ = 1;
 };
 
 }  // namespace Quellio::Lumakit::Core

@@ -8,23 +8,18 @@
 
 #include "engine/db/Database.h"
 #include "engine/db/Transaction.h"
+#include "support/Files.h"
 #include "support/TestHost.h"
 
 namespace {
+
+using test::ReadBytes;
+using test::WriteBytes;
 
 using engine::Database;
 using engine::DatabaseHealth;
 using engine::Statement;
 using engine::StepResult;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 class DatabaseTest : public testing::Test {
  protected:

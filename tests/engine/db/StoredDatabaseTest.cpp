@@ -12,22 +12,17 @@
 #include "engine/core/Log.h"
 #include "engine/db/Database.h"
 #include "engine/db/StoredDatabase.h"
+#include "support/Files.h"
 #include "support/TestHost.h"
 
 namespace {
 
+using test::ReadBytes;
+using test::WriteBytes;
+
 using engine::Database;
 using engine::LogLevel;
 using engine::StoredDatabaseOpen;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::vector<std::string> Problems(const engine::LogCapture& log) {
   std::vector<std::string> lines;

@@ -25,9 +25,14 @@
 #include "engine/core/Time.h"
 #include "engine/net/Network.h"
 #include "engine/net/WebRequest.h"
+#include "support/Files.h"
 #include "support/TestHost.h"
 
 namespace {
+
+using test::ReadBytes;
+using test::WriteBytes;
+using test::FileNames;
 
 namespace fs = std::filesystem;
 using engine::Network;
@@ -41,21 +46,6 @@ constexpr std::string_view kHello = "hello, sharks";
 constexpr size_t kSlowChunk = 1000;
 constexpr size_t kSlowChunks = 10;
 constexpr size_t kSlowSize = kSlowChunk * kSlowChunks;
-
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::set<std::string> FileNames(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 std::string BinaryBody() {
   std::string bytes;

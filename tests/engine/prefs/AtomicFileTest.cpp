@@ -10,26 +10,16 @@
 #include <vector>
 
 #include "engine/prefs/AtomicFile.h"
+#include "support/Files.h"
 #include "support/TestHost.h"
 
 namespace {
 
+using test::ReadBytes;
+using test::WriteBytes;
+using test::FileNames;
+
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::set<std::string> FileNames(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 TEST(AtomicFile, ReplacesTheWholeFileAndLeavesNothingElse) {
   test::TempDir dir;

@@ -23,9 +23,14 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/prefs/PrefsFile.h"
 #include "engine/prefs/PrefsSaver.h"
+#include "support/Files.h"
 #include "support/TestHost.h"
 
 namespace {
+
+using test::ReadBytes;
+using test::WriteBytes;
+using test::FileNames;
 
 namespace fs = std::filesystem;
 using engine::LogCapture;
@@ -34,21 +39,6 @@ using engine::Preferences;
 using engine::PrefsFile;
 using engine::PrefsValue;
 using engine::PrefsValues;
-
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::set<std::string> FileNames(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 void Store(const std::string& key, const PrefsValue& value) {
   if (const int* i = std::get_if<int>(&value)) Preferences::SetInt(key, *i);

@@ -14,17 +14,13 @@
 #include "engine/platform/Application.h"
 #include "support/LoopbackServer.h"
 #include "support/Mp3Fixture.h"
+#include "support/Files.h"
 #include "support/TestHost.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::LogLevel;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class FileHelperTest : public ::testing::Test {
  protected:
@@ -74,7 +70,7 @@ TEST_F(FileHelperTest, ADownloadIsStoredAndReplacesAnOlderFile) {
   fs::path local = dir.path() / "Reef1.mp3";
   std::ofstream(local) << "an older and much longer version of the song";
   EXPECT_EQ(fetch("/song.mp3", local), "ok");
-  EXPECT_EQ(Read(local), "fresh song bytes");
+  EXPECT_EQ(test::ReadBytes(local), "fresh song bytes");
 }
 
 TEST_F(FileHelperTest, AnHttpErrorIsLoggedWithTheAddressAndWritesNothing) {
