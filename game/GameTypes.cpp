@@ -11,10 +11,7 @@
 #include "game/shell/CoDelegator.h"
 #include "game/shell/Launch.h"
 #include "game/shell/ShellTypes.h"
-#include "game/world/LevelCtrl.h"
-#include "game/world/TimeCtrl.h"
-#include "game/world/sharks/AICtrl.h"
-#include "game/world/sharks/SharkCtrl.h"
+#include "game/world/WorldTypes.h"
 
 void RegisterGameTypes() {
   using engine::FieldBinder;
@@ -29,9 +26,5 @@ void RegisterGameTypes() {
   RegisterAdTypes();
   TypeRegistry::RegisterComponent<Launch>("Launch");
   TypeRegistry::RegisterComponent<CoDelegator>("CoDelegator");
-  TypeRegistry::RegisterComponent<LevelCtrl>("LevelCtrl");
-  TypeRegistry::RegisterComponent<SharkCtrl>("SharkCtrl");
-  TypeRegistry::RegisterComponent<AICtrl>("AICtrl");
-  TypeRegistry::RegisterComponent<TimeCtrl>("TimeCtrl",
-                                            [](FieldBinder<TimeCtrl>& b) { b.field("_duration", &TimeCtrl::_duration); });
+  RegisterWorldTypes();
 }

@@ -1,6 +1,11 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Rigidbody.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -106,6 +111,31 @@ void RegisterEngineTypes() {
     b.field("volume", &AudioSource::volume).field("loop", &AudioSource::loop).field("mute", &AudioSource::mute);
   });
   TypeRegistry::RegisterComponent<AudioListener>("AudioListener");
+  TypeRegistry::RegisterComponent<Rigidbody>("Rigidbody");
+  TypeRegistry::RegisterComponent<Camera>("Camera", [](FieldBinder<Camera>& b) {
+    b.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClipPlane", &Camera::nearClipPlane)
+        .field("farClipPlane", &Camera::farClipPlane)
+        .field("aspectOverride", &Camera::aspectOverride)
+        .field("isMain", &Camera::isMain);
+  });
+  TypeRegistry::RegisterComponent<VirtualCamera>("VirtualCamera", [](FieldBinder<VirtualCamera>& b) {
+    b.field("follow", &VirtualCamera::follow)
+        .field("lookAt", &VirtualCamera::lookAt)
+        .field("priority", &VirtualCamera::priority)
+        .field("cameraDistance", &VirtualCamera::cameraDistance)
+        .field("offset", &VirtualCamera::offset)
+        .field("damping", &VirtualCamera::damping);
+  });
+  TypeRegistry::RegisterComponent<CameraRig>("CameraRig");
+  TypeRegistry::RegisterComponent<MeshRenderer>("MeshRenderer", [](FieldBinder<MeshRenderer>& b) {
+    b.field("mesh", &MeshRenderer::mesh)
+        .field("sortingOrder", &MeshRenderer::sortingOrder)
+        .field("material", &MeshRenderer::sharedMaterial);
+  });
+  TypeRegistry::RegisterComponent<Animator>("Animator", [](FieldBinder<Animator>& b) {
+    b.field("defaultState", &Animator::defaultState).field("speed", &Animator::speed);
+  });
 }
 
 }  // namespace engine

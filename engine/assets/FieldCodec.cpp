@@ -122,6 +122,16 @@ template <>
 Json FloatsCodec<Vector4>::Write(const Vector4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
 
 template <>
+bool FloatsCodec<Rect>::Parse(const Json& v, Rect& out, std::string& e) {
+  float f[4];
+  if (!codec::ReadFloats(v, f, 4, e)) return false;
+  out = {f[0], f[1], f[2], f[3]};
+  return true;
+}
+template <>
+Json FloatsCodec<Rect>::Write(const Rect& v) { return Json::array({v.x, v.y, v.width, v.height}); }
+
+template <>
 bool FloatsCodec<Color>::Parse(const Json& v, Color& out, std::string& e) {
   if (v.is_string()) {
     if (ParseHexColor(v.get<std::string>(), out)) return true;

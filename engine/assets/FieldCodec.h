@@ -11,6 +11,7 @@
 
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Color.h"
+#include "engine/core/Rect.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector2.h"
@@ -177,6 +178,7 @@ SHARK_FLOATS_CODEC(Vector3)
 SHARK_FLOATS_CODEC(Vector4)
 SHARK_FLOATS_CODEC(Color)
 SHARK_FLOATS_CODEC(Quaternion)
+SHARK_FLOATS_CODEC(Rect)
 #undef SHARK_FLOATS_CODEC
 
 template <> struct FieldCodec<Vector2> : FloatsCodec<Vector2> {};
@@ -184,6 +186,7 @@ template <> struct FieldCodec<Vector3> : FloatsCodec<Vector3> {};
 template <> struct FieldCodec<Vector4> : FloatsCodec<Vector4> {};
 template <> struct FieldCodec<Color> : FloatsCodec<Color> {};
 template <> struct FieldCodec<Quaternion> : FloatsCodec<Quaternion> {};
+template <> struct FieldCodec<Rect> : FloatsCodec<Rect> {};
 
 /// A reference to an object of the copy: {"child": "path"}, or null.
 template <>

@@ -38,6 +38,7 @@ struct TweenData {
   std::shared_ptr<detail::ObjectLife> targetLife;  // ends the tween when its object is destroyed
   const void* id = nullptr;                        // what KillTweensOf matches
   Vector4 from, to;
+  const void* user = nullptr;  // extra payload of a custom tween (e.g. a property name)
   TweenApplyFn apply = nullptr;
   TweenCaptureFn capture = nullptr;
   std::function<float()> getter;

@@ -17,8 +17,9 @@ Vector3 Mix(const TweenData& d, float k) { return Vector3::LerpUnclamped(ToV3(d.
 }  // namespace
 
 Tween Tweens::Custom(void* target, const Object* owner, Vector4 end, float duration, TweenCaptureFn capture,
-                     TweenApplyFn apply) {
+                     TweenApplyFn apply, const void* user) {
   TweenData& d = Engine::Get().tweens().create(duration);
+  d.user = user;
   d.target = target;
   d.to = end;
   d.capture = capture;

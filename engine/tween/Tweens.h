@@ -26,7 +26,7 @@ struct Tweens {
   /// A tween that writes through `apply` (the building block of other modules' tweens: UI
   /// rectangles, canvas groups, materials). `capture` reads the start value into data.from.
   static Tween Custom(void* target, const Object* owner, Vector4 end, float duration, TweenCaptureFn capture,
-                      TweenApplyFn apply);
+                      TweenApplyFn apply, const void* user = nullptr);
 
   static int KillTweensOf(const void* target, bool complete = false);
 };

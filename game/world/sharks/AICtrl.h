@@ -1,20 +1,55 @@
 #pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Object.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 #include "game/shell/BroadcastCallBack.h"
 #include "game/shell/SingletonComponent.h"
 
+class AIProxy;
+class LevelCtrl;
+class RankCtrl;
+
 /// The AI sharks' controller: sets up the six rivals for each match, advances them every
-/// physics step of play, revives them with the player and returns them to the pool at reset.
+/// physics step of play, puts them back on their grid after a revive and returns them to the
+/// pool at reset.
 class AICtrl : public SingletonComponent<AICtrl> {
  public:
+  static constexpr const char* aiPath = "Gameplay/AI";
+  static const std::array<const char*, 129> _name;
+
+  std::vector<engine::Color> _nameColors;
+  std::vector<std::shared_ptr<const engine::Texture>> _textureSharks;
+  std::shared_ptr<const engine::Material> _sharkDefaultMat;
+  std::shared_ptr<const engine::Material> _sharkDieMat;
+  /// The AI sharks of the current match, in creation order (pooled, never destroyed in a run).
+  std::vector<AIProxy*> _AIProxies;
+  engine::Weak<LevelCtrl> _levelCtrl;
+  engine::Weak<RankCtrl> _rankCtrl;
+  /// The AI shark that ate the player most recently.
+  engine::Weak<AIProxy> _AIKillPlayer;
+
+  [[nodiscard]] const std::shared_ptr<const engine::Material>& _SharkDefaultMat() const noexcept {
+    return _sharkDefaultMat;
+  }
+  [[nodiscard]] const std::shared_ptr<const engine::Material>& _SharkDieMat() const noexcept { return _sharkDieMat; }
+  [[nodiscard]] const std::vector<std::shared_ptr<const engine::Texture>>& _TextureSharks() const noexcept {
+    return _textureSharks;
+  }
+  [[nodiscard]] const std::vector<engine::Color>& _NameColor() const noexcept { return _nameColors; }
+
   /// Called by Launch every physics step while the match is in Play, after the player's shark.
   void OnUpdate();
+  void Init(const MsgArgs& objs);
+  void Continue(const MsgArgs& objs);
+  void ResetResource(const MsgArgs& objs);
 
  protected:
   void awake() override;
   void onDestroy() override;
-
- private:
-  void Init(const MsgArgs& objs);
-  void Continue(const MsgArgs& objs);
-  void ResetResource(const MsgArgs& objs);
 };

@@ -1,0 +1,20 @@
+#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+
+void MeshRenderer::setMaterial(std::shared_ptr<const Material> m) {
+  sharedMaterial = std::move(m);
+  if (own_) spare_ = std::move(own_);
+}
+
+Material& MeshRenderer::material() {
+  if (!own_) {
+    own_ = spare_ ? std::move(spare_) : std::make_unique<Material>();
+    *own_ = sharedMaterial ? *sharedMaterial : Material();
+  }
+  return *own_;
+}
+
+const Material* MeshRenderer::currentMaterial() const noexcept { return own_ ? own_.get() : sharedMaterial.get(); }
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Vector2.h"
+
+class AICtrl;
+class BoidStatitics;
+class BoidsManager;
+class StarRenderer;
+namespace engine {
+class Transform;
+}
+
+/// One fish: a position and a per-frame velocity in the x-y plane, steered by its school.
+/// Ordinary fish are eaten by any shark that touches them; poison fish (the same class in a
+/// poison school) bite instead.
+class Boid : public engine::Component {
+ public:
+  static constexpr int expes[4] = {1, 2, 3, 4};
+  static constexpr float size[4] = {1.0f, 1.25f, 1.5f, 1.75f};
+
+  engine::Weak<BoidStatitics> statistic;
+  engine::Vector2 position;
+  /// World units per steering step.
+  engine::Vector2 velocity;
+  /// Fish of the same school within NeighborDistance, rebuilt every steering step. Fish are
+  /// pooled and never destroyed during a run, so plain pointers are safe within the step.
+  std::vector<Boid*> neighbors;
+  BoidsManager* own = nullptr;
+  bool isFlee = false;
+  bool isDie = false;
+  engine::Weak<StarRenderer> _starRenderer;
+  engine::Weak<AICtrl> _aiCtrl;
+
+  void Init(BoidsManager* _own);
+  void UpdateBoid(engine::Vector2 pos, engine::Vector2 vel);
+  void UpdateNeighbors(const std::vector<Boid*>& boids, float dst);
+  [[nodiscard]] engine::Vector2 Seek(const engine::Transform& target, float weight) const;
+  [[nodiscard]] engine::Vector2 Flee(const engine::Transform& target, float weight) const;
+  [[nodiscard]] engine::Vector2 SeekFlee(const engine::Transform& targetFlee, const engine::Transform& target,
+                                         float weight);
+  [[nodiscard]] engine::Vector2 Separation(float weight) const;
+  [[nodiscard]] engine::Vector2 Alignment(float weight) const;
+  [[nodiscard]] static engine::Vector2 LimitVelocity(engine::Vector2 v, float limit);
+  [[nodiscard]] engine::Vector2 LimitRotation(engine::Vector2 v, float maxAngle, float maxSpeed) const;
+  /// Eaten by the player's shark?
+  void CheckDie(const engine::Transform& target);
+  /// Eaten by an AI shark? Only the first in list order within reach gets it.
+  void CheckDieAi();
+  /// Poison contact with the player's shark, and with every AI shark in reach.
+  void BiteShark(const engine::Transform& target);
+  void BiteAI();
+  /// Asks its school to remove it (and so return it to the pool).
+  void RemoveBoid();
+  /// Returns the fish's object to the pool.
+  void ResetResourse();
+
+ protected:
+  void awake() override;
+};

@@ -1,0 +1,3 @@
+#include "game/world/fish/BoidStatitics.h"
+
+

@@ -1,0 +1,4 @@
+#include "game/world/fish/BoidsChunk.h"
+
+
+void BoidsChunk::Init() {}

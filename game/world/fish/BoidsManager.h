@@ -1,0 +1,55 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+class Boid;
+namespace engine {
+class Transform;
+}
+
+/// One school of fish: spawns batches just outside the camera's view on a timer, and while the
+/// player's shark is near, steers every fish one step a frame (seek a wandering target, align
+/// with neighbours, flee the shark) and tests whether a shark eats it.
+class BoidsManager : public engine::Component {
+ public:
+  engine::Weak<engine::Transform> target;
+  float NeighborDistance = 0.8f;
+  float MaxVelocty = 2;
+  float MaxRotationAngle = 2;
+  float SeekWeighs = 0.3f;
+  float AlignmentWeighs = 0.3f;
+  float SeparationWeight = 0.01f;
+  float Speed = 50;
+  int maxBois = 10;
+  int minSpawn = 3;
+  int maxSpawn = 5;
+  float intervalSpawn = 2;
+  engine::Weak<engine::Transform> spawnPos;
+  float widthSpawn = 10;
+  float heightSpawn = 10;
+  float intervalRdTarget = 1;
+
+  /// The level allows steering in the current frame.
+  bool IsActive = false;
+  float tCountSpawn = 0;
+  float tCountRdTarget = 0;
+  float rdTimeTarget = 0;
+  engine::Weak<engine::Transform> shark;
+  /// The live fish of the school (pooled objects, never destroyed in a run).
+  std::vector<Boid*> boids;
+
+  void Init();
+  void OnUpdate();
+  virtual void Spawn();
+  virtual void ControlBoids();
+  void ControlSpawn();
+  void ControlTarget();
+  void RandomTargetPos();
+  /// Removes `boid` from the school and returns it to the pool; nothing if it is not listed.
+  void RemoveBoid(Boid* boid);
+
+ protected:
+  void awake() override;
+};

@@ -1,0 +1,5 @@
+#include "game/world/fish/PoisionBoidsManager.h"
+
+
+void PoisionBoidsManager::Spawn() {}
+void PoisionBoidsManager::ControlBoids() {}

@@ -1,0 +1,4 @@
+#include "game/world/fish/StarRenderer.h"
+
+
+void StarRenderer::Init() {}

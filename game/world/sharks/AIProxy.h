@@ -1,0 +1,85 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/Color.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Vector3.h"
+#include "engine/render/Texture.h"
+
+class AICtrl;
+class Boid;
+class LevelCtrl;
+class NameAIUIProxy;
+class SharkProxy;
+class SharkStatistics;
+class SkinProxy;
+namespace engine {
+class Animator;
+class Transform;
+}  // namespace engine
+
+/// One AI shark: hunts a random fish, chases the player when it has more points and flees
+/// otherwise, eats the player on contact with at least as many points, gains experience on its
+/// own, and comes back to life where it sank five to eight seconds after being eaten.
+class AIProxy : public engine::Component {
+ public:
+  static constexpr const char* nameUIPath = "Gameplay/Cover";
+  static constexpr const char* skinPath = "Gameplay/Skin";
+  static constexpr int numberSkin = 3;
+  static constexpr const char* bloodVfxPath = "VFX/blood";
+  static constexpr const char* dissovleKey = "_DissolveValue";
+  static constexpr engine::Vector3 rightDir{0, 90, 0};
+
+  float _speed = 20;
+  float _speedRot = 20;
+  engine::Weak<SharkStatistics> _statictis;
+  engine::Weak<engine::Transform> _centerTrf;
+  bool _IsActive = false;
+  bool _IsDie = false;
+  engine::Weak<LevelCtrl> _levelCtrl;
+  engine::Weak<SharkProxy> _shark;
+  /// The fish being hunted (pooled; `isDie` tells whether it is still the same life).
+  Boid* _boidTarget = nullptr;
+  engine::Weak<AICtrl> _aiCtrl;
+  engine::Weak<NameAIUIProxy> _nameAiUIProxy;
+  engine::Weak<SkinProxy> _skinProxy;
+  std::shared_ptr<const engine::Texture> _curSkinTexture;
+  float rightLimit = 0, leftLimit = 0, topLimit = 0, botLimit = 0;
+  bool _isAttacking = false;
+  bool _isFlee = false;
+  bool _isCanPoison = true;
+  bool _isPoison = false;
+  float _cTimeExp = 0;
+  float _rdTime = 0;
+  float _reviveTime = 0;
+  float _cTimeRevive = 0;
+  int _rdPoint = 0;
+
+  [[nodiscard]] SharkStatistics* _Statictis() const noexcept { return _statictis.get(); }
+  [[nodiscard]] engine::Transform* _CenterTrf() const noexcept { return _centerTrf.get(); }
+  [[nodiscard]] engine::Animator* _Anim() const;
+  [[nodiscard]] float _Speed() const noexcept { return _speed; }
+
+  void Init(engine::Vector3 pos, engine::Color nameColor, std::shared_ptr<const engine::Texture> texture,
+            const std::string& name);
+  void OnUpdate();
+  void Attack(Boid* boid);
+  void IncreaseExp(int exp);
+  void Poison();
+  void ShowBlood();
+  void Die();
+  void ResetResource();
+
+  void AIAutoIncreaseExp();
+  void ShowNameAI();
+  void Move();
+  void CheckTargetDie();
+  void CheckPlayerDie();
+  void DieEfx();
+  void RandomSmallFishPos();
+
+ protected:
+  void awake() override;
+};

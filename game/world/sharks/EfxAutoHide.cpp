@@ -1,0 +1,5 @@
+#include "game/world/sharks/EfxAutoHide.h"
+
+
+void EfxAutoHide::onEnable() {}
+engine::Routine EfxAutoHide::HideLater() { co_return; }

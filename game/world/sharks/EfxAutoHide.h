@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/tasks/Routine.h"
+
+/// On effect templates: returns the object to the pool `time` seconds after each activation.
+class EfxAutoHide : public engine::Component {
+ public:
+  float time = 1;
+
+ protected:
+  void onEnable() override;
+
+ private:
+  engine::Routine HideLater();
+};

@@ -1,0 +1,5 @@
+#pragma once
+#include "engine/core/Component.h"
+
+/// A marker component without behaviour.
+class KillProxy : public engine::Component {};
