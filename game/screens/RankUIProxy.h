@@ -27,4 +27,7 @@ class RankUIProxy : public engine::Component {
 
  protected:
   void awake() override;
+
+ private:
+  void TakeRect();
 };

@@ -13,6 +13,7 @@
 #include "engine/ui/UITweens.h"
 #include "game/data/FileHelper.h"
 #include "game/data/SongCtrl.h"
+#include "game/screens/UIIngame.h"
 #include "game/shell/CoDelegator.h"
 #include "game/shell/LocalSave.h"
 #include "game/shell/WindowMgr.h"
@@ -154,8 +155,7 @@ void UIMain::LoadClips() {
           if (_CountSong > 4) {
             if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
             WindowMgr::Instance().CloseWindow<UIMain>();
-            // FIXME: OpenWindow<UIIngame>() once the HUD exists; by name until then.
-            WindowMgr::Instance().OpenWindow("UIIngame");
+            WindowMgr::Instance().OpenWindow<UIIngame>();
           }
         },
         [this, attempt] {
