@@ -140,8 +140,9 @@ void UIIngame::PlayOnClick() {
 }
 
 void UIIngame::UpdateRank() {
+  // The HUD outlives a scene load, the ranking controller does not: take the new one then.
+  if (!_rankCtrl) _rankCtrl = RankCtrl::Instance();
   RankCtrl* rank = _rankCtrl.get();
-  if (!rank) return;
   rank->Sort();
   if (engine::EventLog::enabled()) WriteRankEvent(*rank);
 

@@ -174,6 +174,16 @@ TEST_F(UIIngameTest, EachReSortWritesTheRankingToTheEventsFile) {
 // How the interstitial of the break ends.
 enum class BreakAd { NoneReady, Closed, FailsToShow };
 
+const char* Name(BreakAd ad) {
+  switch (ad) {
+    case BreakAd::NoneReady: return "NoneReady";
+    case BreakAd::Closed: return "Closed";
+    case BreakAd::FailsToShow: return "FailsToShow";
+  }
+  return "?";
+}
+void PrintTo(BreakAd ad, std::ostream* out) { *out << Name(ad); }
+
 class HalfTimeTest : public testing::TestWithParam<BreakAd>, public test::HudScene {
  protected:
   HalfTimeTest() : test::HudScene(Settings(GetParam())) {}
@@ -233,14 +243,7 @@ TEST_P(HalfTimeTest, CountsFiveToZeroThenBreaksUntilOneSecondAfterTheAd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, HalfTimeTest, testing::Values(BreakAd::NoneReady, BreakAd::Closed, BreakAd::FailsToShow),
-                         [](const testing::TestParamInfo<BreakAd>& info) {
-                           switch (info.param) {
-                             case BreakAd::NoneReady: return std::string("NoneReady");
-                             case BreakAd::Closed: return std::string("Closed");
-                             case BreakAd::FailsToShow: return std::string("FailsToShow");
-                           }
-                           return std::string();
-                         });
+                         [](const testing::TestParamInfo<BreakAd>& info) { return std::string(Name(info.param)); });
 
 TEST_F(UIIngameTest, ALaterInterstitialDoesNotEndAnotherPause) {
   hud->ShowPrepareHalfTime();

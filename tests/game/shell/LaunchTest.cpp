@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "game/data/RefDataMgr.h"
+#include "game/screens/UIIngame.h"
 #include "game/shell/CoDelegator.h"
 #include "game/shell/Launch.h"
 #include "game/shell/LoadSceneMgr.h"
@@ -87,6 +88,9 @@ TEST_F(LaunchTest, CreationAttachesTheRunnerKeepsTheObjectAndSetsTheFrameRate) {
 TEST_F(LaunchTest, TheOpeningSequenceRunsOnTheFirstFrameAndSendsInitOnce) {
   test::BusProbe init{"init"};
   init.listen(SendType::Init);
+  // The HUD hears Lose from its creation, which the clock's reset at Init would otherwise
+  // bring about during this frame.
+  ASSERT_NE(UIIngame::Instance(), nullptr);
   size_t before[std::size(kLaunchKinds)];
   for (size_t i = 0; i < std::size(kLaunchKinds); ++i) before[i] = Listed(kLaunchKinds[i]);
   EXPECT_EQ(log.count("RefDataMgr Init"), 0);
