@@ -6,7 +6,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/tween/Tweens.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITweens.h"
@@ -48,15 +47,20 @@ void RankUIProxy::SetText2(const SharkStatistics& statistic, int id) {
     return;
   }
   TakeRect();
+  // A rise still on its way (the screen opened again at once) ends at the origin first, so
+  // that the row does not start from somewhere in between.
+  riseTw_.kill(true);
   gameObject().setActive(false);
   Fill(_rankTxt.get(), statistic, order[static_cast<size_t>(id)]);
   engine::RectTransform* rect = _rectTrf.get();
   if (!rect) return;
   rect->anchoredPosition.y -= 200;
-  engine::Tweens::DelayedCall(static_cast<float>(id) * 0.15f, [this] {
-    engine::RectTransform* row = _rectTrf.get();
-    if (!row) return;
-    gameObject().setActive(true);
-    engine::UITweens::AnchoredPosition(*row, {row->anchoredPosition.x, _originY}, 0.1f).setUnscaled();
-  }).setTarget(this);
+  // One tween with a start delay rather than a delayed call that starts the slide: the slide
+  // then moves in the frame its delay runs out, so the rows stay exactly 0.15 s apart.
+  riseTw_ = engine::UITweens::AnchoredPosition(*rect, {rect->anchoredPosition.x, _originY}, 0.1f)
+                .setDelay(static_cast<float>(id) * 0.15f)
+                .setUnscaled()
+                .onUpdate([this] {
+                  if (!gameObject().activeSelf()) gameObject().setActive(true);
+                });
 }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
 
 class SharkStatistics;
 namespace engine {
@@ -30,4 +31,6 @@ class RankUIProxy : public engine::Component {
 
  private:
   void TakeRect();
+
+  engine::Tween riseTw_;
 };
