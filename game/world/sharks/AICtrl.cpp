@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scene.h"
 #include "game/shell/ObjectPool.h"
 #include "game/shell/Send.h"
 #include "game/world/LevelCtrl.h"
@@ -29,7 +31,9 @@ engine::Vector3 GridCell(const engine::Rect& limit, int i) {
 
 void AICtrl::awake() {
   SingletonComponent<AICtrl>::awake();
-  _rankCtrl = RankCtrl::Instance();
+  // The scene's ranking, if it is there already; a controller made on its own (tests, tools)
+  // should not bring a ranking object into the scene just by being created.
+  _rankCtrl = engine::Engine::Get().scene().findObjectOfType<RankCtrl>();
   _AIProxies.clear();
   Send::RegisterMsg(SendType::Init, BroadcastCallBack(this, &AICtrl::Init));
   Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, &AICtrl::Continue));
@@ -67,13 +71,14 @@ void AICtrl::Init(const MsgArgs&) {
   _levelCtrl = LevelCtrl::Instance();
   LevelProxy* level = _levelCtrl->_LevelProxy();
   ObjectPool* pool = ObjectPool::Instance.get();
-  if (!level || !pool) {
-    engine::Log::Error(level ? "AICtrl.Init: no object pool for the AI sharks" : "AICtrl.Init: no level to place the AI sharks in");
-    return;
+  if (!level || !pool) return;  // no match world to set up
+  if ((_nameColors.size() < kSharkCount || _textureSharks.size() < kSharkCount) && !shortSettingsReported_) {
+    shortSettingsReported_ = true;
+    engine::Log::Error("AICtrl needs six name colours and six textures on " + gameObject().name +
+                       "; the sharks past the last one get white and no texture");
   }
-  if (_nameColors.size() < kSharkCount || _textureSharks.size() < kSharkCount)
-    engine::Log::Error("AICtrl needs six name colours and six textures; the missing ones are white and untextured");
-  RankCtrl* rank = _rankCtrl ? _rankCtrl.get() : RankCtrl::Instance();
+  if (!_rankCtrl) _rankCtrl = RankCtrl::Instance();
+  RankCtrl* rank = _rankCtrl.get();
 
   const engine::Rect limit = level->_Limit();
   for (int i = 0; i < kSharkCount; ++i) {

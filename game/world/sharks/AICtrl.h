@@ -55,4 +55,7 @@ class AICtrl : public SingletonComponent<AICtrl> {
  protected:
   void awake() override;
   void onDestroy() override;
+
+ private:
+  bool shortSettingsReported_ = false;
 };

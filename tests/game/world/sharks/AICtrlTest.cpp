@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/core/Log.h"
 #include "game/screens/NameAIUIProxy.h"
 #include "tests/game/world/sharks/AITestScene.h"
 
@@ -123,6 +124,21 @@ TEST_F(AICtrlTest, InitMakesSixSharksOnTheGridWithTheirOwnNameColourAndTexture) 
   EXPECT_EQ(skins.size(), 6u);
   // The shared living material was never written to.
   EXPECT_EQ(world.defaultMat->mainTexture, nullptr);
+}
+
+TEST_F(AICtrlTest, TooFewColoursAndTexturesAreReportedOnceAndTheRestGoWhiteAndUntextured) {
+  ai->_nameColors.resize(4);
+  ai->_textureSharks.resize(3);
+  engine::LogCapture log;
+  ai->Init(EmptyArgs());
+  ai->ResetResource(EmptyArgs());
+  ai->Init(EmptyArgs());
+  EXPECT_EQ(log.count("AICtrl needs six name colours and six textures"), 1);
+  ASSERT_EQ(ai->_AIProxies.size(), 6u);
+  EXPECT_EQ(ai->_AIProxies[3]->_Statictis()->_NameColor, ai->_nameColors[3]);
+  EXPECT_EQ(ai->_AIProxies[4]->_Statictis()->_NameColor, engine::Color::white());
+  EXPECT_EQ(ai->_AIProxies[2]->_curSkinTexture, world.textures[2]);
+  EXPECT_EQ(ai->_AIProxies[3]->_curSkinTexture, nullptr);
 }
 
 TEST_F(AICtrlTest, OnUpdateActivatesAndAdvancesEverySharkInListOrder) {
