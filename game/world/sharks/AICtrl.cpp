@@ -65,7 +65,8 @@ void AICtrl::Init(const MsgArgs&) {
   int drawn = 0;
   while (drawn < kSharkCount) {
     const int index = engine::Random::Range(0, static_cast<int>(_name.size()));
-    if (std::find(names.begin(), names.begin() + drawn, index) == names.begin() + drawn) names[static_cast<size_t>(drawn++)] = index;
+    if (std::find(names.begin(), names.begin() + drawn, index) == names.begin() + drawn)
+      names[static_cast<size_t>(drawn++)] = index;
   }
 
   _levelCtrl = LevelCtrl::Instance();
@@ -90,10 +91,11 @@ void AICtrl::Init(const MsgArgs&) {
     }
     const auto slot = static_cast<size_t>(i);
     const engine::Color color = slot < _nameColors.size() ? _nameColors[slot] : engine::Color::white();
-    std::shared_ptr<const engine::Texture> texture = slot < _textureSharks.size() ? _textureSharks[slot] : nullptr;
+    std::shared_ptr<const engine::Texture> texture =
+        slot < _textureSharks.size() ? _textureSharks[slot] : nullptr;
     ai->Init(GridCell(limit, i), color, std::move(texture), _name[static_cast<size_t>(names[slot])]);
     _AIProxies.push_back(ai);
-    rank->_Statistics.push_back(ai->_statictis);
+    if (ai->_statictis) rank->_Statistics.push_back(ai->_statictis);  // a broken template has none
   }
 }
 

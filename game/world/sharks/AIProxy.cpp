@@ -6,6 +6,7 @@
 
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -49,7 +50,8 @@ constexpr float kEatPlayerSq = 1.5f * 1.5f;
 const std::array<std::string, AIProxy::numberSkin>& SkinKeys() {
   static const std::array<std::string, AIProxy::numberSkin> keys = [] {
     std::array<std::string, AIProxy::numberSkin> k;
-    for (int i = 0; i < AIProxy::numberSkin; ++i) k[static_cast<size_t>(i)] = AIProxy::skinPath + std::to_string(i);
+    for (int i = 0; i < AIProxy::numberSkin; ++i)
+      k[static_cast<size_t>(i)] = AIProxy::skinPath + std::to_string(i);
     return k;
   }();
   return keys;
@@ -82,8 +84,8 @@ void AIProxy::awake() {
   label->setActive(false);
 }
 
-void AIProxy::Init(engine::Vector3 pos, engine::Color nameColor, std::shared_ptr<const engine::Texture> texture,
-                   const std::string& name) {
+void AIProxy::Init(engine::Vector3 pos, engine::Color nameColor,
+                   std::shared_ptr<const engine::Texture> texture, const std::string& name) {
   _isCanPoison = true;
   _isPoison = false;
   _levelCtrl = LevelCtrl::Instance();
@@ -133,8 +135,10 @@ void AIProxy::Init(engine::Vector3 pos, engine::Color nameColor, std::shared_ptr
   _skinProxy = skin ? skin->getComponent<SkinProxy>() : nullptr;
   if (skin) {
     skin->transform().setParent(&transform(), false);
-    if (SkinProxy* proxy = _skinProxy.get()) proxy->Init(texture);
-    else engine::Log::Error("Skin template without a SkinProxy: " + SkinKeys()[static_cast<size_t>(k)]);
+    if (SkinProxy* proxy = _skinProxy.get())
+      proxy->Init(texture);
+    else
+      engine::Log::Error("Skin template without a SkinProxy: " + SkinKeys()[static_cast<size_t>(k)]);
     skin->setActive(true);
   }
 
@@ -212,8 +216,10 @@ void AIProxy::Move() {
   } else {
     if (!_boidTarget) RandomSmallFishPos();
     if (_boidTarget) {
-      if (_boidTarget->isDie) RandomSmallFishPos();  // stands still for this step
-      else u = _boidTarget->transform().position() - here;
+      if (_boidTarget->isDie)
+        RandomSmallFishPos();  // stands still for this step
+      else
+        u = _boidTarget->transform().position() - here;
     }
   }
   u = Normalised(u);
@@ -226,10 +232,14 @@ void AIProxy::Move() {
   // The same edge rule as the player's shark: a step that would reach an edge stops on it.
   float mx = u.x * _speed * dt;
   float my = u.y * _speed * dt;
-  if (mx > 0 && here.x + mx >= rightLimit) mx = rightLimit - here.x;
-  else if (mx < 0 && here.x + mx <= leftLimit) mx = leftLimit - here.x;
-  if (my > 0 && here.y + my >= topLimit) my = topLimit - here.y;
-  else if (my < 0 && here.y + my <= botLimit) my = botLimit - here.y;
+  if (mx > 0 && here.x + mx >= rightLimit)
+    mx = rightLimit - here.x;
+  else if (mx < 0 && here.x + mx <= leftLimit)
+    mx = leftLimit - here.x;
+  if (my > 0 && here.y + my >= topLimit)
+    my = topLimit - here.y;
+  else if (my < 0 && here.y + my <= botLimit)
+    my = botLimit - here.y;
   trf.setPosition({here.x + mx, here.y + my, here.z + u.z * _speed * dt});
 }
 
@@ -259,7 +269,8 @@ void AIProxy::RandomSmallFishPos() {
     }
   }
   if (chosen->boids.empty()) return;
-  _boidTarget = chosen->boids[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(chosen->boids.size())))];
+  _boidTarget =
+      chosen->boids[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(chosen->boids.size())))];
 }
 
 void AIProxy::CheckTargetDie() {
@@ -318,7 +329,8 @@ void AIProxy::IncreaseExp(int exp) {
   const float scale = record->Grow(exp, &leveledUp);
   transform().setLocalScale({scale, scale, scale});
   if (leveledUp && engine::EventLog::enabled())
-    engine::EventLog::Write("levelup", {{"name", record->_Name}, {"level", record->_Level}, {"points", record->_Point}});
+    engine::EventLog::Write("levelup",
+                            {{"name", record->_Name}, {"level", record->_Level}, {"points", record->_Point}});
   if (UIIngame* hud = UIIngame::Instance()) hud->UpdateRank();
 }
 
@@ -372,7 +384,8 @@ void AIProxy::ResetResource() {
   engine::Tweens::KillTweensOf(static_cast<const engine::Object*>(this));
   engine::Tweens::KillTweensOf(&transform());
   SkinProxy* skin = _skinProxy.get();
-  if (engine::MeshRenderer* renderer = skin ? skin->_Renderer() : nullptr) engine::Tweens::KillTweensOf(renderer);
+  if (engine::MeshRenderer* renderer = skin ? skin->_Renderer() : nullptr)
+    engine::Tweens::KillTweensOf(renderer);
 
   ObjectPool* pool = ObjectPool::Instance.get();
   if (pool) pool->Reclaim(&gameObject());

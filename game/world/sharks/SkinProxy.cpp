@@ -20,7 +20,8 @@ namespace {
 const std::array<std::string, SkinProxy::numberFashion>& FashionKeys() {
   static const std::array<std::string, SkinProxy::numberFashion> keys = [] {
     std::array<std::string, SkinProxy::numberFashion> k;
-    for (int i = 0; i < SkinProxy::numberFashion; ++i) k[static_cast<size_t>(i)] = SkinProxy::fashionPath + std::to_string(i);
+    for (int i = 0; i < SkinProxy::numberFashion; ++i)
+      k[static_cast<size_t>(i)] = SkinProxy::fashionPath + std::to_string(i);
     return k;
   }();
   return keys;

@@ -1,7 +1,5 @@
 // The AI controller: the six sharks of a match set-up, the revive that puts them back on their
 // grid, and the reset that returns everything to the pool.
-#include "game/world/sharks/AICtrl.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "game/screens/NameAIUIProxy.h"
+#include "game/world/sharks/AICtrl.h"
 #include "tests/game/world/sharks/AITestScene.h"
 
 namespace {
@@ -221,7 +220,8 @@ TEST_F(AICtrlTest, ResetReturnsSharksSkinsAndAccessoriesAndTheNextMatchReusesThe
     EXPECT_EQ(&ai->_AIProxies[i]->gameObject(), sharks[i]);
     // A reused shark keeps its label.
     EXPECT_EQ(&ai->_AIProxies[i]->_nameAiUIProxy->gameObject(), labels[i]);
-    EXPECT_FLOAT_EQ(ai->_AIProxies[i]->transform().position().y, test::AITestScene::Cell(static_cast<int>(i)).y);
+    EXPECT_FLOAT_EQ(ai->_AIProxies[i]->transform().position().y,
+                    test::AITestScene::Cell(static_cast<int>(i)).y);
   }
 }
 

@@ -1,22 +1,20 @@
 // One AI shark in a small world: engaging the player, hunting fish, eating the player, poison,
 // death and revival, automatic experience and its name label.
-#include "game/world/sharks/AIProxy.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/EventLog.h"
 #include "engine/core/Quaternion.h"
 #include "engine/platform/Haptics.h"
 #include "game/screens/NameAIUIProxy.h"
 #include "game/support/BusProbe.h"
+#include "game/world/sharks/AIProxy.h"
 #include "tests/game/world/sharks/AITestScene.h"
 
 namespace {
@@ -75,11 +73,11 @@ TEST_F(AIProxyTest, WithinFourUnitsItChasesWithMorePointsAndFleesOtherwise) {
   };
   const float step = shark->_Speed() * test::AITestScene::Dt();
   const Case cases[] = {
-      {60, 3.9f, true, step},    // chases
-      {50, 3.9f, true, -step},   // equal points: flees
-      {40, 3.9f, true, -step},   // flees
-      {60, 4.0f, true, step},    // the radius itself engages
-      {60, 4.05f, false, 0},     // out of reach and no fish: stands still
+      {60, 3.9f, true, step},   // chases
+      {50, 3.9f, true, -step},  // equal points: flees
+      {40, 3.9f, true, -step},  // flees
+      {60, 4.0f, true, step},   // the radius itself engages
+      {60, 4.05f, false, 0},    // out of reach and no fish: stands still
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.aiPoints << " points at " << c.distance);
@@ -128,9 +126,9 @@ TEST_F(AIProxyTest, ItTurnsTowardsItsDirectionAtTheTurningRateAndStopsOnTheArena
   const engine::Quaternion before = shark->transform().rotation();
   shark->Move();
   const Vector3 u = Vector3{2, 2, 0}.normalized();
-  const engine::Quaternion want = engine::Quaternion::Lerp(
-      before, engine::Quaternion::LookRotation(u, Vector3::up()),
-      1 - std::exp(-shark->_speedRot * test::AITestScene::Dt()));
+  const engine::Quaternion want =
+      engine::Quaternion::Lerp(before, engine::Quaternion::LookRotation(u, Vector3::up()),
+                               1 - std::exp(-shark->_speedRot * test::AITestScene::Dt()));
   EXPECT_LT(engine::Quaternion::Angle(shark->transform().rotation(), want), 0.01f);
 
   // A step that would reach an edge ends on it, exactly.

@@ -108,7 +108,8 @@ class AITestScene {
     auto* chunk = chunkGo->addComponent<BoidsChunk>();
     for (bool p : poison) {
       engine::GameObject* schoolGo = host.scene().createGameObject("School", &chunkGo->transform());
-      BoidsManager* school = p ? schoolGo->addComponent<PoisionBoidsManager>() : schoolGo->addComponent<BoidsManager>();
+      BoidsManager* school =
+          p ? schoolGo->addComponent<PoisionBoidsManager>() : schoolGo->addComponent<BoidsManager>();
       for (int i = 0; i < fish; ++i) {
         engine::GameObject* fishGo = host.scene().createGameObject("Fish", &schoolGo->transform());
         auto* stat = fishGo->addComponent<BoidStatitics>();
@@ -129,8 +130,8 @@ class AITestScene {
   /// The grid centre of the i-th shark.
   static engine::Vector3 Cell(int i) {
     const float c = static_cast<float>(i / 2), r = static_cast<float>(i % 2);
-    return {kLimit.x + kLimit.width / 6 + c * kLimit.width / 3, kLimit.y + kLimit.height / 4 + r * kLimit.height / 2,
-            0};
+    return {kLimit.x + kLimit.width / 6 + c * kLimit.width / 3,
+            kLimit.y + kLimit.height / 4 + r * kLimit.height / 2, 0};
   }
 
   static float Dt() { return engine::Time::fixedDeltaTime(); }
@@ -165,7 +166,9 @@ class AITestScene {
                          {"type": "SkinProxy", "_renderer": {"child": ""}, "_animator": {"child": ""},
                           "_fashionPos": {"child": "head"}}],
           "children": [{"name": "head", "position": [1, 0.5, 0]}]}})");
-    for (int k = 0; k < 7; ++k) folder.write("Prefab/Gameplay/Fashion" + std::to_string(k) + ".json", R"({"template": {"name": "Hat"}})");
+    for (int k = 0; k < 7; ++k)
+      folder.write("Prefab/Gameplay/Fashion" + std::to_string(k) + ".json",
+                   R"({"template": {"name": "Hat"}})");
     folder.write("Prefab/VFX/blood.json",
                  R"({"template": {"name": "blood", "components": [{"type": "EfxAutoHide", "time": 1}]}})");
   }

@@ -1,9 +1,8 @@
 // Skins: their own textured material, the accessory, the living look after a revival, the red
 // flash of a poison bite and the accessory's return to the pool.
-#include "game/world/sharks/SkinProxy.h"
-
 #include <gtest/gtest.h>
 
+#include "game/world/sharks/SkinProxy.h"
 #include "tests/game/world/sharks/AITestScene.h"
 
 namespace {
@@ -49,7 +48,8 @@ TEST_F(SkinProxyTest, InitResetsTheLayoutAndPutsOneAccessoryOnTheAnchor) {
   skin->Init(world.textures[0]);
   EXPECT_EQ(skin->transform().localPosition(), engine::Vector3::zero());
   EXPECT_EQ(skin->transform().localScale(), engine::Vector3::one());
-  EXPECT_LT(engine::Quaternion::Angle(skin->transform().localRotation(), engine::Quaternion::identity()), 0.01f);
+  EXPECT_LT(engine::Quaternion::Angle(skin->transform().localRotation(), engine::Quaternion::identity()),
+            0.01f);
 
   engine::GameObject* hat = skin->_fashion.get();
   ASSERT_NE(hat, nullptr);
