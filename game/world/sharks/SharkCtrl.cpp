@@ -13,7 +13,6 @@ void SharkCtrl::awake() {
   Send::RegisterMsg(SendType::Init, BroadcastCallBack(this, &SharkCtrl::Init));
   Send::RegisterMsg(SendType::ResetResource, BroadcastCallBack(this, &SharkCtrl::ResetResource));
   Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, &SharkCtrl::Continue));
-  _rankCtrl = RankCtrl::Instance();
 }
 
 void SharkCtrl::onDestroy() {
@@ -37,6 +36,9 @@ void SharkCtrl::Init(const MsgArgs&) {
   }
   shark->Init();
 
+  // Cached at the first set-up rather than at creation: a duplicate controller, which destroys
+  // itself at creation, must not leave a ranking object behind.
+  if (!_rankCtrl) _rankCtrl = RankCtrl::Instance();
   if (RankCtrl* rank = _rankCtrl.get()) {
     SharkStatistics* stats = shark->_Statistics();
     rank->_PlayerStatistic = stats;
