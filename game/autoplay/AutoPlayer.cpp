@@ -19,6 +19,7 @@
 #include "game/screens/RevivePanelProxy.h"
 #include "game/screens/UIIngame.h"
 #include "game/screens/UIMain.h"
+#include "game/screens/UIWin.h"
 #include "game/shell/BroadcastCallBack.h"
 #include "game/shell/Launch.h"
 #include "game/shell/Send.h"
@@ -160,7 +161,7 @@ void AutoPlayer::OnResultScreen() {
       return;
     }
   }
-  // FIXME: press the result screen's home button once that screen lands.
+  if (UIWin* win = UIWin::Instance()) Press(win->_homeBtn.get());
 }
 
 void AutoPlayer::PrintResult(const MatchResult& r) const {
