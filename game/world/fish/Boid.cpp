@@ -23,6 +23,7 @@ constexpr float kMinTurnSpeedSq = 0.0001f;
 constexpr float kFleeStart = 3;
 constexpr float kFleeStop = 6;
 constexpr float kFleeFactor = 2.5f;
+constexpr size_t kTypicalSchoolCapacity = 16;
 
 engine::Vector2 PlanePosition(const engine::Transform& t) { return t.position().xy(); }
 
@@ -33,6 +34,9 @@ void Boid::awake() {
   position = t.position().xy();
   velocity = t.forward().xy();
   statistic = gameObject().getComponent<BoidStatitics>();
+  // A school with the default settings holds at most 13 fish; making room when the fish is made
+  // keeps its first steering step in a match from allocating.
+  neighbors.reserve(kTypicalSchoolCapacity);
 }
 
 void Boid::Init(BoidsManager* _own) {
@@ -61,6 +65,9 @@ void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
 
 void Boid::UpdateNeighbors(const std::vector<Boid*>& boids, float dst) {
   neighbors.clear();
+  // Room for the whole school at its list's capacity, which stops growing after a school's first
+  // batches: a pooled fish moving between schools of different sizes allocates only once.
+  neighbors.reserve(boids.capacity());
   const float dstSq = dst * dst;
   for (Boid* other : boids) {
     if (other == this) continue;
