@@ -17,6 +17,7 @@
 #include "game/world/sharks/AIProxy.h"
 #include "game/world/sharks/SharkCtrl.h"
 #include "game/world/sharks/SharkProxy.h"
+#include "game/world/sharks/SharkStatistics.h"
 #include "support/TestHost.h"
 #include "tests/engine/assets/ResourceFolder.h"
 
@@ -35,7 +36,12 @@ class WorldScene {
     }
     pool = host.scene().createGameObject("ObjectPool")->addComponent<ObjectPool>();
 
-    shark = host.scene().createGameObject("Shark")->addComponent<SharkProxy>();
+    // The sharks carry their records: eating a fish credits its experience to them.
+    engine::GameObject* sharkObject = host.scene().createGameObject("Shark");
+    SharkStatistics* record = sharkObject->addComponent<SharkStatistics>();
+    record->_isAi = false;
+    shark = sharkObject->addComponent<SharkProxy>();
+    shark->_statictis = record;
     SharkCtrl::Instance()->_SharkProxy = shark;
     AICtrl::Instance();
 
@@ -65,7 +71,11 @@ class WorldScene {
 
   /// An AI shark at `pos`, appended to the AI controller's list.
   AIProxy* AddAI(engine::Vector2 pos) {
-    AIProxy* ai = host.scene().createGameObject("AI")->addComponent<AIProxy>();
+    engine::GameObject* go = host.scene().createGameObject("AI");
+    SharkStatistics* record = go->addComponent<SharkStatistics>();
+    record->_isAi = true;
+    AIProxy* ai = go->addComponent<AIProxy>();
+    ai->_statictis = record;
     ai->transform().setPosition(engine::Vector3(pos));
     AICtrl::Instance()->_AIProxies.push_back(ai);
     return ai;
