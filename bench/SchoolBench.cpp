@@ -16,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/HeadlessHost.h"
 #include "engine/render/Camera.h"
+#include "engine/render/VirtualCamera.h"
 #include "game/shell/ISingleton.h"
 #include "game/shell/ObjectPool.h"
 #include "game/world/CameraCtrl.h"
@@ -28,6 +29,7 @@
 #include "game/world/sharks/AIProxy.h"
 #include "game/world/sharks/SharkCtrl.h"
 #include "game/world/sharks/SharkProxy.h"
+#include "game/world/sharks/SharkStatistics.h"
 
 namespace {
 
@@ -57,8 +59,9 @@ std::string LevelTemplate() {
       "children": [)" + chunks + "]}}";
 }
 
-/// A match world without the sharks' own behaviour: the pool over a temporary resources folder,
-/// the player's shark, six AI sharks far from the fish and the camera the spawner asks.
+/// A match world built in code: the pool over a temporary resources folder, the player's shark
+/// with its record, six AI sharks far from the fish, and the camera the spawner asks. There is no
+/// HUD or music content, so the shark's first level-ups log what they miss.
 class WorldFixture {
  public:
   WorldFixture() {
@@ -79,7 +82,11 @@ class WorldFixture {
 
     engine::Scene& scene = engine_.scene();
     scene.createGameObject("ObjectPool")->addComponent<ObjectPool>();
-    shark = scene.createGameObject("Shark")->addComponent<SharkProxy>();
+    engine::GameObject* sharkObject = scene.createGameObject("Shark");
+    SharkStatistics* record = sharkObject->addComponent<SharkStatistics>();
+    record->_isAi = false;
+    shark = sharkObject->addComponent<SharkProxy>();
+    shark->_statictis = record;
     SharkCtrl::Instance()->_SharkProxy = shark;
     for (int i = 0; i < 6; ++i) {
       AIProxy* ai = scene.createGameObject("AI")->addComponent<AIProxy>();
@@ -91,6 +98,8 @@ class WorldFixture {
     engine::Camera* main = cam->addComponent<engine::Camera>();
     main->aspectOverride = 16.0f / 9;
     CameraCtrl::Instance()->_main = main;
+    CameraCtrl::Instance()->vCams.emplace_back(
+        scene.createGameObject("CM vcam1")->addComponent<engine::VirtualCamera>());
     // Steering reads the frame's duration: one frame makes it 1/60 s for the whole run.
     engine_.frame(engine::HeadlessHost::kFrameSeconds);
   }
@@ -134,7 +143,7 @@ void Measure(benchmark::State& state, Body&& body) {
       calls ? static_cast<double>(AllocationCounter::count() - before) / static_cast<double>(calls) : 0);
 }
 
-// A full school (10 to 13 fish) steering near the shark: neighbours, seek or flee, alignment,
+// A full school (10 to 13 fish) steering 20 units from the shark: neighbours, seek, alignment,
 // the limits and the eat tests of every fish.
 void BM_SchoolSteeringStep(benchmark::State& state) {
   {
@@ -162,7 +171,7 @@ BENCHMARK(BM_SchoolSteeringStep);
 void BM_LevelProxyUpdate(benchmark::State& state) {
   {
     WorldFixture world;
-    world.shark->transform().setPosition({5, 0, 0});
+    world.shark->transform().setPosition({5, 14, 0});
     // Eaten fish come back through the pool, and a spawn of a kind whose free list is empty
     // makes a new object. Over a match the pool settles; here it starts settled, with more fish
     // of each kind than the level ever has out at once.
@@ -174,7 +183,10 @@ void BM_LevelProxyUpdate(benchmark::State& state) {
       state.SkipWithError("the benchmark's level did not load");
       return;
     }
-    for (int i = 0; i < 60 * 30; ++i) ctrl->OnUpdate();  // schools full, lists and pool at size
+    // Warm: schools full, lists and pool at their size, and the shark past level 5, where the
+    // last music layer joins (a layer's first start is the music's cost, not the fish's).
+    const SharkStatistics* record = world.shark->_Statistics();
+    for (int i = 0; i < 60 * 30 || (record->_Level <= 5 && i < 60 * 600); ++i) ctrl->OnUpdate();
     Measure(state, [&] { ctrl->OnUpdate(); });
     size_t fish = 0;
     for (BoidsChunk* chunk : level->_BoidsChunks) {
@@ -183,6 +195,7 @@ void BM_LevelProxyUpdate(benchmark::State& state) {
     state.counters["chunks"] = static_cast<double>(level->_BoidsChunks.size());
     state.counters["active_chunks"] = static_cast<double>(level->_ActiveBoidChunks.size());
     state.counters["fish"] = static_cast<double>(fish);
+    state.counters["shark_level"] = record->_Level;
   }
   ISingleton::DestroyAll();
 }

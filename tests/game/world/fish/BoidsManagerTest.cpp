@@ -294,28 +294,55 @@ TEST_F(BoidsManagerTest, AFishWithinReachOfThePlayerIsEatenAndGoesBackToThePool)
   }
 }
 
-TEST_F(BoidsManagerTest, AnAISharkEatsAFishOnceAndADeadOneDoesNot) {
+TEST(BoidEatenTest, AFishInReachOfSeveralSharksGoesToThePlayerElseToTheFirstLiveAI) {
+  struct Case {
+    const char* name;
+    Vector2 player;
+    bool firstAIDead;
+    int eater;  // -1 the player, else the index of the AI shark
+  };
+  const Case cases[] = {
+      {"player and both AIs in reach", {1, 0}, false, -1},
+      {"only the AIs", {-500, 0}, false, 0},
+      {"the first AI is dead", {-500, 0}, true, 1},
+  };
+  for (const Case& c : cases) {
+    test::WorldScene w;
+    w.PlaceShark(c.player);
+    AIProxy* ais[] = {w.AddAI({2, 1}), w.AddAI({1, 2})};
+    ais[0]->_IsDie = c.firstAIDead;
+    BoidsManager* school = w.MakeSchool({60, 40, 0});
+    school->Init();
+    Boid* fish = w.TakeFish(school, {1, 1});
+    school->boids.push_back(fish);
+    const int worth = fish->statistic->_EXP() * 10;
+
+    // The order of the steering step: the player's test, then the AI sharks'.
+    fish->CheckDie(w.shark->transform());
+    fish->CheckDieAi();
+    EXPECT_TRUE(fish->isDie) << c.name;
+    EXPECT_TRUE(school->boids.empty()) << c.name;
+    EXPECT_EQ(w.shark->_Statistics()->_Point, c.eater == -1 ? worth : 0) << c.name;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ais[i]->_Statictis()->_Point, c.eater == i ? worth : 0) << c.name;
+
+    // Eaten once: tested again, it is neither credited nor handed back a second time.
+    fish->CheckDieAi();
+    fish->CheckDie(w.shark->transform());
+    EXPECT_EQ(w.pool->objectDic.at("Gameplay/Boid0").canUseList.size(), 1u) << c.name;
+    EXPECT_EQ(w.shark->_Statistics()->_Point + ais[0]->_Statictis()->_Point + ais[1]->_Statictis()->_Point, worth)
+        << c.name;
+  }
+}
+
+TEST_F(BoidsManagerTest, ADeadAISharkDoesNotEat) {
   world.PlaceShark({-500, 0});
-  AIProxy* dead = world.AddAI({0, 0});
-  dead->_IsDie = true;
+  world.AddAI({0, 0})->_IsDie = true;
   BoidsManager* school = PointSchool({60, 40});
   Boid* fish = world.TakeFish(school, {1, 1});
   school->boids.push_back(fish);
-
   fish->CheckDieAi();
   EXPECT_FALSE(fish->isDie);
-  ASSERT_EQ(school->boids.size(), 1u);
-
-  // Two live sharks in reach: the fish leaves the school once and is handed back once.
-  world.AddAI({2, 1});
-  world.AddAI({1, 2});
-  fish->CheckDieAi();
-  EXPECT_TRUE(fish->isDie);
-  EXPECT_TRUE(school->boids.empty());
-  EXPECT_EQ(world.pool->objectDic.at("Gameplay/Boid0").canUseList.size(), 1u);
-  fish->CheckDieAi();
-  fish->CheckDie(world.shark->transform());
-  EXPECT_EQ(world.pool->objectDic.at("Gameplay/Boid0").canUseList.size(), 1u);
+  EXPECT_EQ(school->boids.size(), 1u);
 }
 
 TEST_F(BoidsManagerTest, AFishEatenDuringTheStepLeavesAndTheOthersStillMove) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "game/world/fish/Boid.h"
+#include "game/world/sharks/AIProxy.h"
 #include "tests/game/world/WorldScene.h"
 
 namespace {
@@ -73,20 +74,23 @@ TEST_F(PoisionBoidsManagerTest, APoisonFishTouchedBySharksStaysInItsSwarm) {
   }
 }
 
-TEST(BiteReachTest, ContactIsWithinTheSquaredRadius) {
-  struct Case {
-    Vector2 fish;
-    float reachSq;
-    bool touches;
-  };
-  const Case cases[] = {
-      {{1.4f, 0}, Boid::biteReachSq, true},  {{0, -1.42f}, Boid::biteReachSq, false},
-      {{1, 1}, Boid::biteReachSq, true},     {{2.3f, 0}, Boid::eatReachSq, true},
-      {{2.31f, 0}, Boid::eatReachSq, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Boid::InReach({0, 0}, c.fish, c.reachSq), c.touches) << c.fish.x << "," << c.fish.y;
-  }
+TEST_F(PoisionBoidsManagerTest, APoisonFishBitesEverySharkWithinReach) {
+  PoisionBoidsManager* swarm = MakeSwarm();
+  Boid* fish = world.TakeFish(swarm, {0, 0});
+  AIProxy* inReach[] = {world.AddAI({1.4f, 0}), world.AddAI({0, -1.4f}), world.AddAI({1, 1})};
+  AIProxy* outOfReach = world.AddAI({1.42f, 0});
+
+  world.PlaceShark({-1.42f, 0});
+  fish->BiteShark(world.shark->transform());
+  EXPECT_FALSE(world.shark->isPoision);
+  world.PlaceShark({-1, -1});
+  fish->BiteShark(world.shark->transform());
+  EXPECT_TRUE(world.shark->isPoision);
+
+  fish->BiteAI();
+  for (AIProxy* ai : inReach) EXPECT_TRUE(ai->_isPoison);
+  EXPECT_FALSE(outOfReach->_isPoison);
+  EXPECT_FALSE(fish->isDie);
 }
 
 }  // namespace
