@@ -9,9 +9,9 @@ ordinary schools, because the AI sharks pick their prey among a chunk's ordinary
 
 The sea floor is a strip from x -500 to 400 under the map transform, which each match shifts
 by -100..300 in x: the strip still covers the arena and the camera's widest view past its
-edges (26 units) wherever it lands. Scenery meshes are about one unit in size and get their
-world size from their scale. Decorations are placed with a fixed seed, so running this again
-gives the same files; the JSON is committed.
+edges (26 units) wherever it lands. Scenery scales are relative to the meshes' own sizes
+(MESH below). Decorations are placed with a fixed seed, so running this again gives the same
+files; the JSON is committed.
 """
 import json
 import os
@@ -22,6 +22,13 @@ OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Pref
 LEFT, BOTTOM, WIDTH, HEIGHT = -120, -45, 240, 80
 RIGHT, TOP = LEFT + WIDTH, BOTTOM + HEIGHT
 FLOOR_TOP = BOTTOM - 1.5  # a shark at the bottom edge skims the sand instead of sinking into it
+SURFACE = TOP + 1  # and one at the top edge swims just under the surface
+
+# The scenery meshes at scale 1: "seafloor" is 160 wide with its sand at y = 0 and 10 deep,
+# "water" 160 wide with its surface at y = 0, "lightray" hangs 22 down from y = 0, "rock" is a
+# column about 3 wide and 12 high around its origin, "weed" grows about 2.5 up from y = 0, and
+# "bubble" is 0.3 across.
+MESH = {"seafloor": (160, 10), "water": (160, 5), "lightray": (3, 22), "rock": (3, 12), "weed": (1, 2.5), "bubble": (0.3, 0.3)}
 
 CHUNK_XS = [-90, -30, 30, 90]
 CHUNK_Y = -5
@@ -54,7 +61,7 @@ def write(key, root):
 
 
 def r1(v):
-    v = round(v, 1)
+    v = round(v, 2)
     return int(v) if v == int(v) else v
 
 
@@ -68,20 +75,28 @@ def scenery(name, mesh, material, position, scale, order=None):
     }
 
 
+def sized(mesh, width, height):
+    """The scale that gives `mesh` this world size."""
+    w, h = MESH[mesh]
+    return (width / w, height / h, 1)
+
+
 def sea_floor(rng):
     children = []
-    for i, x in enumerate(range(-500, 401, 50)):
-        children.append(scenery(f"seafloor{i}", "seafloor", "Seafloor", (x, FLOOR_TOP - 8, 0), (52, 16, 1)))
+    # Pieces overlap by 10 units; 15 deep, so that the widest view from the bottom edge
+    # (14.4 units down) still ends in sand.
+    for i, x in enumerate(range(-500, 401, 150)):
+        children.append(scenery(f"seafloor{i}", "seafloor", "Seafloor", (x, FLOOR_TOP, 0), sized("seafloor", 160, 15)))
     x, i = -500.0, 0
     while x <= 400:
         s = rng.uniform(2.5, 6)
-        children.append(scenery(f"rock{i}", "rock", "Rock", (x, FLOOR_TOP + s * 0.25, 0), (s * 1.4, s, 1)))
+        children.append(scenery(f"rock{i}", "rock", "Rock", (x, FLOOR_TOP + s * 0.2, 0), sized("rock", s * 1.4, s)))
         x += rng.uniform(30, 60)
         i += 1
     x, i = -500.0, 0
     while x <= 400:
         h = rng.uniform(3, 7)
-        children.append(scenery(f"weed{i}", "weed", "Weed", (x, FLOOR_TOP + h / 2 - 0.5, 0), (1.2, h, 1)))
+        children.append(scenery(f"weed{i}", "weed", "Weed", (x, FLOOR_TOP - 0.3, 0), sized("weed", 1.3, h)))
         x += rng.uniform(10, 26)
         i += 1
     return {"name": "map", "position": [0, 0, 0], "children": children}
@@ -107,14 +122,16 @@ def chunk(index, x):
 def level():
     rng = random.Random(7)
     children = [sea_floor(rng)]
-    children.append(scenery("water", "water", "Water", (0, TOP + 1, 0), (520, 2, 1)))
+    # The surface does not move with the map: two pieces cover the arena and the widest view.
+    for i, x in enumerate((-75, 75)):
+        children.append(scenery(f"water{i}", "water", "Water", (x, SURFACE, 0), (1, 1, 1)))
     for i, x in enumerate(range(-100, 101, 40)):
-        children.append(scenery(f"lightray{i}", "lightray", "Lightray", (x + rng.uniform(-8, 8), TOP - 16, 0),
-                                (rng.uniform(4, 7), 34, 1)))
+        children.append(scenery(f"lightray{i}", "lightray", "Lightray", (x + rng.uniform(-8, 8), SURFACE, 0),
+                                sized("lightray", rng.uniform(4, 7), 30)))
     for i in range(10):
         s = rng.uniform(0.4, 1.0)
         children.append(scenery(f"bubble{i}", "bubble", "Bubble",
-                                (rng.uniform(LEFT + 5, RIGHT - 5), rng.uniform(BOTTOM + 5, TOP - 3), 0), (s, s, 1)))
+                                (rng.uniform(LEFT + 5, RIGHT - 5), rng.uniform(BOTTOM + 5, TOP - 3), 0), sized("bubble", s, s)))
     children += [chunk(i, x) for i, x in enumerate(CHUNK_XS)]
     return {
         "name": "Level1",
@@ -130,10 +147,10 @@ def column(name, side):
     return {
         "name": name,
         "children": [
-            scenery("column", "rock", "Rock", (side * 10, mid, 0), (20, 130, 1), wall),
-            scenery("boulder0", "rock", "Rock", (side * 1.5, BOTTOM + 3, 0), (6, 8, 1), wall),
-            scenery("boulder1", "rock", "Rock", (side * 2, mid + 4, 0), (5, 7, 1), wall),
-            scenery("boulder2", "rock", "Rock", (side * 1, TOP - 6, 0), (4, 6, 1), wall),
+            scenery("column", "rock", "Rock", (side * 8, mid, 0), sized("rock", 16, 130), wall),
+            scenery("boulder0", "rock", "Rock", (side * 1.5, BOTTOM + 3, 0), sized("rock", 6, 8), wall),
+            scenery("boulder1", "rock", "Rock", (side * 2, mid + 4, 0), sized("rock", 5, 7), wall),
+            scenery("boulder2", "rock", "Rock", (side * 1, TOP - 6, 0), sized("rock", 4, 6), wall),
         ],
     }
 
