@@ -36,9 +36,10 @@ SCHOOL_OFFSETS = [(-15, -20), (15, -20), (-15, 20), (15, 20)]
 POISON_OFFSETS = {0: (0, 0), 1: (0, 0), 3: (0, 10)}  # chunk 2 holds the start (10, 10): no poison there
 
 # Drawing order among renderers on the play plane: light behind everything, then the water
-# surface, bubbles, the creatures (0..3), and the floor and its rocks in front, so that a fish
-# that strays below the floor or past a boundary is hidden rather than swimming over the sand.
-ORDER = {"lightray": -20, "water": -5, "bubble": -3, "seafloor": 4, "rock": 5, "weed": 5, "column": 6}
+# surface, bubbles, the creatures (0..3), then the floor's rocks, the sand over their feet, the
+# weeds, and the boundary walls in front: a fish that strays below the floor or past a wall is
+# hidden rather than swimming over the sand or the rock.
+ORDER = {"lightray": -20, "water": -5, "bubble": -3, "seafloor": 4, "rock": 3, "weed": 5, "column": 6}
 
 
 def dumps(obj, indent=0, width=120, lead=0):
@@ -87,10 +88,12 @@ def sea_floor(rng):
     # (14.4 units down) still ends in sand.
     for i, x in enumerate(range(-500, 401, 150)):
         children.append(scenery(f"seafloor{i}", "seafloor", "Seafloor", (x, FLOOR_TOP, 0), sized("seafloor", 160, 15)))
+    # Rocks keep roughly the mesh's upright shape (squashed flat it reads as a stack of discs)
+    # and stand half buried, so that only a spire of 3 to 6 units shows above the sand.
     x, i = -500.0, 0
     while x <= 400:
-        s = rng.uniform(2.5, 6)
-        children.append(scenery(f"rock{i}", "rock", "Rock", (x, FLOOR_TOP + s * 0.2, 0), sized("rock", s * 1.4, s)))
+        h = rng.uniform(6, 12)
+        children.append(scenery(f"rock{i}", "rock", "Rock", (x, FLOOR_TOP - h * 0.02, 0), sized("rock", h * 0.5, h)))
         x += rng.uniform(30, 60)
         i += 1
     x, i = -500.0, 0
@@ -122,9 +125,9 @@ def chunk(index, x):
 def level():
     rng = random.Random(7)
     children = [sea_floor(rng)]
-    # The surface does not move with the map: two pieces cover the arena and the widest view.
-    for i, x in enumerate((-75, 75)):
-        children.append(scenery(f"water{i}", "water", "Water", (x, SURFACE, 0), (1, 1, 1)))
+    # The surface does not move with the map. One piece stretched over the arena and the widest
+    # view: two overlapping pieces showed a brighter band where their glows added up.
+    children.append(scenery("water", "water", "Water", (0, SURFACE, 0), sized("water", 320, 5)))
     for i, x in enumerate(range(-100, 101, 40)):
         children.append(scenery(f"lightray{i}", "lightray", "Lightray", (x + rng.uniform(-8, 8), SURFACE, 0),
                                 sized("lightray", rng.uniform(4, 7), 30)))
@@ -148,9 +151,9 @@ def column(name, side):
         "name": name,
         "children": [
             scenery("column", "rock", "Rock", (side * 8, mid, 0), sized("rock", 16, 130), wall),
-            scenery("boulder0", "rock", "Rock", (side * 1.5, BOTTOM + 3, 0), sized("rock", 6, 8), wall),
-            scenery("boulder1", "rock", "Rock", (side * 2, mid + 4, 0), sized("rock", 5, 7), wall),
-            scenery("boulder2", "rock", "Rock", (side * 1, TOP - 6, 0), sized("rock", 4, 6), wall),
+            scenery("spur0", "rock", "Rock", (side * 1.5, BOTTOM + 2, 0), sized("rock", 5, 12), wall),
+            scenery("spur1", "rock", "Rock", (side * 1, mid + 6, 0), sized("rock", 4, 10), wall),
+            scenery("spur2", "rock", "Rock", (side * 0.5, TOP - 5, 0), sized("rock", 3.5, 9), wall),
         ],
     }
 
