@@ -106,6 +106,13 @@ struct WindowHost::Impl final : FrameModule {
 };
 
 bool WindowHost::Impl::open(const Config& config, std::string& error) {
+  // Only the display systems the environment names: left to itself, SDL falls back to its
+  // offscreen driver when none answers and "opens" a window nobody can see.
+  if (!EnvSet("SDL_VIDEODRIVER")) {
+    std::string drivers = EnvSet("DISPLAY") ? "x11" : "";
+    if (EnvSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   // SDL's own handlers turn Ctrl+C and SIGTERM into SDL_QUIT, which also wakes the wait while
   // minimised: the window quits through the same path whichever way it is asked to.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
