@@ -1,0 +1,187 @@
+// The game in a real window, on a virtual X server (Xvfb) started by the test itself.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/WindowHost.h"
+#include "support/TestHost.h"
+
+namespace {
+
+// An Xvfb of our own: it picks a free display number itself and tells us through a pipe.
+class Xvfb {
+ public:
+  static std::optional<std::string> Find() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / "Xvfb";
+      if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+      start = end + 1;
+    }
+    return std::nullopt;
+  }
+
+  explicit Xvfb(const std::string& binary) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      // Quiet: Xvfb's start-up chatter would land in the test output.
+      std::freopen("/dev/null", "w", stderr);
+      execl(binary.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  /// ":N", or empty when the server did not come up.
+  [[nodiscard]] const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+// `env` goes before the binary: "DISPLAY=:5 SDL_AUDIODRIVER=dummy".
+RunResult RunGame(const std::string& env, const std::string& args) {
+  std::string command = "env " + env + " " + std::string(SHARK_BINARY) + " " + args + " 2>&1";
+  RunResult r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  std::array<char, 4096> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.output.append(buf.data(), n);
+  int status = pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::optional<std::string> binary = Xvfb::Find();
+    if (!binary) GTEST_SKIP() << "Xvfb not installed (Debian package xvfb; scripts/setup installs it)";
+    xvfb.emplace(*binary);
+    ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
+  }
+
+  std::optional<Xvfb> xvfb;
+  test::TempDir dir;
+};
+
+TEST_F(WindowHostTest, TheGameOpensItsWindowByDefaultAndScreenshotsWhatItShows) {
+  std::string png = dir.str() + "/window.png";
+  RunResult r = RunGame("DISPLAY=" + xvfb->display() + " SDL_AUDIODRIVER=dummy",
+                        "--screenshot " + png + " --at 0.5 --data-dir " + dir.str() + "/data");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.find("headless"), std::string::npos) << r.output;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.output, m, std::regex(R"(Window 1280x720 \(drawable (\d+)x(\d+), x11\))"))) << r.output;
+  const int drawableWidth = std::stoi(m[1]), drawableHeight = std::stoi(m[2]);
+  ASSERT_TRUE(std::regex_search(r.output, m, std::regex(R"(Ran (\d+) frames)"))) << r.output;
+  EXPECT_GE(std::stoi(m[1]), 5) << "half a second on the real clock is a few frames";
+
+  engine::Resources::SetOverrideFolder(dir.str());
+  auto shot = engine::Resources::LoadTexture("window");
+  engine::Resources::SetOverrideFolder("");
+  ASSERT_TRUE(shot) << "no PNG at " << png << "\n" << r.output;
+  EXPECT_EQ(shot->width, drawableWidth);
+  EXPECT_EQ(shot->height, drawableHeight);
+  size_t differing = 0;
+  for (size_t i = 0; i < shot->pixels.size(); i += 4) {
+    for (size_t k = 0; k < 3; ++k) {
+      if (shot->pixels[i + k] != shot->pixels[k]) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(differing, shot->pixels.size() / 4 / 10) << "the picture is nearly one colour";
+}
+
+TEST_F(WindowHostTest, RunsFramesOnTheRealClockAtSixtyASecond) {
+  setenv("DISPLAY", xvfb->display().c_str(), 1);
+  test::TestHost host;
+  engine::WindowHost window(host.engine());
+  unsetenv("DISPLAY");
+  ASSERT_TRUE(window.ok()) << window.error();
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  window.sizes(ww, wh, dw, dh);
+  EXPECT_EQ(ww, 1280);
+  EXPECT_EQ(wh, 720);
+  EXPECT_EQ(engine::Screen::width(), dw) << "the UI lays out on the drawable size";
+  EXPECT_EQ(engine::Screen::height(), dh);
+
+  const double before = engine::Time::preciseUnscaledTime();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(window.run(30), 30);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double game = engine::Time::preciseUnscaledTime() - before;
+  // 30 frames at 60 a second: half a second, paced by sleeping (the upper bound leaves room
+  // for a busy machine).
+  EXPECT_GT(wall, 0.45);
+  EXPECT_LT(wall, 3.0);
+  EXPECT_NEAR(game, wall, 0.1) << "frames advance the clock by the time that really passed";
+}
+
+TEST(WindowHostFallback, WithoutADisplayOrWithABrokenOneTheGameRunsHeadless) {
+  test::TempDir dir;
+  struct Case {
+    std::string env;
+    std::string line;
+  } cases[] = {
+      {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "No display"},
+      {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9876", "No window ("},  // nothing listens there
+  };
+  for (const Case& c : cases) {
+    RunResult r = RunGame(c.env, "--frames 5 --data-dir " + dir.str() + "/data");
+    EXPECT_EQ(r.exitCode, 0) << c.env << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.line), std::string::npos) << c.env << "\n" << r.output;
+    EXPECT_NE(r.output.find("running headless"), std::string::npos) << c.env << "\n" << r.output;
+    EXPECT_NE(r.output.find("Ran 5 frames (0.08 s of game time)"), std::string::npos) << c.env << "\n" << r.output;
+  }
+}
+
+}  // namespace
