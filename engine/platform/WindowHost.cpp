@@ -12,6 +12,7 @@
 #include "engine/audio/SdlAudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/FrameDrawer.h"
@@ -102,6 +103,7 @@ struct WindowHost::Impl final : FrameModule {
   bool minimised = false;
   bool paused = false;
   bool typing = false;
+  uint64_t vibrations = 0;  // Haptics::count() already turned into rumbles
   int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
 };
 
@@ -143,6 +145,7 @@ bool WindowHost::Impl::open(const Config& config, std::string& error) {
     Log::Warning(fmt::format("No gamepads: SDL game controllers do not start: {}", SDL_GetError()));
   }
   SDL_StopTextInput();  // on while an input field has focus
+  vibrations = Haptics::count();
   updateSizes();
   Log::Info(fmt::format("Window {}x{} (drawable {}x{}, {})", windowWidth, windowHeight, drawableWidth, drawableHeight,
                         SDL_GetCurrentVideoDriver()));
@@ -186,6 +189,11 @@ void WindowHost::Impl::beginFrame() {
     else SDL_StopTextInput();
   }
   mapper.feedJoysticks(engine.scene(), typing);
+  if (Haptics::count() != vibrations) {
+    vibrations = Haptics::count();
+    // The game's vibrations, felt on the pads (a phone's short buzz is about this long).
+    for (SDL_GameController* pad : pads) SDL_GameControllerRumble(pad, 0x6000, 0xc000, 150);
+  }
 }
 
 void WindowHost::Impl::endFrame() {

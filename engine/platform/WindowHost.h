@@ -13,6 +13,7 @@ class SdlAudioOutput;
 /// mouse, touch, keyboard and gamepad input, draws every frame into the window, tells the
 /// components when the window loses or regains focus, and waits on events while minimised.
 /// F11 toggles desktop fullscreen; closing the window (or Ctrl+C) ends the loop after the frame.
+/// Vibrations are felt as a rumble on the connected gamepads.
 class WindowHost {
  public:
   struct Config {

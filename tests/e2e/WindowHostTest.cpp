@@ -5,20 +5,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
+#include "support/GameRun.h"
 #include "support/TestHost.h"
 
 namespace {
@@ -80,23 +82,30 @@ class Xvfb {
   std::string display_;
 };
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
+// Sets (or, with nullopt, removes) environment variables for the lifetime of the object; the
+// game started meanwhile inherits them.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      Set(name, value);
+    }
+  }
+  ~ScopedEnv() {
+    for (const auto& [name, value] : saved_) Set(name.c_str(), value);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-// `env` goes before the binary: "DISPLAY=:5 SDL_AUDIODRIVER=dummy".
-RunResult RunGame(const std::string& env, const std::string& args) {
-  std::string command = "env " + env + " " + std::string(SHARK_BINARY) + " " + args + " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.output.append(buf.data(), n);
-  int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+ private:
+  static void Set(const char* name, const std::optional<std::string>& value) {
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 class WindowHostTest : public ::testing::Test {
  protected:
@@ -113,8 +122,8 @@ class WindowHostTest : public ::testing::Test {
 
 TEST_F(WindowHostTest, TheGameOpensItsWindowByDefaultAndScreenshotsWhatItShows) {
   std::string png = dir.str() + "/window.png";
-  RunResult r = RunGame("DISPLAY=" + xvfb->display() + " SDL_AUDIODRIVER=dummy",
-                        "--screenshot " + png + " --at 0.5 --data-dir " + dir.str() + "/data");
+  ScopedEnv env{{"DISPLAY", xvfb->display()}, {"SDL_AUDIODRIVER", "dummy"}};
+  test::RunResult r = test::RunGame("--screenshot " + png + " --at 0.5 --data-dir " + dir.str() + "/data");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output.find("headless"), std::string::npos) << r.output;
   std::smatch m;
@@ -142,10 +151,9 @@ TEST_F(WindowHostTest, TheGameOpensItsWindowByDefaultAndScreenshotsWhatItShows) 
 }
 
 TEST_F(WindowHostTest, RunsFramesOnTheRealClockAtSixtyASecond) {
-  setenv("DISPLAY", xvfb->display().c_str(), 1);
+  ScopedEnv env{{"DISPLAY", xvfb->display()}};
   test::TestHost host;
   engine::WindowHost window(host.engine());
-  unsetenv("DISPLAY");
   ASSERT_TRUE(window.ok()) << window.error();
   int ww = 0, wh = 0, dw = 0, dh = 0;
   window.sizes(ww, wh, dw, dh);
@@ -169,18 +177,20 @@ TEST_F(WindowHostTest, RunsFramesOnTheRealClockAtSixtyASecond) {
 TEST(WindowHostFallback, WithoutADisplayOrWithABrokenOneTheGameRunsHeadless) {
   test::TempDir dir;
   struct Case {
-    std::string env;
+    std::optional<std::string> display;
     std::string line;
   } cases[] = {
-      {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "No display"},
-      {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9876", "No window ("},  // nothing listens there
+      {std::nullopt, "No display"},
+      {":9876", "No window ("},  // nothing listens there
   };
   for (const Case& c : cases) {
-    RunResult r = RunGame(c.env, "--frames 5 --data-dir " + dir.str() + "/data");
-    EXPECT_EQ(r.exitCode, 0) << c.env << "\n" << r.output;
-    EXPECT_NE(r.output.find(c.line), std::string::npos) << c.env << "\n" << r.output;
-    EXPECT_NE(r.output.find("running headless"), std::string::npos) << c.env << "\n" << r.output;
-    EXPECT_NE(r.output.find("Ran 5 frames (0.08 s of game time)"), std::string::npos) << c.env << "\n" << r.output;
+    ScopedEnv env{{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    test::RunResult r = test::RunGame("--frames 5 --data-dir " + dir.str() + "/data");
+    const std::string what = c.display.value_or("no DISPLAY") + "\n" + r.output;
+    EXPECT_EQ(r.exitCode, 0) << what;
+    EXPECT_NE(r.output.find(c.line), std::string::npos) << what;
+    EXPECT_NE(r.output.find("running headless"), std::string::npos) << what;
+    EXPECT_NE(r.output.find("Ran 5 frames (0.08 s of game time)"), std::string::npos) << what;
   }
 }
 
