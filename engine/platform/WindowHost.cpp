@@ -69,6 +69,12 @@ bool EnvSet(const char* name) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: the system's D-Bus library, which SDL's video start-up loads, keeps one
+// buffer it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 bool WindowHost::DisplayNamed() {
   return EnvSet("SDL_VIDEODRIVER") || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
 }
@@ -91,7 +97,6 @@ struct WindowHost::Impl final : FrameModule {
 
   Engine& engine;
   SDL_Window* window = nullptr;
-  bool videoStarted = false;
   bool padsStarted = false;
   std::unique_ptr<WindowRenderBackend> backend;
   std::unique_ptr<Renderer> renderer;
@@ -121,15 +126,14 @@ bool WindowHost::Impl::open(const Config& config, std::string& error) {
     error = fmt::format("SDL video does not start: {}", SDL_GetError());
     return false;
   }
-  videoStarted = true;
   window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                             config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     error = fmt::format("cannot create the window: {}", SDL_GetError());
     return false;
   }
-  // The frame pacing below keeps 60 fps; waiting for vsync on top would halve the rate on a
-  // display whose refresh is not a multiple of 60.
+  // The loop paces itself to 60 fps; waiting for vsync as well would tie the rate to the
+  // display's refresh instead.
   backend = std::make_unique<WindowRenderBackend>(window, false);
   if (!backend->valid()) {
     error = "no renderer for the window";
@@ -162,7 +166,9 @@ WindowHost::Impl::~Impl() {
   backend.reset();  // the renderer goes before its window
   if (window) SDL_DestroyWindow(window);
   if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // Video stays initialised: quitting it unloads the X11 libraries, and their one-time
+  // allocations then read as leaks of an unknown module that no leak-checker suppression can
+  // name. The window is gone; the process ends soon after.
 }
 
 void WindowHost::Impl::updateSizes() {
@@ -273,6 +279,7 @@ void WindowHost::Impl::windowEvent(const SDL_WindowEvent& e) {
       minimised = true;
       setFocused(false);
       break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: updateSizes(); break;  // before the next mouse event is mapped
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; break;
     default: break;

@@ -13,10 +13,14 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/assets/Resources.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
@@ -107,6 +111,20 @@ class ScopedEnv {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// Holds up the tenth frame, the way a slow frame would.
+class StallOnce : public engine::Component {
+ public:
+  static constexpr double kSeconds = 0.12;
+
+ protected:
+  void update() override {
+    if (++frames_ == 10) std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+  }
+
+ private:
+  int frames_ = 0;
+};
+
 class WindowHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -162,16 +180,18 @@ TEST_F(WindowHostTest, RunsFramesOnTheRealClockAtSixtyASecond) {
   EXPECT_EQ(engine::Screen::width(), dw) << "the UI lays out on the drawable size";
   EXPECT_EQ(engine::Screen::height(), dh);
 
+  host.scene().createGameObject("Stall")->addComponent<StallOnce>();
   const double before = engine::Time::preciseUnscaledTime();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(window.run(30), 30);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double game = engine::Time::preciseUnscaledTime() - before;
-  // 30 frames at 60 a second: half a second, paced by sleeping (the upper bound leaves room
-  // for a busy machine).
-  EXPECT_GT(wall, 0.45);
+  // 30 frames at 60 a second are half a second, paced by sleeping (the upper bound leaves room
+  // for a busy machine); the stalled frame counts for the time it really took.
+  EXPECT_GT(wall, 0.45 + StallOnce::kSeconds);
   EXPECT_LT(wall, 3.0);
-  EXPECT_NEAR(game, wall, 0.1) << "frames advance the clock by the time that really passed";
+  EXPECT_GT(game, 0.45 + StallOnce::kSeconds) << "the clock is the real one, not one frame per loop";
+  EXPECT_NEAR(game, wall, 0.1);
 }
 
 TEST(WindowHostFallback, WithoutADisplayOrWithABrokenOneTheGameRunsHeadless) {
