@@ -157,8 +157,8 @@ void InputMapper::key(KeyCode k, bool down) {
 }
 
 void InputMapper::releaseAll() {
-  for (KeyCode k : {KeyCode::Left, KeyCode::Right, KeyCode::Up, KeyCode::Down, KeyCode::W, KeyCode::A, KeyCode::S,
-                    KeyCode::D, KeyCode::Space, KeyCode::Return}) {
+  for (size_t i = 1; i < kKeys; ++i) {
+    auto k = static_cast<KeyCode>(i);
     if (Input::GetKey(k)) Input::PushKey(k, false);
   }
   left_ = right_ = up_ = down_ = false;
