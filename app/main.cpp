@@ -22,9 +22,12 @@
 #include "engine/platform/Application.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/NullAudioOutput.h"
+#include "engine/audio/SdlAudioOutput.h"
 #include "engine/audio/WavFileOutput.h"
 #include "engine/net/Network.h"
+#include "engine/core/Time.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/platform/WindowHost.h"
 #include "engine/render/ScreenshotModule.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/prefs/PrefsSaver.h"
@@ -89,27 +92,43 @@ int Run(const Options& options) {
     if (given) Log::Warning(fmt::format("{} is not available in this build yet; ignored", flag));
   }
 
-  // Only the headless host exists so far; a window needs the render backend first.
-  if (!options.headless) {
-    Log::Info("No window host in this build yet: running headless. Stop with Ctrl+C, or pass --frames N "
-              "or --screenshot FILE --at S");
-  }
-  Application::setHeadless(true);
-
   // A damaged preferences file is moved aside and reported by Open; the game goes on with defaults.
   engine::Preferences::Open(dataDir);
 
   engine::Engine engine(engine::Engine::Config{options.seedGiven ? options.seed : 0});
   engine::PrefsSaver prefsSaver(engine);
   engine::Network network(engine);
-  // Headless runs mix on the game clock: into nothing, or into a WAV file with --audio-out.
+
+  // A window when there is a display to put it on; headless otherwise, or when asked.
+  std::unique_ptr<engine::WindowHost> window;
+  if (!options.headless) {
+    if (!engine::WindowHost::DisplayNamed()) {
+      Log::Info("No display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are not set): running headless");
+    } else {
+      window = std::make_unique<engine::WindowHost>(engine);
+      if (!window->ok()) {
+        Log::Warning("No window (" + window->error() + "): running headless");
+        window.reset();
+      }
+    }
+  }
+  Application::setHeadless(!window);
+
+  // --audio-out renders the mix on the game clock into a WAV file in either host; otherwise a
+  // window plays through the sound card and a headless run mixes into nothing.
   std::unique_ptr<engine::AudioOutput> audioOut;
-  if (options.audioOut.empty()) {
-    audioOut = std::make_unique<engine::NullAudioOutput>();
-  } else {
+  engine::SdlAudioOutput* soundCard = nullptr;
+  if (!options.audioOut.empty()) {
     audioOut = std::make_unique<engine::WavFileOutput>(options.audioOut);
+  } else if (window) {
+    auto device = std::make_unique<engine::SdlAudioOutput>();
+    soundCard = device.get();
+    audioOut = std::move(device);
+  } else {
+    audioOut = std::make_unique<engine::NullAudioOutput>();
   }
   engine::AudioMixer mixer(engine, std::move(audioOut));
+  if (window) window->setAudioOutput(soundCard);
   engine::SceneManager::RegisterScene("Main", BuildMainScene);
   engine::SceneManager::LoadScene("Main");
   if (options.duration) TimeCtrl::Instance()->_duration = *options.duration;
@@ -131,13 +150,21 @@ int Run(const Options& options) {
     screenshot = std::make_unique<engine::ScreenshotModule>(engine, options.screenshotFile, options.screenshotAt.value_or(0));
   }
 
-  StopOnSignal stopOnSignal(engine);
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
-  engine::HeadlessHost host;
-  int64_t frames = host.run(engine, options.frames.value_or(-1));
-  Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
-                        static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+  int64_t frames = 0;
+  if (window) {
+    // The window's SDL turns Ctrl+C and SIGTERM into a window close, which ends the loop the
+    // same way: after the frame.
+    frames = window->run(options.frames.value_or(-1));
+    Log::Info(fmt::format("Ran {} frames ({:.2f} s)", frames, engine::Time::preciseUnscaledTime()));
+  } else {
+    StopOnSignal stopOnSignal(engine);
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    engine::HeadlessHost host;
+    frames = host.run(engine, options.frames.value_or(-1));
+    Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
+                          static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+  }
   if (screenshot && !screenshot->taken()) {
     Log::Warning(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
                              options.screenshotAt.value_or(0)));
