@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include "app/CommandLine.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -31,6 +34,8 @@
 #include "engine/render/ScreenshotModule.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/prefs/PrefsSaver.h"
+#include "game/autoplay/AutoPlayer.h"
+#include "game/autoplay/MatchReport.h"
 #include "game/data/SongCtrl.h"
 #include "game/shell/MainScene.h"
 #include "game/world/TimeCtrl.h"
@@ -86,10 +91,11 @@ int Run(const Options& options) {
       engine::Resources::SetOverrideFolder(options.resourcesDir);
     }
   }
-  for (const auto& [flag, given] : {std::pair{"--autoplay", options.autoplay},
-                                    std::pair{"--matches", options.matches.has_value()},
-                                    std::pair{"--report", options.report}}) {
-    if (given) Log::Warning(fmt::format("{} is not available in this build yet; ignored", flag));
+  if (!options.autoplay) {
+    for (const auto& [flag, given] : {std::pair{"--matches", options.matches.has_value()},
+                                      std::pair{"--report", options.report}}) {
+      if (given) Log::Warning(fmt::format("{} counts the bot's matches: it needs --autoplay; ignored", flag));
+    }
   }
 
   // A damaged preferences file is moved aside and reported by Open; the game goes on with defaults.
@@ -144,6 +150,17 @@ int Run(const Options& options) {
   }
   engine::EventLog::SetMatchTimeSource([] { return TimeCtrl::Instance()->_timeCount; });
 
+  // --autoplay: the bot plays through the screens; headless it stops after --matches (one by
+  // default), in a window it plays on until the window closes unless --matches is given.
+  AutoPlayer* bot = nullptr;
+  if (options.autoplay) {
+    engine::GameObject* go = engine.scene().createGameObject("AutoPlayer");
+    engine::KeepOnSceneLoad(go);
+    bot = go->addComponent<AutoPlayer>();
+    bot->maxMatches = options.matches.value_or(window ? 0 : 1);
+  }
+  const auto started = std::chrono::steady_clock::now();
+
   // --screenshot draws the frame at --at seconds offscreen, writes it and ends the run.
   std::unique_ptr<engine::ScreenshotModule> screenshot;
   if (!options.screenshotFile.empty()) {
@@ -164,6 +181,10 @@ int Run(const Options& options) {
     frames = host.run(engine, options.frames.value_or(-1));
     Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
                           static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+  }
+  if (bot && options.report) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fputs(BalanceReport(bot->results(), seconds).c_str(), stdout);
   }
   if (screenshot && !screenshot->taken()) {
     Log::Warning(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
