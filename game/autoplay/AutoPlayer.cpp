@@ -1,18 +1,25 @@
 #include "game/autoplay/AutoPlayer.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
+#include "game/autoplay/MatchReport.h"
+#include "game/screens/RankUIProxy.h"
 #include "game/screens/RevivePanelProxy.h"
 #include "game/screens/UIIngame.h"
 #include "game/screens/UIMain.h"
+#include "game/screens/UIWin.h"
 #include "game/shell/BroadcastCallBack.h"
 #include "game/shell/Launch.h"
 #include "game/shell/Send.h"
@@ -146,6 +153,7 @@ void AutoPlayer::OnResultScreen() {
     }
     if (SharkProxy* shark = SharkCtrl::Instance()->_SharkProxy.get()) r.kills = shark->_Kill;
     results_.push_back(r);
+    if (engine::Application::isHeadless()) PrintResult(r);
     revivesThisMatch_ = 0;
     deathsThisMatch_ = 0;
     if (maxMatches > 0 && static_cast<int>(results_.size()) >= maxMatches) {
@@ -153,7 +161,20 @@ void AutoPlayer::OnResultScreen() {
       return;
     }
   }
-  // FIXME: press the result screen's home button once that screen lands.
+  if (UIWin* win = UIWin::Instance()) Press(win->_homeBtn.get());
+}
+
+void AutoPlayer::PrintResult(const MatchResult& r) const {
+  std::string text = MatchSummaryLine(static_cast<int>(results_.size()), r) + "\n";
+  const RankCtrl* rank = RankCtrl::Instance();
+  for (size_t i = 0; i < rank->_Statistics.size() && i < RankUIProxy::order.size(); ++i) {
+    const SharkStatistics* record = rank->_Statistics[i].get();
+    if (!record) continue;
+    text += "  " + fmt::format(fmt::runtime(RankUIProxy::formatStr), RankUIProxy::order[i], record->_Point,
+                               record->_Name) + "\n";
+  }
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
 }
 
 Vector2 AutoPlayer::SteeringDirection() const {

@@ -53,6 +53,8 @@ class AutoPlayer : public engine::Component {
   bool Press(engine::Button* button);
   void Steer();
   void OnResultScreen();
+  /// The match's summary line and the final ranking as the result screen words its rows.
+  void PrintResult(const MatchResult& r) const;
   [[nodiscard]] static bool IsOpen(const char* window);
 
   std::vector<MatchResult> results_;

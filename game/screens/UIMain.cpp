@@ -6,6 +6,7 @@
 
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -174,6 +175,9 @@ void UIMain::ErrorDlSong() {
 }
 
 void UIMain::update() {
+  // Back (Escape) on the first screen leaves the game; an input field that used the key to end
+  // its edit has already taken the press.
+  if (hasOpen && engine::Input::GetKeyDown(engine::KeyCode::Escape)) engine::Application::Quit();
   engine::Text* progress = _progressText.get();
   engine::RectTransform* loading = _loadingPanel.get();
   if (!progress || !loading || !loading->gameObject().activeInHierarchy()) return;

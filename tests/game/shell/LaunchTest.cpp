@@ -16,6 +16,7 @@
 #include "engine/platform/Application.h"
 #include "game/data/RefDataMgr.h"
 #include "game/screens/UIIngame.h"
+#include "game/screens/UIWin.h"
 #include "game/shell/CoDelegator.h"
 #include "game/shell/Launch.h"
 #include "game/shell/LoadSceneMgr.h"
@@ -302,22 +303,24 @@ TEST_F(LaunchTest, TheResultScreenFollowsAWinAfterOneSecondOfUnscaledTime) {
   Post(SendType::Win);
 
   host.stepSeconds(0.9);
-  EXPECT_TRUE(EventsOfKind(events, "result_screen").empty());
+  EXPECT_TRUE(EventsOfKind(events, "result").empty());
   host.stepSeconds(0.2);
-  std::vector<nlohmann::json> shown = EventsOfKind(events, "result_screen");
+  std::vector<nlohmann::json> shown = EventsOfKind(events, "result");
   ASSERT_EQ(shown.size(), 1u);
   const double after = shown[0]["t"].get<double>() - wonAt;
   EXPECT_GE(after, 1.0 - 1e-4);
   EXPECT_LE(after, 1.0 + engine::HeadlessHost::kFrameSeconds + 1e-4);
 
-  // The next match's win switches again, once.
+  EXPECT_EQ(shown[0]["outcome"], "win");
+
+  // The next match, begun from the result screen's home button, switches again, once.
   engine::Time::setTimeScale(1);
-  Post(SendType::Init);
+  UIWin::Instance()->Home();
   Post(SendType::Play);
   host.step(10);
   Post(SendType::Win);
   host.stepSeconds(3);
-  EXPECT_EQ(EventsOfKind(events, "result_screen").size(), 2u);
+  EXPECT_EQ(EventsOfKind(events, "result").size(), 2u);
 }
 
 TEST_F(LaunchTest, TheEventsFileRecordsBusSendsAndStateChanges) {
