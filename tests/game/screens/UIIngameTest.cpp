@@ -43,10 +43,12 @@ TEST_F(UIIngameTest, EveryOpeningStartsTheMatchDisplayAfresh) {
   EXPECT_EQ(WindowMgr::Instance().uiType, UIType::Ingame);
   EXPECT_TRUE(Shown(hud->_playBtn));
   EXPECT_EQ(hud->_killTxt->text, "Kills:0");
-  for (bool shown : {Shown(hud->_halfTimeRect), Shown(hud->_halfTimePanel), Shown(hud->_30sRemainPanel),
-                     Shown(hud->_30sRemainTxt), Shown(hud->_revive)}) {
-    EXPECT_FALSE(shown);
-  }
+  const std::pair<const char*, bool> hidden[] = {
+      {"countdown", Shown(hud->_halfTimeRect)},   {"break", Shown(hud->_halfTimePanel)},
+      {"notice", Shown(hud->_30sRemainPanel)},    {"final seconds", Shown(hud->_30sRemainTxt)},
+      {"revive panel", Shown(hud->_revive)},
+  };
+  for (auto [what, shown] : hidden) EXPECT_FALSE(shown) << what;
 
   // The first match leaves its traces: play pressed, kills, the notice and the final seconds.
   test::BusProbe play{"play"};
