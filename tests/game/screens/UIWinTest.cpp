@@ -75,7 +75,6 @@ TEST_F(UIWinTest, TheRowsShowTheRankingAndRiseOneAfterAnotherAFewFramesApart) {
   ASSERT_TRUE(win()->hasOpen);
   const engine::Text* first = win()->_rankUIs[0]->_rankTxt.get();
   ASSERT_NE(first, nullptr);
-  if (first->text.empty()) GTEST_SKIP() << "RankUIProxy::SetText2 writes nothing in this build yet";
 
   const char* expected[] = {"1st - 120pts AI1", "2nd - 110pts AI2", "3rd - 100pts You", "4th - 90pts AI3",
                             "5th - 80pts AI4",  "6th - 70pts AI5",  "7th - 60pts AI6"};
