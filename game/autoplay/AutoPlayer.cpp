@@ -26,6 +26,7 @@
 #include "game/shell/WindowMgr.h"
 #include "game/world/LevelCtrl.h"
 #include "game/world/LevelProxy.h"
+#include "game/world/TimeCtrl.h"
 #include "game/world/fish/Boid.h"
 #include "game/world/fish/BoidsChunk.h"
 #include "game/world/fish/BoidsManager.h"
@@ -193,9 +194,8 @@ Vector2 AutoPlayer::SteeringDirection() const {
     float dist = d.magnitude();
     if (dist < 0.001f) continue;
     if (ai->_Statictis()->Compare(me) > 0) {
-      constexpr float kDanger = 9;
-      if (dist < kDanger) steer = steer - d * ((kDanger - dist) / (kDanger * dist) * 4.0f);
-    } else if (dist < 10 && dist < bestPrey) {
+      if (dist < dangerRange) steer = steer - d * ((dangerRange - dist) / (dangerRange * dist) * 4.0f);
+    } else if (dist < chaseRange && dist < bestPrey) {
       bestPrey = dist;
       prey = d;
     }
@@ -235,5 +235,12 @@ Vector2 AutoPlayer::SteeringDirection() const {
 void AutoPlayer::Steer() {
   UIIngame* hud = UIIngame::Instance();
   engine::Joystick* stick = hud ? hud->_Joystick() : nullptr;
-  if (stick) stick->SetExternalInput(SteeringDirection());
+  if (!stick) return;
+  const float now = TimeCtrl::Instance()->_timeCount;
+  if (now < nextSteerAt_ - steerSeconds) nextSteerAt_ = now;  // a new match
+  if (now >= nextSteerAt_) {
+    steer_ = SteeringDirection();
+    nextSteerAt_ = now + steerSeconds;
+  }
+  stick->SetExternalInput(steer_);
 }

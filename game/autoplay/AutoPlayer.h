@@ -37,6 +37,12 @@ class AutoPlayer : public engine::Component {
   int maxMatches = 1;
   /// Seconds (unscaled) the bot waits before pressing a button it has just seen, like a player.
   float reactionSeconds = 0.4f;
+  /// Seconds of match between two steering decisions: a player re-aims a few times a second.
+  float steerSeconds = 0.2f;
+  /// Units within which the bot goes for a shark it out-points, and runs from one that
+  /// out-points it.
+  float chaseRange = 6;
+  float dangerRange = 9;
 
   [[nodiscard]] const std::vector<MatchResult>& results() const noexcept { return results_; }
   /// The steering decision for the current world, [-1, 1] on each axis; exposed for tests.
@@ -66,4 +72,6 @@ class AutoPlayer : public engine::Component {
   int revivesThisMatch_ = 0;
   int deathsThisMatch_ = 0;
   bool wasLose_ = false;
+  float nextSteerAt_ = 0;
+  engine::Vector2 steer_;
 };
