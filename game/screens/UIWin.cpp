@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "game/data/SongCtrl.h"
 #include "game/screens/RankUIProxy.h"
+#include "game/shell/ObjectPool.h"
 #include "game/screens/UIMain.h"
 #include "game/shell/Launch.h"
 #include "game/shell/Send.h"
@@ -45,11 +48,19 @@ void UIWin::WriteResultEvent() {
   const SharkProxy* shark = SharkCtrl::Instance()->_SharkProxy.get();
   const Launch* launch = Launch::Instance();
   const bool won = launch && launch->gameState == GameplayState::Win;
+  // How many objects each pool key has made so far: the pool's high-water marks.
+  engine::EventLog::Fields pool = engine::EventLog::Fields::object();
+  if (ObjectPool* objects = ObjectPool::Instance.get()) {
+    for (const auto& [key, info] : objects->objectDic) pool[key] = info.created;
+  }
   engine::EventLog::Write("result", {{"outcome", won ? "win" : "lose"},
                                      {"place", rank->PlayerIndex() + 1},
                                      {"points", player ? player->_Point : 0},
                                      {"kills", shark ? shark->_Kill : 0},
-                                     {"level", player ? player->_Level : 0}});
+                                     {"level", player ? player->_Level : 0},
+                                     {"song_level", SongCtrl::Level()},
+                                     {"objects", static_cast<int64_t>(engine::Engine::Get().scene().objectCount())},
+                                     {"pool", std::move(pool)}});
 }
 
 void UIWin::Home() {
