@@ -19,6 +19,9 @@
 #include "game/shell/Launch.h"
 #include "game/shell/MainScene.h"
 #include "game/world/TimeCtrl.h"
+#include "game/world/sharks/SharkCtrl.h"
+#include "game/world/sharks/SharkProxy.h"
+#include "game/world/sharks/SharkStatistics.h"
 
 namespace {
 
@@ -53,6 +56,9 @@ void BM_MatchFrame(benchmark::State& state) {
       state.SkipWithError("the match did not start");
       return;
     }
+    // The player out-points every rival from here on, so no shark ends the match however long
+    // the benchmark runs: what is measured is play, not the screens between matches.
+    SharkCtrl::Instance()->_SharkProxy->_Statistics()->_Point = 1'000'000;
     uint64_t before = AllocationCounter::count();
     int64_t frames = 0;
     int64_t outsidePlay = 0;

@@ -10,7 +10,12 @@ void MeshRenderer::setMaterial(std::shared_ptr<const Material> m) {
 Material& MeshRenderer::material() {
   if (!own_) {
     own_ = spare_ ? std::move(spare_) : std::make_unique<Material>();
-    *own_ = sharedMaterial ? *sharedMaterial : Material();
+    // Assigned in place (not through a temporary), so a reused copy keeps its buffers.
+    if (sharedMaterial) {
+      *own_ = *sharedMaterial;
+    } else {
+      *own_ = Material();
+    }
   }
   return *own_;
 }

@@ -70,11 +70,80 @@ bool Routine::SubAwaiter::await_suspend(Handle outer) {
   return true;
 }
 
+namespace {
+
+// Free coroutine frames by size class (32-byte steps up to 4 KiB), per thread.
+class FramePool {
+ public:
+  static constexpr std::size_t kStep = 32, kClasses = 128;
+  ~FramePool() {
+    for (auto& list : free_) {
+      for (void* p : list) ::operator delete(p);
+    }
+  }
+  void* take(std::size_t size) {
+    const std::size_t c = ClassOf(size);
+    if (c >= kClasses) return ::operator new(size);
+    auto& list = free_[c];
+    if (list.empty()) return ::operator new((c + 1) * kStep);
+    void* p = list.back();
+    list.pop_back();
+    return p;
+  }
+  void give(void* p, std::size_t size) noexcept {
+    const std::size_t c = ClassOf(size);
+    if (c >= kClasses) return ::operator delete(p);
+    try {
+      free_[c].push_back(p);
+    } catch (...) {
+      ::operator delete(p);
+    }
+  }
+
+ private:
+  static std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kStep; }
+  std::vector<void*> free_[kClasses];
+};
+
+FramePool& Frames() {
+  thread_local FramePool pool;
+  return pool;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) { return Frames().take(size); }
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { Frames().give(frame, size); }
+
 TaskRunner::~TaskRunner() { stopAll(); }
 
+void TaskRunner::sweep() {
+  size_t live = 0;
+  for (size_t i = 0; i < records_.size(); ++i) {
+    if (!records_[i]->coroutine) continue;
+    if (live != i) std::swap(records_[live], records_[i]);
+    ++live;
+  }
+  while (records_.size() > live) {
+    std::unique_ptr<TaskRecord> ended = std::move(records_.back());
+    records_.pop_back();
+    if (ended->state.use_count() == 1) spareStates_.push_back(std::move(ended->state));
+    *ended = TaskRecord{};
+    spareRecords_.push_back(std::move(ended));
+  }
+}
+
 TaskHandle TaskRunner::start(Component* owner, Routine routine, std::string_view name) {
-  auto state = std::make_shared<TaskState>();
-  state->name = std::string(name);
+  std::shared_ptr<TaskState> state;
+  if (!spareStates_.empty()) {
+    state = std::move(spareStates_.back());
+    spareStates_.pop_back();
+    state->done = false;
+  } else {
+    state = std::make_shared<TaskState>();
+  }
+  state->name.assign(name);
   Routine::Handle h = routine.release();
   if (!h) {
     state->done = true;
@@ -87,7 +156,13 @@ TaskHandle TaskRunner::start(Component* owner, Routine routine, std::string_view
     return TaskHandle(state);
   }
 
-  auto owned = std::make_unique<TaskRecord>();
+  std::unique_ptr<TaskRecord> owned;
+  if (!spareRecords_.empty()) {
+    owned = std::move(spareRecords_.back());
+    spareRecords_.pop_back();
+  } else {
+    owned = std::make_unique<TaskRecord>();
+  }
   TaskRecord* record = owned.get();
   record->coroutine = h;
   record->owner = owner;
@@ -172,9 +247,7 @@ void TaskRunner::stopOwnedBy(Component* owner) {
 
 void TaskRunner::stopAll() {
   for (size_t i = 0; i < records_.size(); ++i) requestStop(*records_[i]);
-  if (ticking_ == 0) {
-    std::erase_if(records_, [](const std::unique_ptr<TaskRecord>& r) { return !r->coroutine; });
-  }
+  if (ticking_ == 0) sweep();
 }
 
 bool TaskRunner::ready(const TaskWait& wait) const {
@@ -210,9 +283,7 @@ void TaskRunner::tick() {
     if (due) resume(*r);
   }
   --ticking_;
-  if (ticking_ == 0) {
-    std::erase_if(records_, [](const std::unique_ptr<TaskRecord>& r) { return !r->coroutine; });
-  }
+  if (ticking_ == 0) sweep();
 }
 
 size_t TaskRunner::runningCount() const noexcept {

@@ -44,8 +44,14 @@ class TaskRunner {
   void finish(TaskRecord& record);
   void requestStop(TaskRecord& record);
   [[nodiscard]] bool ready(const TaskWait& wait) const;
+  /// Moves the records of ended tasks aside for reuse, keeping the others in start order.
+  void sweep();
 
   std::vector<std::unique_ptr<TaskRecord>> records_;
+  // Records and states of ended tasks, reused by the next starts (a state only when no handle
+  // to it is left), so that a running match starts tasks without allocating.
+  std::vector<std::unique_ptr<TaskRecord>> spareRecords_;
+  std::vector<std::shared_ptr<TaskState>> spareStates_;
   int ticking_ = 0;
 };
 
