@@ -24,7 +24,7 @@ void ScreenshotModule::endFrame() {
   taken_ = true;
   int w = Screen::width(), h = Screen::height();
   OffscreenView view(w, h);
-  view.render(engine_.eventSystem());
+  view.render(engine_.eventSystem(), Color::black(), &engine_.scene());
   std::vector<uint8_t> pixels;
   written_ = view.readPixels(pixels) && SavePng(file_, pixels, w, h);
   if (written_) {
