@@ -231,6 +231,21 @@ void Body(Builder& b, const BodyShape& s, int columns, bool textured, bool fine 
   m.length = s.length;
 }
 
+// The body's profile alone: fins behind the body are seated on it before the body's own
+// triangles are made.
+void Profile(Mesh& m, const BodyShape& s) {
+  Mesh scratch;
+  {
+    Builder tmp(scratch);
+    Body(tmp, s, 1, false);
+  }
+  m.hasProfile = true;
+  m.profileStart = scratch.profileStart;
+  m.profileEnd = scratch.profileEnd;
+  std::copy(std::begin(scratch.profileCentre), std::end(scratch.profileCentre), m.profileCentre);
+  std::copy(std::begin(scratch.profileHalf), std::end(scratch.profileHalf), m.profileHalf);
+}
+
 float TopAt(const Mesh& m, float p) {
   float c = 0, h = 0;
   m.bodyAt(p, c, h);
@@ -272,18 +287,7 @@ void Shark(Mesh& m, const SharkLook& look) {
   m.motion = MeshMotion::Swim;
   const BodyShape& s = look.body;
   float half = s.length / 2;
-  // The profile is needed to seat the fins before the body's triangles are made, so make a
-  // throw-away body first.
-  {
-    Mesh scratch;
-    Builder tmp(scratch);
-    Body(tmp, s, 4, false);
-    m.hasProfile = true;
-    m.profileStart = scratch.profileStart;
-    m.profileEnd = scratch.profileEnd;
-    std::copy(std::begin(scratch.profileCentre), std::end(scratch.profileCentre), m.profileCentre);
-    std::copy(std::begin(scratch.profileHalf), std::end(scratch.profileHalf), m.profileHalf);
-  }
+  Profile(m, s);
   Builder b(m);
   Rgba fin = look.fin, finFar = Scale(look.fin, 0.7f);
 
@@ -350,7 +354,8 @@ void Shark(Mesh& m, const SharkLook& look) {
     float hp = half * 0.86f, c = 0, h = 0;
     m.bodyAt(hp, c, h);
     b.piece(MeshPart::Body, hp, c);
-    b.polygon({{hp - 0.12f, c + h * 1.9f}, {hp + 0.1f, c + h * 1.75f}, {hp + 0.14f, c - h * 1.2f}, {hp - 0.1f, c - h * 1.35f}},
+    b.polygon({{hp - 0.1f, c + h * 1.05f}, {hp - 0.07f, c + h * 1.65f}, {hp + 0.05f, c + h * 1.75f}, {hp + 0.15f, c + h * 1.1f},
+               {hp + 0.17f, c - h * 0.5f}, {hp + 0.06f, c - h * 1.15f}, {hp - 0.06f, c - h * 1.1f}},
               Scale(s.back, 0.95f), s.side);
   }
 
@@ -424,16 +429,7 @@ struct FishLook {
 void Fish(Mesh& m, const FishLook& f) {
   m.frame = MeshFrame::Creature;
   m.motion = MeshMotion::Swim;
-  {
-    Mesh scratch;
-    Builder tmp(scratch);
-    Body(tmp, f.body, 4, false);
-    m.hasProfile = true;
-    m.profileStart = scratch.profileStart;
-    m.profileEnd = scratch.profileEnd;
-    std::copy(std::begin(scratch.profileCentre), std::end(scratch.profileCentre), m.profileCentre);
-    std::copy(std::begin(scratch.profileHalf), std::end(scratch.profileHalf), m.profileHalf);
-  }
+  Profile(m, f.body);
   Builder b(m);
   float half = f.body.length / 2;
   float baseP = -half + 0.04f, baseQ = (TopAt(m, -half) + BottomAt(m, -half)) / 2;

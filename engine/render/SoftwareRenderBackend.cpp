@@ -22,7 +22,11 @@ int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 // Rounding without a library call (values stay far inside int's range): without SSE4.1
 // std::ceil is a call, and it was a tenth of a frame.
+#if defined(__SSE2__)
+int Round(float x) { return _mm_cvtss_si32(_mm_set_ss(x)); }  // one instruction, no branch
+#else
 int Round(float x) { return static_cast<int>(x >= 0 ? x + 0.5f : x - 0.5f); }
+#endif
 int Ceil(float x) {
   int i = static_cast<int>(x);
   return i + (static_cast<float>(i) < x ? 1 : 0);
@@ -108,12 +112,13 @@ SoftwareRenderBackend::SoftwareRenderBackend(int width, int height)
     : width_(std::clamp(width, 1, 8191)),  // spans are worked out for targets below 8192 pixels
       height_(std::clamp(height, 1, 8191)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), Pack(0, 0, 0, 255)),
-      rowPending_(static_cast<size_t>(height_), 0) {}
+      clearFrom_(static_cast<size_t>(height_), width_) {}
 
 uint32_t* SoftwareRenderBackend::clearRow(int y) {
   uint32_t* r = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-  FillSpan(r, width_, clearValue_);
-  rowPending_[static_cast<size_t>(y)] = 0;
+  int& from = clearFrom_[static_cast<size_t>(y)];
+  FillSpan(r + from, width_ - from, clearValue_);
+  from = width_;
   return r;
 }
 
@@ -148,7 +153,7 @@ void SoftwareRenderBackend::destroyTexture(BackendTexture texture) {
 
 void SoftwareRenderBackend::beginFrame(Color clear) {
   clearValue_ = Pack(ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
-  std::fill(rowPending_.begin(), rowPending_.end(), uint8_t{1});
+  std::fill(clearFrom_.begin(), clearFrom_.end(), 0);
 }
 
 bool SoftwareRenderBackend::readPixels(std::vector<uint8_t>& out) {
@@ -242,11 +247,12 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
   }
   bool allOpaque = v[0]->a == 255 && v[1]->a == 255 && v[2]->a == 255;
   if (!texture && v[0]->a == 0 && v[1]->a == 0 && v[2]->a == 0) return;
-  // Colour that changes by under two steps in all across the triangle's width is taken as
-  // constant along each row (gradients that run top to bottom, the usual case: a sandy floor
-  // under dunes, a glow under waves); the difference does not show.
+  // Colour that changes by under four steps summed over the channels across the triangle's
+  // width is taken as constant along each row, as it is where gradients run top to bottom
+  // (a sandy floor under dunes, a glow under waves, small body strips seen from afar): the
+  // difference does not show, and a row of one colour fills several times faster.
   float width = maxX - minX;
-  bool rowConstant = plain || (std::fabs(rdx) + std::fabs(gdx) + std::fabs(bdx) + std::fabs(adx)) * width < 2.0f;
+  bool rowConstant = plain || (std::fabs(rdx) + std::fabs(gdx) + std::fabs(bdx) + std::fabs(adx)) * width < 4.0f;
   float u00 = 0, udx = 0, udy = 0, t00 = 0, tdx = 0, tdy = 0;
   if (texture) {
     auto tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
@@ -288,8 +294,9 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
       uint32_t rgb = Pack(r, g, b, 0);
       if (a >= 255 || allOpaque) {
         uint32_t* line = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-        if (xs == 0 && xe == width_) {
-          rowPending_[static_cast<size_t>(y)] = 0;  // painted over whole: no need to clear it
+        int& from = clearFrom_[static_cast<size_t>(y)];
+        if (xs <= from) {
+          from = std::max(from, xe);  // painted over up to xe: no need to clear that part
         } else {
           line = row(y);
         }

@@ -36,9 +36,9 @@ class SoftwareRenderBackend : public RenderBackend {
     std::vector<uint32_t> texels;  // RGBA bytes in memory order
     bool live = false;
   };
-  /// Row `y`, cleared first if the frame's clear has not reached it yet.
+  /// Row `y`, cleared first where the frame's clear has not reached it yet.
   uint32_t* row(int y) {
-    if (rowPending_[static_cast<size_t>(y)]) return clearRow(y);
+    if (clearFrom_[static_cast<size_t>(y)] < width_) return clearRow(y);
     return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
   }
   uint32_t* clearRow(int y);
@@ -48,9 +48,11 @@ class SoftwareRenderBackend : public RenderBackend {
   int width_;
   int height_;
   std::vector<uint32_t> pixels_;  // RGBA bytes in memory order, rows top to bottom
-  // The clear is carried out row by row on first touch: the world's sea covers every row
-  // anyway, and clearing the screen only to paint it over was a tenth of a frame.
-  std::vector<uint8_t> rowPending_;
+  // The clear is carried out row by row on first touch, and not at all where opaque spans
+  // laid from the left edge cover the row first: the world's sea covers every row, and
+  // clearing the screen only to paint it over was a tenth of a frame. Per row, the column
+  // from which it still awaits the clear (the width once cleared).
+  std::vector<int> clearFrom_;
   uint32_t clearValue_ = 0;
   std::vector<Image> textures_;    // index = handle - 1
   std::vector<uint32_t> freeSlots_;

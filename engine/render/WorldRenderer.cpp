@@ -108,6 +108,29 @@ float ValueNoise(float x, float y) {
   return top + (bottom - top) * ty;
 }
 
+// A sine good to a thousandth, without a library call: it runs for every vertex of every
+// swimming body.
+float FastSin(float x) {
+  float turns = x * (1 / (2 * kPi));
+  turns -= static_cast<float>(static_cast<int>(turns + (turns >= 0 ? 0.5f : -0.5f)));  // now in [-0.5, 0.5]
+  float y = 8 * turns - 16 * turns * std::fabs(turns);
+  return 0.225f * (y * std::fabs(y) - y) + y;
+}
+
+DrawVertex Midpoint(const DrawVertex& a, const DrawVertex& b) {
+  auto mid = [](uint8_t x, uint8_t y) { return static_cast<uint8_t>((x + y + 1) / 2); };
+  DrawVertex m;
+  m.x = (a.x + b.x) / 2;
+  m.y = (a.y + b.y) / 2;
+  m.r = mid(a.r, b.r);
+  m.g = mid(a.g, b.g);
+  m.b = mid(a.b, b.b);
+  m.a = mid(a.a, b.a);
+  m.u = (a.u + b.u) / 2;
+  m.v = (a.v + b.v) / 2;
+  return m;
+}
+
 enum class State { None, Idle, Attack, Poison, Die, Dance, Sad };
 
 State StateOf(const Animator* a) {
@@ -278,13 +301,15 @@ void WorldRenderer::drawSea(Renderer& renderer, const WorldProjection& view) {
   }
   for (int i = 0; i < kBands; ++i) {
     int a = i * 2;
+    // The lower-left triangle first: each row is then laid from the left edge, and the
+    // backend need not clear what these rows cover.
     int* q = indices + i * 6;
     q[0] = a;
-    q[1] = a + 1;
-    q[2] = a + 3;
+    q[1] = a + 3;
+    q[2] = a + 2;
     q[3] = a;
-    q[4] = a + 3;
-    q[5] = a + 2;
+    q[4] = a + 1;
+    q[5] = a + 3;
   }
   renderer.addTriangles(strip, (kBands + 1) * 2, indices, kBands * 6, 0);
 }
@@ -469,14 +494,14 @@ void WorldRenderer::drawItem(Renderer& renderer, const WorldProjection& view, co
             q = c + q * h;
           }
           float x = Mathf::Clamp01((length * 0.5f - p) / length);
-          q += bend * length * x * x * std::sin(swimClock - x * 4);
+          q += bend * length * x * x * FastSin(swimClock - x * 4);
           break;
         }
         case MeshMotion::Sway:
-          p += 0.22f * q * q / length * std::sin(now * 1.3f + phase + q * 0.6f);
+          p += 0.22f * q * q / length * FastSin(now * 1.3f + phase + q * 0.6f);
           break;
         case MeshMotion::Shimmer:
-          if (q > -0.5f && q < 0.5f) q += 0.05f * std::sin(p * 1.1f + now * 1.7f);
+          if (q > -0.5f && q < 0.5f) q += 0.05f * FastSin(p * 1.1f + now * 1.7f);
           p += q * 0.03f * std::sin(now * 0.4f + phase);
           break;
         case MeshMotion::Wobble: {
@@ -520,27 +545,40 @@ void WorldRenderer::drawItem(Renderer& renderer, const WorldProjection& view, co
       continue;
     }
 
-    // Dissolving: triangles go in a blotchy order, those about to go glow.
-    float cut = dissolve * 1.1f - 0.05f, glow = cut + 0.08f;
+    // Dissolving: each triangle is split in four and the parts go in a blotchy order, those
+    // about to go glowing.
+    float cut = dissolve * 1.1f - 0.05f, glow = cut + 0.045f;
     triangles_.clear();
-    for (int i = 0; i + 2 < piece.indexCount; i += 3) {
-      const MeshVertex& v0 = mesh.vertices[static_cast<size_t>(piece.firstVertex + indices[i])];
-      const MeshVertex& v1 = mesh.vertices[static_cast<size_t>(piece.firstVertex + indices[i + 1])];
-      const MeshVertex& v2 = mesh.vertices[static_cast<size_t>(piece.firstVertex + indices[i + 2])];
-      float cp = (v0.p + v1.p + v2.p) / 3 / length * 7, cq = (v0.q + v1.q + v2.q) / 3 / length * 7;
-      auto tri = static_cast<uint32_t>((piece.firstIndex + i) / 3);
-      float n = 0.7f * ValueNoise(cp + 13.1f, cq + 7.3f) + 0.3f * HashUnit(tri * 2654435761u + 17u);
-      if (n < cut) continue;
-      bool glowing = n < glow;
-      for (int k = 0; k < 3; ++k) {
-        DrawVertex v = vertices_[static_cast<size_t>(indices[i + k])];
-        if (glowing) {
-          v.r = ToByte(edge.r);
-          v.g = ToByte(edge.g);
-          v.b = ToByte(edge.b);
+    auto emit = [&](const DrawVertex& d0, const DrawVertex& d1, const DrawVertex& d2, float cp, float cq, uint32_t salt) {
+      float n = 0.7f * ValueNoise(cp / length * 9 + 13.1f, cq / length * 9 + 7.3f) + 0.3f * HashUnit(salt * 2654435761u + 17u);
+      if (n < cut) return;
+      size_t at = triangles_.size();
+      triangles_.push_back(d0);
+      triangles_.push_back(d1);
+      triangles_.push_back(d2);
+      if (n < glow) {
+        for (size_t k = at; k < at + 3; ++k) {
+          triangles_[k].r = ToByte(edge.r);
+          triangles_[k].g = ToByte(edge.g);
+          triangles_[k].b = ToByte(edge.b);
         }
-        triangles_.push_back(v);
       }
+    };
+    for (int i = 0; i + 2 < piece.indexCount; i += 3) {
+      const MeshVertex& s0 = mesh.vertices[static_cast<size_t>(piece.firstVertex + indices[i])];
+      const MeshVertex& s1 = mesh.vertices[static_cast<size_t>(piece.firstVertex + indices[i + 1])];
+      const MeshVertex& s2 = mesh.vertices[static_cast<size_t>(piece.firstVertex + indices[i + 2])];
+      const DrawVertex& d0 = vertices_[static_cast<size_t>(indices[i])];
+      const DrawVertex& d1 = vertices_[static_cast<size_t>(indices[i + 1])];
+      const DrawVertex& d2 = vertices_[static_cast<size_t>(indices[i + 2])];
+      DrawVertex m01 = Midpoint(d0, d1), m12 = Midpoint(d1, d2), m20 = Midpoint(d2, d0);
+      auto salt = static_cast<uint32_t>(piece.firstIndex + i) * 4u;
+      float p01 = (s0.p + s1.p) / 2, q01 = (s0.q + s1.q) / 2, p12 = (s1.p + s2.p) / 2, q12 = (s1.q + s2.q) / 2;
+      float p20 = (s2.p + s0.p) / 2, q20 = (s2.q + s0.q) / 2;
+      emit(d0, m01, m20, (s0.p + p01 + p20) / 3, (s0.q + q01 + q20) / 3, salt);
+      emit(m01, d1, m12, (p01 + s1.p + p12) / 3, (q01 + s1.q + q12) / 3, salt + 1);
+      emit(m20, m12, d2, (p20 + p12 + s2.p) / 3, (q20 + q12 + s2.q) / 3, salt + 2);
+      emit(m01, m12, m20, (p01 + p12 + p20) / 3, (q01 + q12 + q20) / 3, salt + 3);
     }
     if (triangles_.empty()) continue;
     if (sequence_.size() < triangles_.size()) {
