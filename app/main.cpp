@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,18 +17,25 @@
 #include "app/CommandLine.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/NullAudioOutput.h"
+#include "engine/audio/SdlAudioOutput.h"
 #include "engine/audio/WavFileOutput.h"
 #include "engine/net/Network.h"
+#include "engine/core/Time.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/platform/WindowHost.h"
 #include "engine/render/ScreenshotModule.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/prefs/PrefsSaver.h"
+#include "game/autoplay/AutoPlayer.h"
+#include "game/autoplay/MatchReport.h"
 #include "game/data/SongCtrl.h"
 #include "game/shell/MainScene.h"
 #include "game/world/TimeCtrl.h"
@@ -83,18 +91,12 @@ int Run(const Options& options) {
       engine::Resources::SetOverrideFolder(options.resourcesDir);
     }
   }
-  for (const auto& [flag, given] : {std::pair{"--autoplay", options.autoplay},
-                                    std::pair{"--matches", options.matches.has_value()},
-                                    std::pair{"--report", options.report}}) {
-    if (given) Log::Warning(fmt::format("{} is not available in this build yet; ignored", flag));
+  if (!options.autoplay) {
+    for (const auto& [flag, given] : {std::pair{"--matches", options.matches.has_value()},
+                                      std::pair{"--report", options.report}}) {
+      if (given) Log::Warning(fmt::format("{} counts the bot's matches: it needs --autoplay; ignored", flag));
+    }
   }
-
-  // Only the headless host exists so far; a window needs the render backend first.
-  if (!options.headless) {
-    Log::Info("No window host in this build yet: running headless. Stop with Ctrl+C, or pass --frames N "
-              "or --screenshot FILE --at S");
-  }
-  Application::setHeadless(true);
 
   // A damaged preferences file is moved aside and reported by Open; the game goes on with defaults.
   engine::Preferences::Open(dataDir);
@@ -102,14 +104,37 @@ int Run(const Options& options) {
   engine::Engine engine(engine::Engine::Config{options.seedGiven ? options.seed : 0});
   engine::PrefsSaver prefsSaver(engine);
   engine::Network network(engine);
-  // Headless runs mix on the game clock: into nothing, or into a WAV file with --audio-out.
+
+  // A window when there is a display to put it on; headless otherwise, or when asked.
+  std::unique_ptr<engine::WindowHost> window;
+  if (!options.headless) {
+    if (!engine::WindowHost::DisplayNamed()) {
+      Log::Info("No display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are not set): running headless");
+    } else {
+      window = std::make_unique<engine::WindowHost>(engine);
+      if (!window->ok()) {
+        Log::Warning("No window (" + window->error() + "): running headless");
+        window.reset();
+      }
+    }
+  }
+  Application::setHeadless(!window);
+
+  // --audio-out renders the mix on the game clock into a WAV file in either host; otherwise a
+  // window plays through the sound card and a headless run mixes into nothing.
   std::unique_ptr<engine::AudioOutput> audioOut;
-  if (options.audioOut.empty()) {
-    audioOut = std::make_unique<engine::NullAudioOutput>();
-  } else {
+  engine::SdlAudioOutput* soundCard = nullptr;
+  if (!options.audioOut.empty()) {
     audioOut = std::make_unique<engine::WavFileOutput>(options.audioOut);
+  } else if (window) {
+    auto device = std::make_unique<engine::SdlAudioOutput>();
+    soundCard = device.get();
+    audioOut = std::move(device);
+  } else {
+    audioOut = std::make_unique<engine::NullAudioOutput>();
   }
   engine::AudioMixer mixer(engine, std::move(audioOut));
+  if (window) window->setAudioOutput(soundCard);
   engine::SceneManager::RegisterScene("Main", BuildMainScene);
   engine::SceneManager::LoadScene("Main");
   if (options.duration) TimeCtrl::Instance()->_duration = *options.duration;
@@ -125,19 +150,42 @@ int Run(const Options& options) {
   }
   engine::EventLog::SetMatchTimeSource([] { return TimeCtrl::Instance()->_timeCount; });
 
+  // --autoplay: the bot plays through the screens; headless it stops after --matches (one by
+  // default), in a window it plays on until the window closes unless --matches is given.
+  AutoPlayer* bot = nullptr;
+  if (options.autoplay) {
+    engine::GameObject* go = engine.scene().createGameObject("AutoPlayer");
+    engine::KeepOnSceneLoad(go);
+    bot = go->addComponent<AutoPlayer>();
+    bot->maxMatches = options.matches.value_or(window ? 0 : 1);
+  }
+  const auto started = std::chrono::steady_clock::now();
+
   // --screenshot draws the frame at --at seconds offscreen, writes it and ends the run.
   std::unique_ptr<engine::ScreenshotModule> screenshot;
   if (!options.screenshotFile.empty()) {
     screenshot = std::make_unique<engine::ScreenshotModule>(engine, options.screenshotFile, options.screenshotAt.value_or(0));
   }
 
-  StopOnSignal stopOnSignal(engine);
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
-  engine::HeadlessHost host;
-  int64_t frames = host.run(engine, options.frames.value_or(-1));
-  Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
-                        static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+  int64_t frames = 0;
+  if (window) {
+    // The window's SDL turns Ctrl+C and SIGTERM into a window close, which ends the loop the
+    // same way: after the frame.
+    frames = window->run(options.frames.value_or(-1));
+    Log::Info(fmt::format("Ran {} frames ({:.2f} s)", frames, engine::Time::preciseUnscaledTime()));
+  } else {
+    StopOnSignal stopOnSignal(engine);
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    engine::HeadlessHost host;
+    frames = host.run(engine, options.frames.value_or(-1));
+    Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
+                          static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+  }
+  if (bot && options.report) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fputs(BalanceReport(bot->results(), seconds).c_str(), stdout);
+  }
   if (screenshot && !screenshot->taken()) {
     Log::Warning(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
                              options.screenshotAt.value_or(0)));

@@ -16,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/FrameDrawer.h"
 #include "engine/render/OffscreenView.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -157,18 +158,19 @@ void BM_RenderMatchFrame(benchmark::State& state) {
     BuildMatch(engine.scene());
     for (int i = 0; i < 10; ++i) engine.frame(engine::HeadlessHost::kFrameSeconds);
     engine::OffscreenView view(1280, 720);
-    for (int i = 0; i < 3; ++i) view.render(engine.eventSystem(), Color::black(), &engine.scene());
+    engine::FrameDrawer frame(view.renderer(), view.text());
+    for (int i = 0; i < 3; ++i) frame.DrawFrame(engine.scene(), engine.eventSystem());
 
     uint64_t allocationsBefore = AllocationCounter::count();
     int64_t frames = 0;
     for (auto _ : state) {
-      view.render(engine.eventSystem(), Color::black(), &engine.scene());
+      frame.DrawFrame(engine.scene(), engine.eventSystem());
       ++frames;
     }
     uint64_t allocations = AllocationCounter::count() - allocationsBefore;
     state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
     state.counters["draws"] = view.renderer().lastDrawCalls();
-    state.counters["meshes"] = view.world().lastDrawn();
+    state.counters["meshes"] = frame.world().lastDrawn();
   }
   ISingleton::DestroyAll();
 }

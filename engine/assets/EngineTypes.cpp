@@ -108,7 +108,10 @@ void RegisterEngineTypes() {
         .field("handle", &Joystick::handle);
   });
   TypeRegistry::RegisterComponent<AudioSource>("AudioSource", [](FieldBinder<AudioSource>& b) {
-    b.field("volume", &AudioSource::volume).field("loop", &AudioSource::loop).field("mute", &AudioSource::mute);
+    b.field("volume", &AudioSource::volume)
+        .field("loop", &AudioSource::loop)
+        .field("mute", &AudioSource::mute)
+        .field("fadeSamples", &AudioSource::fadeSamples);
   });
   TypeRegistry::RegisterComponent<AudioListener>("AudioListener");
   TypeRegistry::RegisterComponent<Rigidbody>("Rigidbody");

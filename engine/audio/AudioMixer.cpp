@@ -128,9 +128,10 @@ void AudioMixer::exchange() {
     const float volume = source->volume;
     voice.gain = source->mute || !(volume > 0) ? 0.0f : std::min(volume, 1.0f);
     voice.loop = source->loop;
+    voice.fade = std::max(0, source->fadeSamples);
     if (source->transportEdited_) {
-      voice.state = source->state_;
-      voice.position = source->position_ + (source->state_ == PlayState::Playing ? since : 0);
+      detail::SetTransport(voice, source->state_,
+                           source->position_ + (source->state_ == PlayState::Playing ? since : 0));
       source->transportEdited_ = false;
     }
     detail::Settle(voice);

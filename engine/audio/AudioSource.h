@@ -29,6 +29,9 @@ class AudioSource : public Component {
   bool loop = false;
   /// Silences the source; it keeps playing and advancing.
   bool mute = false;
+  /// Output frames over which a start, pause, stop or move fades in and out (0: cut at once).
+  /// The fades only shape the sound: positions stay exact, so sources joined in step stay so.
+  int fadeSamples = 0;
 
   AudioSource();
   ~AudioSource() override;

@@ -51,6 +51,13 @@ void SdlAudioOutput::poll(AudioMixer& mixer) {
   }
 }
 
+void SdlAudioOutput::deviceRemoved(uint32_t deviceId) {
+  if (device_ == 0 || deviceId != device_) return;
+  Log::Warning("The audio device was removed; reopening the default device");
+  closeDevice();
+  nextAttemptMs_ = 0;
+}
+
 bool SdlAudioOutput::open(AudioMixer& mixer) {
   if (!subsystemStarted_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -22,6 +22,11 @@ class SdlAudioOutput final : public AudioOutput {
   [[nodiscard]] bool isOpen() const noexcept { return device_ != 0; }
   /// Samples per device buffer, as the device granted it (0 when closed).
   [[nodiscard]] int bufferFrames() const noexcept { return bufferFrames_; }
+  /// SDL's id of the open device (0 when closed).
+  [[nodiscard]] uint32_t deviceId() const noexcept { return device_; }
+  /// The system says an output device went away (the window host forwards the event): when it
+  /// is ours, it is closed now and the default device opens at the next poll.
+  void deviceRemoved(uint32_t deviceId);
 
  private:
   bool open(AudioMixer& mixer);

@@ -15,7 +15,18 @@ struct Voice {
   bool loop = false;
   PlayState state = PlayState::Stopped;
   int64_t position = 0;  // the sample frame the next mixed sample comes from
+  // Fades over `fade` frames, so that starting, pausing or moving a source does not click. The
+  // fade-in scales the first frames played; the fade-out tail plays on from where the voice
+  // stopped without moving `position`, so the transport stays sample exact.
+  int32_t fade = 0;
+  int32_t rampIn = 0;  // frames of the fade-in still to come
+  int32_t tailLeft = 0;
+  int64_t tailPosition = 0;
+  float tailGain = 0;
 };
+
+/// A transport change of a voice (start, pause, stop, move) with the fades it needs.
+void SetTransport(Voice& voice, PlayState state, int64_t position) noexcept;
 
 /// Brings a playing voice's position inside its clip: a looping voice wraps, another one past
 /// its end stops and rewinds, one without a clip stops.

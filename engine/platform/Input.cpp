@@ -1,6 +1,10 @@
 #include "engine/platform/Input.h"
 
+#include <algorithm>
 #include <array>
+
+#include "engine/core/Scene.h"
+#include "engine/ui/Joystick.h"
 
 namespace engine {
 
@@ -31,6 +35,7 @@ void Input::PushKey(KeyCode key, bool down) { S().queued.keys.emplace_back(key, 
 
 bool Input::GetKey(KeyCode key) { return S().held[Index(key)]; }
 bool Input::GetKeyDown(KeyCode key) { return S().downThisFrame[Index(key)]; }
+void Input::ConsumeKeyDown(KeyCode key) { S().downThisFrame[Index(key)] = false; }
 
 void Input::SetStick(Vector2 value) { S().stick = value; }
 Vector2 Input::stick() { return S().stick; }
@@ -52,5 +57,133 @@ void Input::TakeEvents(Frame& out) {
 }
 
 void Input::Reset() { S() = InputState{}; }
+
+// ---- InputMapper
+
+Vector2 ApplyDeadZone(Vector2 stick, float deadZone) {
+  float m = stick.magnitude();
+  if (m <= deadZone || m <= 0) return {};
+  float travel = std::min(1.0f, (m - deadZone) / (1 - deadZone));
+  return stick * (travel / m);
+}
+
+Vector2 KeyDirection(bool left, bool right, bool up, bool down) {
+  Vector2 d{static_cast<float>(right) - static_cast<float>(left), static_cast<float>(up) - static_cast<float>(down)};
+  // A diagonal is as long as a straight press: the shark does not swim faster sideways-up.
+  return d.x != 0 && d.y != 0 ? d.normalized() : d;
+}
+
+void InputMapper::setViewport(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
+  if (windowWidth <= 0 || windowHeight <= 0 || drawableWidth <= 0 || drawableHeight <= 0) return;
+  drawableWidth_ = static_cast<float>(drawableWidth);
+  drawableHeight_ = static_cast<float>(drawableHeight);
+  scaleX_ = drawableWidth_ / static_cast<float>(windowWidth);
+  scaleY_ = drawableHeight_ / static_cast<float>(windowHeight);
+}
+
+Vector2 InputMapper::toPixels(float windowX, float windowY) const {
+  return {windowX * scaleX_, drawableHeight_ - windowY * scaleY_};
+}
+
+void InputMapper::handle(const HostInputEvent& e) {
+  using Kind = HostInputEvent::Kind;
+  switch (e.kind) {
+    case Kind::MouseDown:
+    case Kind::MouseMove:
+    case Kind::MouseUp: {
+      mouse_ = toPixels(e.x, e.y);
+      if (e.kind == Kind::MouseDown) mouseDown_ = true;
+      // A move with no button held still updates the pointer position (hover), but the event
+      // system only cares about moves of a held pointer.
+      if (e.kind == Kind::MouseUp) {
+        if (!mouseDown_) return;  // pressed outside the window, released inside
+        mouseDown_ = false;
+      }
+      auto type = e.kind == Kind::MouseDown ? PointerEvent::Type::Down
+                  : e.kind == Kind::MouseUp ? PointerEvent::Type::Up
+                                            : PointerEvent::Type::Move;
+      Input::PushPointer({type, 0, mouse_});
+      break;
+    }
+    case Kind::FingerDown:
+    case Kind::FingerMove:
+    case Kind::FingerUp: finger(e); break;
+    case Kind::Key: key(e.key, e.down); break;
+    case Kind::Text:
+      if (!e.text.empty()) Input::PushText(std::string(e.text));
+      break;
+    case Kind::PadAxis: {
+      float v = std::clamp(e.value, -1.0f, 1.0f);
+      if (e.axis == 0) pad_.x = v;
+      if (e.axis == 1) pad_.y = -v;  // pads report down as positive; the UI's y is up
+      Input::SetStick(ApplyDeadZone(pad_, kPadDeadZone));
+      break;
+    }
+    case Kind::PadRemoved:
+      pad_ = {};
+      Input::SetStick({});
+      break;
+  }
+}
+
+void InputMapper::finger(const HostInputEvent& e) {
+  using Kind = HostInputEvent::Kind;
+  Vector2 p{e.x * drawableWidth_, (1 - e.y) * drawableHeight_};
+  auto held = std::find_if(fingers_.begin(), fingers_.end(), [&](const HeldFinger& f) { return f.finger == e.finger; });
+  if (e.kind == Kind::FingerDown) {
+    if (held != fingers_.end()) return;  // a second down for the same finger: keep the first
+    // Pointer ids 1, 2, ... (0 is the mouse), the lowest free one, so ids stay small.
+    int id = 1;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const HeldFinger& f) { return f.id == id; })) ++id;
+    fingers_.push_back({e.finger, id, p});
+    Input::PushPointer({PointerEvent::Type::Down, id, p});
+    return;
+  }
+  if (held == fingers_.end()) return;  // touched down before the window had focus
+  held->position = p;
+  Input::PushPointer({e.kind == Kind::FingerUp ? PointerEvent::Type::Up : PointerEvent::Type::Move, held->id, p});
+  if (e.kind == Kind::FingerUp) fingers_.erase(held);
+}
+
+void InputMapper::key(KeyCode k, bool down) {
+  switch (k) {
+    case KeyCode::Left: case KeyCode::A: left_ = down; break;
+    case KeyCode::Right: case KeyCode::D: right_ = down; break;
+    case KeyCode::Up: case KeyCode::W: up_ = down; break;
+    case KeyCode::Down: case KeyCode::S: down_ = down; break;
+    default: break;
+  }
+  if (k != KeyCode::None) Input::PushKey(k, down);
+}
+
+void InputMapper::releaseAll() {
+  for (size_t i = 1; i < kKeys; ++i) {
+    auto k = static_cast<KeyCode>(i);
+    if (Input::GetKey(k)) Input::PushKey(k, false);
+  }
+  left_ = right_ = up_ = down_ = false;
+  if (mouseDown_) Input::PushPointer({PointerEvent::Type::Up, 0, mouse_});
+  mouseDown_ = false;
+  for (const HeldFinger& f : fingers_) Input::PushPointer({PointerEvent::Type::Up, f.id, f.position});
+  fingers_.clear();
+}
+
+Vector2 InputMapper::externalStick() const {
+  Vector2 v = KeyDirection(left_, right_, up_, down_) + ApplyDeadZone(pad_, kPadDeadZone);
+  float m = v.magnitude();
+  return m > 1 ? v / m : v;
+}
+
+void InputMapper::feedJoysticks(const Scene& scene, bool typing) {
+  Vector2 v = typing ? ApplyDeadZone(pad_, kPadDeadZone) : externalStick();
+  bool active = v != Vector2{};
+  if (!active && !externalActive_) return;  // the pointer has the stick
+  externalActive_ = active;
+  joysticks_.clear();
+  scene.findObjectsOfType<Joystick>(joysticks_);
+  for (Joystick* j : joysticks_) {
+    if (j->isActiveAndEnabled()) j->SetExternalInput(v);
+  }
+}
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Vector2.h"
@@ -29,8 +32,11 @@ class Input {
 
   /// Held now.
   [[nodiscard]] static bool GetKey(KeyCode key);
-  /// Pressed during this frame.
+  /// Pressed during this frame, and not used by the UI (an input field's editing keys).
   [[nodiscard]] static bool GetKeyDown(KeyCode key);
+  /// The UI took this frame's press of `key`: GetKeyDown reads false for the rest of the frame,
+  /// so Escape that ends a text edit does not also leave a screen.
+  static void ConsumeKeyDown(KeyCode key);
 
   /// A gamepad's left stick, each axis in [-1, 1]; zero without a gamepad.
   static void SetStick(Vector2 value);
@@ -50,5 +56,77 @@ class Input {
   /// Forgets everything (between tests and engines).
   static void Reset();
 };
+
+class Joystick;
+class Scene;
+
+/// An input event as a window host receives it, in its own terms (no SDL types), so that the
+/// mapping to the engine's input can be driven and tested without a window.
+struct HostInputEvent {
+  enum class Kind {
+    MouseDown, MouseMove, MouseUp,     // x, y: window coordinates (origin top left)
+    FingerDown, FingerMove, FingerUp,  // x, y: 0..1 of the window (origin top left); finger
+    Key,                               // key, down, repeat
+    Text,                              // text (UTF-8, only valid during the call)
+    PadAxis,                           // axis 0 = left stick x, 1 = left stick y (down positive); value in [-1, 1]
+    PadRemoved,                        // the pad's stick goes back to rest
+  };
+  Kind kind = Kind::MouseMove;
+  float x = 0, y = 0;
+  int64_t finger = 0;
+  KeyCode key = KeyCode::None;
+  bool down = false;
+  bool repeat = false;
+  int axis = 0;
+  float value = 0;
+  std::string_view text;
+};
+
+/// Turns a host's input events into the engine's input: pointers in drawable pixels with y up
+/// (through the window-to-drawable scale of a high-DPI screen), keys, typed text, and a
+/// direction for the on-screen stick from the arrow keys, WASD and a gamepad's left stick.
+class InputMapper {
+ public:
+  /// Gamepad stick travel (0..1) that reads as rest: worn sticks do not centre exactly.
+  static constexpr float kPadDeadZone = 0.2f;
+
+  /// The window's size in window coordinates and its drawable size in pixels.
+  void setViewport(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+  void handle(const HostInputEvent& e);
+  /// Releases everything held (focus went elsewhere: the key-ups will never come).
+  void releaseAll();
+
+  /// The direction the keys and the pad give now, within the unit circle, y up.
+  [[nodiscard]] Vector2 externalStick() const;
+  /// Hands the external direction to every active on-screen stick while keys or the pad are in
+  /// use, and rest once when they are let go, so that the pointer has the stick to itself
+  /// again. `typing` (an input field has focus) mutes the keys.
+  void feedJoysticks(const Scene& scene, bool typing);
+
+ private:
+  struct HeldFinger {
+    int64_t finger = 0;
+    int id = 0;
+    Vector2 position;
+  };
+  [[nodiscard]] Vector2 toPixels(float windowX, float windowY) const;
+  void finger(const HostInputEvent& e);
+  void key(KeyCode k, bool down);
+
+  float scaleX_ = 1, scaleY_ = 1;
+  float drawableWidth_ = 1280, drawableHeight_ = 720;
+  bool left_ = false, right_ = false, up_ = false, down_ = false;
+  Vector2 pad_;       // raw left stick, y up
+  bool mouseDown_ = false;
+  Vector2 mouse_;
+  std::vector<HeldFinger> fingers_;
+  bool externalActive_ = false;  // the last feed was not rest
+  std::vector<Joystick*> joysticks_;
+};
+
+/// A radial dead zone: rest inside `deadZone`, then the travel beyond it rescaled to 0..1.
+[[nodiscard]] Vector2 ApplyDeadZone(Vector2 stick, float deadZone);
+/// The direction of held arrow/WASD keys: each axis -1, 0 or 1, diagonals normalised.
+[[nodiscard]] Vector2 KeyDirection(bool left, bool right, bool up, bool down);
 
 }  // namespace engine

@@ -763,10 +763,12 @@ void Seafloor(Mesh& m) {
   m.frame = MeshFrame::Plane;
   Builder b(m);
   b.piece(MeshPart::Body);
-  // 160 wide, its sandy top at y = 0 with dunes, 10 deep.
+  // 160 wide, its sandy top at y = 0 with dunes, 10 deep. The dunes flatten out over the last
+  // 16 units of each end, so strips laid end to end with some overlap meet without a step.
   auto edges = [](float t, float& lo, float& hi) {
     float x = -80 + 160 * t;
-    hi = 0.35f * std::sin(x * 0.21f) + 0.18f * std::sin(x * 0.67f + 1.3f) + 0.08f * std::sin(x * 1.9f);
+    float flat = std::min(1.0f, (80 - std::fabs(x)) / 16.0f);
+    hi = (0.35f * std::sin(x * 0.21f) + 0.18f * std::sin(x * 0.67f + 1.3f) + 0.08f * std::sin(x * 1.9f)) * flat * flat * (3 - 2 * flat);
     lo = -10;
   };
   b.strip(-80, 80, 200, edges, {0.0f, 0.7f, 0.93f, 0.985f, 1.0f},
@@ -785,18 +787,19 @@ void Seafloor(Mesh& m) {
 
 void Water(Mesh& m) {
   m.frame = MeshFrame::Plane;
-  m.motion = MeshMotion::Shimmer;
+  m.motion = MeshMotion::Waves;
   Builder b(m);
   b.piece(MeshPart::Body);
-  // The surface seen from below: a bright wavy line over a glow that fades downwards.
+  // The surface seen from below: a bright wavy line over a glow that fades downwards. The
+  // glow's top is straight (only the thin line waves), so its rows are of one colour.
+  b.strip(-80, 80, 40, [](float, float& lo, float& hi) { lo = -1.6f; hi = -0.25f; }, {0.0f, 1.0f},
+          {Hex(0x6AC8F0, 0), Hex(0x8ADCF8, 70)});
   auto edges = [](float t, float& lo, float& hi) {
     float x = -80 + 160 * t;
     hi = 0.12f * std::sin(x * 0.9f) + 0.06f * std::sin(x * 2.3f);
-    lo = -1.6f;
+    lo = -0.25f;
   };
-  b.strip(-80, 80, 200, edges, {0.0f, 0.8f, 0.93f, 1.0f},
-          {Hex(0x6AC8F0, 0), Hex(0x8ADCF8, 70), Hex(0xC8F2FF, 150), Hex(0xEFFFFF, 210)});
-  b.piece(MeshPart::Body);
+  b.strip(-80, 80, 200, edges, {0.0f, 0.55f, 1.0f}, {Hex(0x8ADCF8, 70), Hex(0xC8F2FF, 150), Hex(0xEFFFFF, 210)});
   b.strip(-80, 80, 40, [](float, float& lo, float& hi) { lo = 0.1f; hi = 3.5f; }, {0.0f, 1.0f},
           {Hex(0x9ADCF2, 160), Hex(0xC8ECF8, 200)});
   b.mesh().length = 160;

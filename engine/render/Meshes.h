@@ -18,7 +18,7 @@ enum class MeshFrame : uint8_t {
 };
 
 /// Procedural motion a mesh gets besides its Animator state.
-enum class MeshMotion : uint8_t { None, Swim, Sway, Shimmer, Wobble, Burst };
+enum class MeshMotion : uint8_t { None, Swim, Sway, Waves, Shimmer, Wobble, Burst };
 
 /// What moves a piece of a mesh on its own (the tail swings, the jaw opens).
 enum class MeshPart : uint8_t { Body, Tail, Fin, Jaw, Mouth, Eye };

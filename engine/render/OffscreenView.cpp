@@ -8,9 +8,8 @@
 
 namespace engine {
 
-void OffscreenView::render(const EventSystem& events, Color clear, const Scene* world) {
+void OffscreenView::render(const EventSystem& events, Color clear) {
   renderer_.beginFrame(clear);
-  if (world) world_.draw(renderer_, *world, &ui_);
   ui_.draw(events);
   renderer_.endFrame();
   text_.endFrame();

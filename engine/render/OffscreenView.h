@@ -9,12 +9,10 @@
 #include "engine/render/SoftwareRenderBackend.h"
 #include "engine/render/TextCache.h"
 #include "engine/render/UIRenderer.h"
-#include "engine/render/WorldRenderer.h"
 
 namespace engine {
 
 class EventSystem;
-class Scene;
 
 /// An offscreen picture of the game: the software backend, its renderer, text cache and UI
 /// drawer together, for screenshots, tests and benchmarks.
@@ -23,22 +21,20 @@ class OffscreenView {
   OffscreenView(int width, int height, const FontFiles& fonts = FontFiles::Find())
       : backend_(width, height), renderer_(backend_), text_(backend_, fonts), ui_(renderer_, text_) {}
 
-  /// Draws one frame: the world of `world` when given (see WorldRenderer), then the UI.
-  void render(const EventSystem& events, Color clear = Color::black(), const Scene* world = nullptr);
+  /// Draws one frame of the UI.
+  void render(const EventSystem& events, Color clear = Color::black());
   /// The last frame as RGBA8 rows top to bottom.
   bool readPixels(std::vector<uint8_t>& out) { return backend_.readPixels(out); }
 
   [[nodiscard]] SoftwareRenderBackend& backend() noexcept { return backend_; }
   [[nodiscard]] Renderer& renderer() noexcept { return renderer_; }
   [[nodiscard]] TextCache& text() noexcept { return text_; }
-  [[nodiscard]] WorldRenderer& world() noexcept { return world_; }
 
  private:
   SoftwareRenderBackend backend_;
   Renderer renderer_;
   TextCache text_;
   UIRenderer ui_;
-  WorldRenderer world_;
 };
 
 /// Writes RGBA8 pixels (rows top to bottom) as a PNG file; false, with a log line, on failure.

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/FrameDrawer.h"
 #include "engine/render/OffscreenView.h"
 
 namespace engine {
@@ -24,7 +25,8 @@ void ScreenshotModule::endFrame() {
   taken_ = true;
   int w = Screen::width(), h = Screen::height();
   OffscreenView view(w, h);
-  view.render(engine_.eventSystem(), Color::black(), &engine_.scene());
+  FrameDrawer drawer(view.renderer(), view.text());
+  drawer.DrawFrame(engine_.scene(), engine_.eventSystem());
   std::vector<uint8_t> pixels;
   written_ = view.readPixels(pixels) && SavePng(file_, pixels, w, h);
   if (written_) {

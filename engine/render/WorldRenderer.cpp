@@ -253,10 +253,12 @@ void WorldRenderer::draw(Renderer& renderer, const Scene& scene, UIRenderer* wor
     if (!r->enabled()) continue;
     const Mesh* mesh = Meshes::Find(r->mesh);
     if (!mesh) continue;
-    items_.push_back({view.depthOf(r->transform().position()), r->sortingOrder, sequence, r, mesh});
+    items_.push_back({r->transform().position().z - view.position.z, r->sortingOrder, sequence, r, mesh});
   }
-  // Far to near; at one depth by sorting order, then in creation order (a decoration made
-  // after its fish lies on it).
+  // Far to near along the world's depth axis; at one depth by sorting order, then in creation
+  // order (a decoration made after its fish lies on it). Not by the distance along the view:
+  // the camera rig turns a little towards its target, and that would order the play plane's
+  // floor, rocks and weed by their x instead of by the sorting order they were given.
   std::sort(items_.begin(), items_.end(), [](const Item& x, const Item& y) {
     if (x.depth != y.depth) return x.depth > y.depth;
     if (x.sortingOrder != y.sortingOrder) return x.sortingOrder < y.sortingOrder;
@@ -342,7 +344,9 @@ void WorldRenderer::drawItem(Renderer& renderer, const WorldProjection& view, co
   const MeshRenderer& r = *item.renderer;
   const Mesh& mesh = *item.mesh;
   const Transform& t = r.transform();
-  if (item.depth < view.nearClip) return;
+  Vector3 pos = t.position();
+  float depth = view.depthOf(pos);
+  if (depth < view.nearClip) return;
 
   const Material* material = r.currentMaterial();
   Color tint = material ? material->color() : Color::white();
@@ -350,7 +354,6 @@ void WorldRenderer::drawItem(Renderer& renderer, const WorldProjection& view, co
   if (dissolve >= 1 || tint.a <= 0) return;
 
   // Where the mesh's coordinates go in the world: origin plus one axis per coordinate.
-  Vector3 pos = t.position();
   Vector3 scale = t.lossyScale();
   float ax = 0, ay = 0, bx = 0, by = 0;
   if (mesh.frame == MeshFrame::Creature) {
@@ -374,7 +377,7 @@ void WorldRenderer::drawItem(Renderer& renderer, const WorldProjection& view, co
   float reach = (mesh.length * 0.8f + 0.6f) * std::max(std::hypot(ax, ay), std::hypot(bx, by));
   float px = 0, py = 0;
   if (!view.project(pos, px, py)) return;
-  float pixelReach = reach * std::max(view.focalX, view.focalY) / item.depth;
+  float pixelReach = reach * std::max(view.focalX, view.focalY) / depth;
   if (px + pixelReach < 0 || px - pixelReach > static_cast<float>(renderer.width()) || py + pixelReach < 0 ||
       py - pixelReach > static_cast<float>(renderer.height())) {
     return;
@@ -435,7 +438,7 @@ void WorldRenderer::drawItem(Renderer& renderer, const WorldProjection& view, co
     burstTime = animator ? stateTime : activeTime(r, now);
     if (burstTime >= 1.0f) return;
   }
-  if (mesh.motion == MeshMotion::Shimmer) fade = 0.8f + 0.2f * std::sin(now * 0.9f + phase);
+  if (mesh.motion == MeshMotion::Shimmer || mesh.motion == MeshMotion::Waves) fade = 0.8f + 0.2f * std::sin(now * 0.9f + phase);
 
   const Mesh* host = mesh.onBody ? hostBody(r) : nullptr;
   BackendTexture texture = material && material->mainTexture ? renderer.textureFor(material->mainTexture) : 0;
@@ -500,8 +503,10 @@ void WorldRenderer::drawItem(Renderer& renderer, const WorldProjection& view, co
         case MeshMotion::Sway:
           p += 0.22f * q * q / length * FastSin(now * 1.3f + phase + q * 0.6f);
           break;
+        case MeshMotion::Waves:
+          if (q > -0.2f && q < 0.5f) q += 0.05f * FastSin(p * 1.1f + now * 1.7f);  // the surface line
+          break;
         case MeshMotion::Shimmer:
-          if (q > -0.5f && q < 0.5f) q += 0.05f * FastSin(p * 1.1f + now * 1.7f);
           p += q * 0.03f * std::sin(now * 0.4f + phase);
           break;
         case MeshMotion::Wobble: {

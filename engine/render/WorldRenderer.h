@@ -42,11 +42,12 @@ struct WorldProjection {
 /// (through the UIRenderer given). Its buffers are kept, so a steady frame allocates nothing.
 class WorldRenderer {
  public:
-  /// The sea's colour near the surface and in the deep, by world height.
-  Color shallowWater = Color::FromBytes(38, 120, 176);
-  Color deepWater = Color::FromBytes(6, 22, 58);
-  float surfaceY = 12;
-  float deepY = -36;
+  /// The sea's colour near the surface and at the floor, by world height (the defaults fit the
+  /// packaged level: surface at 36, sand at -46).
+  Color shallowWater = Color::FromBytes(44, 132, 190);
+  Color deepWater = Color::FromBytes(10, 36, 82);
+  float surfaceY = 36;
+  float deepY = -50;
 
   /// Adds the world to the renderer's current frame; nothing without a camera.
   void draw(Renderer& renderer, const Scene& scene, UIRenderer* worldCanvases = nullptr);
@@ -56,7 +57,7 @@ class WorldRenderer {
 
  private:
   struct Item {
-    float depth = 0;
+    float depth = 0;  // along the world's z from the camera
     int sortingOrder = 0;
     int sequence = 0;
     MeshRenderer* renderer = nullptr;

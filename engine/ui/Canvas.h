@@ -1,9 +1,11 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/core/Vector2.h"
 
 namespace engine {
 
+class Camera;
 class RectTransform;
 
 enum class RenderMode { ScreenOverlay, WorldSpace };
@@ -19,6 +21,8 @@ class Canvas : public Component {
   Vector2 referenceResolution{1920, 1080};
   /// 0 scales by width, 1 by height, in between a blend (in log space).
   float matchWidthOrHeight = 0.5f;
+  /// The camera a world-space canvas is seen through.
+  Weak<Camera> worldCamera;
 
   /// No canvas above it.
   [[nodiscard]] bool isRootCanvas() const;

@@ -151,8 +151,9 @@ void EventSystem::key(KeyCode k) {
     case KeyCode::End: f->MoveCaretToEnd(); break;
     case KeyCode::Return:
     case KeyCode::Escape: f->DeactivateInputField(); break;
-    default: break;
+    default: return;
   }
+  Input::ConsumeKeyDown(k);  // the field used it: the game does not see the press as well
 }
 
 void EventSystem::setFocus(InputField* field) {

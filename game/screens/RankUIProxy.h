@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
 
 class SharkStatistics;
 namespace engine {
@@ -27,4 +28,9 @@ class RankUIProxy : public engine::Component {
 
  protected:
   void awake() override;
+
+ private:
+  void TakeRect();
+
+  engine::Tween riseTw_;
 };

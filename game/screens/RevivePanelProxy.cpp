@@ -1,9 +1,110 @@
 #include "game/screens/RevivePanelProxy.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UITweens.h"
+#include "game/ads/AdCtrl.h"
+#include "game/screens/UIIngame.h"
+#include "game/shell/Send.h"
+#include "game/shell/WindowMgr.h"
+#include "game/world/sharks/AICtrl.h"
+#include "game/world/sharks/AIProxy.h"
+#include "game/world/sharks/SharkCtrl.h"
+#include "game/world/sharks/SharkStatistics.h"
 
-void RevivePanelProxy::Init() {}
-void RevivePanelProxy::Show() {}
-void RevivePanelProxy::ReviveBtn() {}
-void RevivePanelProxy::HomeBtn() {}
-void RevivePanelProxy::ShowNoAdsActive() {}
-void RevivePanelProxy::awake() {}
+using engine::Tweens;
+using engine::Vector3;
+
+namespace {
+
+template <class T>
+void SetActive(const engine::Weak<T>& widget, bool on) {
+  if (T* w = widget.get()) w->gameObject().setActive(on);
+}
+
+}  // namespace
+
+void RevivePanelProxy::awake() {
+  if (engine::Button* b = _reviveBtn.get()) b->onClick.AddListener([this] { ReviveBtn(); });
+  if (engine::Button* b = _homeBtn.get()) b->onClick.AddListener([this] { HomeBtn(); });
+}
+
+void RevivePanelProxy::Init() {
+  homeTw_.kill();
+  noAdsTw_.kill();
+  gameObject().setActive(false);
+  SetActive(_homeBtn, false);
+  SetActive(_reviveBtn, true);
+  SetActive(_noAdsShow, false);
+}
+
+void RevivePanelProxy::Show() {
+  homeTw_.kill();
+  if (SharkCtrl::Instance()->_ReviveCount <= 0) {
+    // The revive is offered first; the way out comes a little later.
+    homeTw_ = Tweens::DelayedCall(2.0f, [this] {
+                if (engine::Button* home = _homeBtn.get()) {
+                  home->transform().setLocalScale(Vector3::zero());
+                  home->gameObject().setActive(true);
+                  Tweens::Scale(home->transform(), Vector3::one(), 0.1f).setUnscaled();
+                }
+              }).setTarget(this);
+  } else {
+    SetActive(_reviveBtn, false);
+    if (engine::Button* home = _homeBtn.get()) {
+      home->transform().setLocalScale(Vector3::one());
+      home->gameObject().setActive(true);
+    }
+  }
+
+  const AIProxy* killer = AICtrl::Instance()->_AIKillPlayer.get();
+  const SharkStatistics* record = killer ? killer->_Statictis() : nullptr;
+  if (!record) {
+    engine::Log::Warning("RevivePanelProxy: no AI shark is recorded as the killer; the name stays as it was");
+  } else if (engine::Text* name = _name.get()) {
+    name->text = record->_Name;
+    name->color = record->_NameColor;
+  }
+
+  gameObject().setActive(true);
+  Tweens::Scale(transform(), Vector3::one(), 0.1f).setUnscaled();
+}
+
+void RevivePanelProxy::ReviveBtn() {
+  // Hidden first, so that one kill asks for one video at most.
+  SetActive(_reviveBtn, false);
+  AdCtrl::Instance()->ShowVideoAds(
+      [this] {
+        Send::SendMsg(SendType::Continue, EmptyArgs());
+        if (UIIngame* hud = UIIngame::Instance()) {
+          if (engine::Button* play = hud->_PlayBtn()) play->gameObject().setActive(true);
+        }
+        Tweens::Scale(transform(), Vector3::zero(), 0.1f).setUnscaled();
+        SharkCtrl::Instance()->_ReviveCount += 1;
+      },
+      [this] { ShowNoAdsActive(); });
+}
+
+void RevivePanelProxy::ShowNoAdsActive() {
+  engine::RectTransform* notice = _noAdsShow.get();
+  if (!notice) return;
+  noAdsTw_.kill();
+  const float x = notice->anchoredPosition.x;
+  notice->anchoredPosition = {x, _noAdsOriginY};
+  notice->gameObject().setActive(true);
+  noAdsTw_ = engine::UITweens::AnchoredPosition(*notice, {x, _noAdsOriginY + 200}, 0.3f)
+                 .setUnscaled()
+                 .onComplete([this] {
+                   noAdsTw_ = Tweens::DelayedCall(1.0f, [this] { SetActive(_noAdsShow, false); }).setTarget(this);
+                 });
+}
+
+void RevivePanelProxy::HomeBtn() {
+  WindowMgr::Instance().CloseWindow<UIIngame>();
+  // By name: the result screen is looked up like any window; a missing one is logged there.
+  WindowMgr::Instance().OpenWindow("UIWin");
+}

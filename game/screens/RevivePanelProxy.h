@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 class Button;
@@ -26,4 +27,9 @@ class RevivePanelProxy : public engine::Component {
 
  protected:
   void awake() override;
+
+ private:
+  // The delayed pop of the home button after a first kill, and the notice's slide and hide.
+  engine::Tween homeTw_;
+  engine::Tween noAdsTw_;
 };

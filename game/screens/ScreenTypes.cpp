@@ -10,6 +10,7 @@
 #include "game/screens/NameAIUIProxy.h"
 #include "game/screens/NameUIProxy.h"
 #include "game/screens/RankUIProxy.h"
+#include "game/screens/ResultScreenTypes.h"
 #include "game/screens/RevivePanelProxy.h"
 #include "game/screens/UIIngame.h"
 #include "game/screens/UIMain.h"
@@ -73,4 +74,5 @@ void RegisterScreenTypes() {
         .field("_noAdsShow", &RevivePanelProxy::_noAdsShow)
         .field("_noAdsOriginY", &RevivePanelProxy::_noAdsOriginY);
   });
+  RegisterResultScreenTypes();
 }

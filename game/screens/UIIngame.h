@@ -64,4 +64,8 @@ class UIIngame : public BaseWindowWrapper<UIIngame> {
 
  protected:
   void onDestroy() override;
+
+ private:
+  /// The countdown reached 0: the break panel, the match stops, the interstitial, then resume.
+  void StartHalfTimeBreak();
 };

@@ -6,6 +6,7 @@
 
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/UITweens.h"
 #include "game/data/FileHelper.h"
 #include "game/data/SongCtrl.h"
+#include "game/screens/UIIngame.h"
 #include "game/shell/CoDelegator.h"
 #include "game/shell/LocalSave.h"
 #include "game/shell/WindowMgr.h"
@@ -154,8 +156,7 @@ void UIMain::LoadClips() {
           if (_CountSong > 4) {
             if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
             WindowMgr::Instance().CloseWindow<UIMain>();
-            // FIXME: OpenWindow<UIIngame>() once the HUD exists; by name until then.
-            WindowMgr::Instance().OpenWindow("UIIngame");
+            WindowMgr::Instance().OpenWindow<UIIngame>();
           }
         },
         [this, attempt] {
@@ -174,6 +175,9 @@ void UIMain::ErrorDlSong() {
 }
 
 void UIMain::update() {
+  // Back (Escape) on the first screen leaves the game; an input field that used the key to end
+  // its edit has already taken the press.
+  if (hasOpen && engine::Input::GetKeyDown(engine::KeyCode::Escape)) engine::Application::Quit();
   engine::Text* progress = _progressText.get();
   engine::RectTransform* loading = _loadingPanel.get();
   if (!progress || !loading || !loading->gameObject().activeInHierarchy()) return;

@@ -4,7 +4,9 @@
 #include "engine/platform/Application.h"
 #include "engine/tween/Tweens.h"
 #include "game/data/RefDataMgr.h"
+#include "game/screens/UIIngame.h"
 #include "game/screens/UIMain.h"
+#include "game/screens/UIWin.h"
 #include "game/shell/CoDelegator.h"
 #include "game/shell/WindowMgr.h"
 #include "game/shell/Send.h"
@@ -71,8 +73,8 @@ void Launch::Win(const MsgArgs&) {
   SetState(GameplayState::Win);
   if (!winCallback) {
     winCallback = [] {
-      // FIXME: WindowMgr.CloseWindow<UIIngame>() then OpenWindow<UIWin>() once those screens exist.
-      if (engine::EventLog::enabled()) engine::EventLog::Write("result_screen");
+      WindowMgr::Instance().CloseWindow<UIIngame>();
+      WindowMgr::Instance().OpenWindow<UIWin>();
     };
   }
   engine::Tweens::DelayedCall(1.0f, winCallback, true);

@@ -34,6 +34,7 @@ engine::GameObject* ObjectInfo::Get() {
   }
   std::shared_ptr<const engine::Template> prefab = owner_->GetPrefab(path);
   if (!prefab) return nullptr;
+  ++created;
   return engine::Instantiate(*prefab, &owner_->transform());
 }
 

@@ -36,6 +36,8 @@ class ObjectInfo {
 
   FreeList canUseList;
   std::string path;  // the pool key, a resource path below "Prefab/"
+  /// Objects made for the key so far: the most that were ever in use at once.
+  int created = 0;
 
   /// The oldest free object, or a new one made from the key's template under the pool's
   /// object; null when the template is missing.

@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "game/screens/UICharacterProxy.h"
+#include "game/shell/ObjectPool.h"
 
 void UIRootTwoD::awake() {
   if (Instance) {
@@ -26,4 +28,19 @@ void UIRootTwoD::SortWindow(engine::Transform& winTransform, WindowType winType)
 
 void UIRootTwoD::DestroyFirstUI() {
   if (engine::GameObject* first = firstUI.get()) engine::Destroy(first);
+}
+
+void UIRootTwoD::SetCharacter(std::shared_ptr<UICharacterProxy>& cha) {
+  if (!character) {
+    ObjectPool* pool = ObjectPool::Instance.get();
+    engine::GameObject* go = pool ? pool->GetObj("Character/UICharacter") : nullptr;
+    if (!go) {
+      engine::Log::Error("UIRootTwoD: no menu character (Prefab/Character/UICharacter)");
+      cha = nullptr;
+      return;
+    }
+    character = std::make_shared<UICharacterProxy>(go, engine::Vector3::zero());
+  }
+  character->SetActive(false);
+  cha = character;
 }

@@ -25,4 +25,10 @@ class CameraCtrl : public SingletonComponent<CameraCtrl> {
   void SetDistance(int id, float value);
   /// Half-width and half-height of the visible part of the play plane z = 0.
   [[nodiscard]] engine::Vector2 CameraSize() const;
+
+ private:
+  /// Virtual camera `id`, or null after logging that `operation` has none to work on.
+  [[nodiscard]] engine::VirtualCamera* VirtualCameraAt(int id, const char* operation) const;
+
+  mutable bool reportedNoMain_ = false;  // the missing camera is reported once, not every spawn
 };

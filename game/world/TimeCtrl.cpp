@@ -1,7 +1,15 @@
 #include "game/world/TimeCtrl.h"
 
 #include "engine/core/Time.h"
+#include "game/screens/UIIngame.h"
 #include "game/shell/Send.h"
+
+namespace {
+
+// The HUD, made hidden on first use; null (logged once by the window manager) when it cannot be.
+UIIngame* Hud() { return BaseWindowWrapper<UIIngame>::Instance(); }
+
+}  // namespace
 
 void TimeCtrl::awake() {
   SingletonComponent<TimeCtrl>::awake();
@@ -16,7 +24,7 @@ void TimeCtrl::Init(const MsgArgs&) {
   _prepareHalfTime = _halfTime - 5;
   _30sRemaining = _duration - 30;
   _3sRemaining = _duration - 3;
-  // FIXME: UIIngame.SetTime(_duration - _timeCount) once the HUD exists.
+  if (UIIngame* hud = Hud()) hud->SetTime(_duration - _timeCount);
   _isShowPrepareHalfTime = false;
   _isShow30sRemain = false;
 }
@@ -27,15 +35,18 @@ void TimeCtrl::OnUpdate() {
   _cTimeShow += dt;
   if (_cTimeShow >= 1) {
     _cTimeShow = 0;
-    // FIXME: UIIngame.SetTime, and Set3sRemaining from _3sRemaining on, once the HUD exists.
+    if (UIIngame* hud = Hud()) {
+      hud->SetTime(_duration - _timeCount);
+      if (_timeCount >= _3sRemaining) hud->Set3sRemaining(_duration - _timeCount);
+    }
   }
   if (!_isShowPrepareHalfTime && _timeCount >= _prepareHalfTime) {
     _isShowPrepareHalfTime = true;
-    // FIXME: UIIngame.ShowPrepareHalfTime() once the HUD exists.
+    if (UIIngame* hud = Hud()) hud->ShowPrepareHalfTime();
   }
   if (!_isShow30sRemain && _timeCount >= _30sRemaining) {
     _isShow30sRemain = true;
-    // FIXME: UIIngame.Show30sRemain() once the HUD exists.
+    if (UIIngame* hud = Hud()) hud->Show30sRemain();
   }
   if (_timeCount >= _duration) Send::SendMsg(SendType::Win, EmptyArgs());
 }

@@ -73,6 +73,9 @@ TEST(MusicWav, LayersJoinInStepPauseAndResumeInTheRenderedOutput) {
     SongCtrl* songs = SongCtrl::Instance();
     auto now = [] { return static_cast<double>(engine::Time::unscaledTime()); };
 
+    // The music alone: with the match world handed back to the pool, no shark levels up (or
+    // is eaten) on its own and the layers join, pause and resume only when this test says.
+    Send::SendMsg(SendType::ResetResource, EmptyArgs());
     playAt = now();
     Send::SendMsg(SendType::Play, EmptyArgs());
     host.stepSeconds(3);

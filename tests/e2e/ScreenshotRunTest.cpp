@@ -1,26 +1,21 @@
 // The real executable writes a screenshot of its main screen and quits.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/assets/Resources.h"
+#include "support/GameRun.h"
 #include "support/TestHost.h"
 
 namespace {
 
 int RunGameQuietly(const std::string& args, std::string& output) {
-  std::string command = std::string(SHARK_BINARY) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) output.append(buf.data(), n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  test::RunResult r = test::RunGame(args);
+  output += r.output;
+  return r.exitCode;
 }
 
 // Width and height from a PNG's header chunk.

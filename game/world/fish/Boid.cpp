@@ -1,20 +1,171 @@
 #include "game/world/fish/Boid.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "game/shell/ObjectPool.h"
+#include "game/world/fish/BoidStatitics.h"
+#include "game/world/fish/BoidsManager.h"
+#include "game/world/fish/StarRenderer.h"
+#include "game/world/sharks/AICtrl.h"
+#include "game/world/sharks/AIProxy.h"
+#include "game/world/sharks/SharkCtrl.h"
+#include "game/world/sharks/SharkProxy.h"
 
-void Boid::Init(BoidsManager* _own) {}
-void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {}
-void Boid::UpdateNeighbors(const std::vector<Boid*>& boids, float dst) {}
-engine::Vector2 Boid::Seek(const engine::Transform& target, float weight) const { return {}; }
-engine::Vector2 Boid::Flee(const engine::Transform& target, float weight) const { return {}; }
-engine::Vector2 Boid::Separation(float weight) const { return {}; }
-engine::Vector2 Boid::Alignment(float weight) const { return {}; }
-engine::Vector2 Boid::LimitVelocity(engine::Vector2 v, float limit) { return {}; }
-engine::Vector2 Boid::LimitRotation(engine::Vector2 v, float maxAngle, float maxSpeed) const { return {}; }
-void Boid::CheckDie(const engine::Transform& target) {}
-void Boid::CheckDieAi() {}
-void Boid::BiteShark(const engine::Transform& target) {}
-void Boid::BiteAI() {}
-void Boid::RemoveBoid() {}
-void Boid::ResetResourse() {}
-void Boid::awake() {}
-engine::Vector2 Boid::SeekFlee(const engine::Transform&, const engine::Transform&, float) { return {}; }
+namespace {
+
+constexpr float kMinWeight = 0.0001f;
+constexpr float kDegToRad = 0.017453292f;
+// Below this squared speed a fish keeps its heading: a zero direction has no rotation.
+constexpr float kMinTurnSpeedSq = 0.0001f;
+// The fleeing hysteresis: start within 3 units of the shark, stop beyond 6.
+constexpr float kFleeStart = 3;
+constexpr float kFleeStop = 6;
+constexpr float kFleeFactor = 2.5f;
+constexpr size_t kTypicalSchoolCapacity = 16;
+
+engine::Vector2 PlanePosition(const engine::Transform& t) { return t.position().xy(); }
+
+}  // namespace
+
+void Boid::awake() {
+  engine::Transform& t = transform();
+  position = t.position().xy();
+  velocity = t.forward().xy();
+  statistic = gameObject().getComponent<BoidStatitics>();
+  // A school with the default settings holds at most 13 fish; making room when the fish is made
+  // keeps its first steering step in a match from allocating.
+  neighbors.reserve(kTypicalSchoolCapacity);
+}
+
+void Boid::Init(BoidsManager* _own) {
+  gameObject().setActive(true);
+  if (BoidStatitics* stat = statistic.get()) {
+    const int i = engine::Random::Range(0, 4);
+    transform().setLocalScale(engine::Vector3::one() * size[i]);
+    stat->Set_EXP(expes[i]);
+  }
+  own = _own;
+  isDie = false;
+  _aiCtrl = AICtrl::Instance();
+  if (StarRenderer* star = _starRenderer.get()) star->Init();
+}
+
+void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
+  if (isDie) return;
+  position = pos;
+  velocity = vel;
+  engine::Transform& t = transform();
+  t.setPosition(engine::Vector3(pos));
+  if (vel.sqrMagnitude() >= kMinTurnSpeedSq) {
+    t.setRotation(engine::Quaternion::LookRotation(engine::Vector3(vel.normalized()), engine::Vector3::up()));
+  }
+}
+
+void Boid::UpdateNeighbors(const std::vector<Boid*>& boids, float dst) {
+  neighbors.clear();
+  // Room for the whole school at its list's capacity, which stops growing after a school's first
+  // batches: a pooled fish moving between schools of different sizes allocates only once.
+  neighbors.reserve(boids.capacity());
+  const float dstSq = dst * dst;
+  for (Boid* other : boids) {
+    if (other == this) continue;
+    if ((PlanePosition(other->transform()) - position).sqrMagnitude() < dstSq) neighbors.push_back(other);
+  }
+}
+
+engine::Vector2 Boid::Seek(const engine::Transform& target, float weight) const {
+  if (weight < kMinWeight) return {};
+  return (PlanePosition(target) - position).normalized() * weight - velocity;
+}
+
+engine::Vector2 Boid::Flee(const engine::Transform& target, float weight) const {
+  if (weight < kMinWeight) return {};
+  return (position - PlanePosition(target)).normalized() * weight - velocity;
+}
+
+engine::Vector2 Boid::SeekFlee(const engine::Transform& targetFlee, const engine::Transform& target, float weight) {
+  if (weight < kMinWeight) return {};
+  const float d = engine::Vector2::Distance(position, PlanePosition(targetFlee));
+  isFlee = isFlee ? d <= kFleeStop : d <= kFleeStart;
+  return isFlee ? Flee(targetFlee, weight * kFleeFactor) : Seek(target, weight);
+}
+
+engine::Vector2 Boid::Separation(float weight) const {
+  engine::Vector2 sum;
+  for (const Boid* other : neighbors) {
+    const engine::Vector2 away = position - other->position;
+    const float distSq = away.sqrMagnitude();
+    // Two fish on the same spot have no direction to part in.
+    if (distSq <= 0) continue;
+    sum += away.normalized() / distSq;
+  }
+  return sum * weight;
+}
+
+engine::Vector2 Boid::Alignment(float weight) const {
+  if (neighbors.empty()) return {};
+  engine::Vector2 mean;
+  for (const Boid* other : neighbors) mean += other->velocity;
+  mean = mean / static_cast<float>(neighbors.size());
+  return (mean - velocity).normalized() * weight;
+}
+
+engine::Vector2 Boid::LimitVelocity(engine::Vector2 v, float limit) {
+  if (v.sqrMagnitude() <= limit * limit) return v;
+  return v.normalized() * limit;
+}
+
+engine::Vector2 Boid::LimitRotation(engine::Vector2 v, float maxAngle, float maxSpeed) const {
+  return engine::Vector3::RotateTowards(engine::Vector3(velocity), engine::Vector3(v), maxAngle * kDegToRad, maxSpeed)
+      .xy();
+}
+
+bool Boid::InReach(engine::Vector2 shark, engine::Vector2 fish, float reachSq) {
+  return (shark - fish).sqrMagnitude() <= reachSq;
+}
+
+void Boid::CheckDie(const engine::Transform& target) {
+  if (isDie) return;
+  if (!InReach(PlanePosition(target), position, eatReachSq)) return;
+  if (SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get()) player->Attack(this);
+  if (own) own->RemoveBoid(this);
+  isDie = true;
+}
+
+void Boid::CheckDieAi() {
+  if (isDie) return;
+  AICtrl* ai = _aiCtrl.get();
+  if (!ai) return;
+  for (AIProxy* shark : ai->_AIProxies) {
+    if (!shark || shark->_IsDie) continue;
+    if (!InReach(PlanePosition(shark->transform()), position, eatReachSq)) continue;
+    shark->Attack(this);
+    if (own) own->RemoveBoid(this);
+    isDie = true;
+    return;
+  }
+}
+
+void Boid::BiteShark(const engine::Transform& target) {
+  if (!InReach(PlanePosition(target), position, biteReachSq)) return;
+  if (SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get()) player->Poison();
+}
+
+void Boid::BiteAI() {
+  AICtrl* ai = _aiCtrl.get();
+  if (!ai) return;
+  for (AIProxy* shark : ai->_AIProxies) {
+    if (!shark || shark->_IsDie) continue;
+    if (InReach(PlanePosition(shark->transform()), position, biteReachSq)) shark->Poison();
+  }
+}
+
+void Boid::RemoveBoid() {
+  if (own) own->RemoveBoid(this);
+}
+
+void Boid::ResetResourse() {
+  if (ObjectPool* pool = ObjectPool::Instance.get()) pool->Reclaim(&gameObject());
+}

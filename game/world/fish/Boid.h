@@ -20,6 +20,9 @@ class Boid : public engine::Component {
  public:
   static constexpr int expes[4] = {1, 2, 3, 4};
   static constexpr float size[4] = {1.0f, 1.25f, 1.5f, 1.75f};
+  /// A shark eats a fish within 2.3 units, and a poison fish bites within about 1.41 (squared).
+  static constexpr float eatReachSq = 5.29f;
+  static constexpr float biteReachSq = 2;
 
   engine::Weak<BoidStatitics> statistic;
   engine::Vector2 position;
@@ -45,6 +48,8 @@ class Boid : public engine::Component {
   [[nodiscard]] engine::Vector2 Alignment(float weight) const;
   [[nodiscard]] static engine::Vector2 LimitVelocity(engine::Vector2 v, float limit);
   [[nodiscard]] engine::Vector2 LimitRotation(engine::Vector2 v, float maxAngle, float maxSpeed) const;
+  /// Contact in the x-y plane: the squared distance is at most `reachSq`.
+  [[nodiscard]] static bool InReach(engine::Vector2 shark, engine::Vector2 fish, float reachSq);
   /// Eaten by the player's shark?
   void CheckDie(const engine::Transform& target);
   /// Eaten by an AI shark? Only the first in list order within reach gets it.

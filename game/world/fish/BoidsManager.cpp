@@ -1,12 +1,161 @@
 #include "game/world/fish/BoidsManager.h"
 
+#include <algorithm>
+#include <string_view>
 
-void BoidsManager::Init() {}
-void BoidsManager::OnUpdate() {}
-void BoidsManager::Spawn() {}
-void BoidsManager::ControlBoids() {}
-void BoidsManager::ControlSpawn() {}
-void BoidsManager::ControlTarget() {}
-void BoidsManager::RandomTargetPos() {}
-void BoidsManager::RemoveBoid(Boid* boid) {}
-void BoidsManager::awake() {}
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "game/shell/ObjectPool.h"
+#include "game/shell/Util.h"
+#include "game/world/CameraCtrl.h"
+#include "game/world/LevelCtrl.h"
+#include "game/world/LevelProxy.h"
+#include "game/world/fish/Boid.h"
+#include "game/world/sharks/SharkCtrl.h"
+#include "game/world/sharks/SharkProxy.h"
+
+namespace {
+
+// Pool keys of the eight ordinary fish kinds, by kind number.
+constexpr std::string_view kFishKeys[8] = {"Gameplay/Boid0", "Gameplay/Boid1", "Gameplay/Boid2", "Gameplay/Boid3",
+                                           "Gameplay/Boid4", "Gameplay/Boid5", "Gameplay/Boid6", "Gameplay/Boid7"};
+// How far beyond the view's edge a fish pushed out of the view appears.
+constexpr float kOutsideViewMargin = 2;
+
+}  // namespace
+
+void BoidsManager::awake() {
+  // A school without its marker children still works: the markers start on the school itself.
+  auto marker = [this](engine::Weak<engine::Transform>& field, std::string_view childName) {
+    if (field) return;
+    field = Util::GetChildControl<engine::Transform>(&gameObject(), childName);
+    if (field) return;
+    engine::Log::Warning("BoidsManager on " + gameObject().name + " has no child \"" + std::string(childName) +
+                         "\"; one is made at the school");
+    engine::GameObject* made = gameObject().scene().createGameObject(std::string(childName));
+    made->transform().setParent(&transform(), false);
+    field = &made->transform();
+  };
+  marker(target, "targer");
+  marker(spawnPos, "spawnPos");
+}
+
+void BoidsManager::Init() {
+  tCountRdTarget = 0;
+  tCountSpawn = intervalSpawn + 1;  // the first update of the match spawns at once
+  boids.clear();
+  IsActive = false;
+  rdTimeTarget = engine::Random::Range(intervalRdTarget - 1, intervalRdTarget + 1);
+}
+
+void BoidsManager::OnUpdate() {
+  if (!shark) {
+    if (SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get()) shark = &player->transform();
+  }
+  ControlSpawn();
+  if (IsActive) {
+    ControlTarget();
+    ControlBoids();
+    IsActive = false;
+  }
+}
+
+void BoidsManager::ControlSpawn() {
+  tCountSpawn += engine::Time::deltaTime();
+  if (tCountSpawn >= intervalSpawn) {
+    tCountSpawn = 0;
+    Spawn();
+  }
+}
+
+void BoidsManager::ControlTarget() {
+  tCountRdTarget += engine::Time::deltaTime();
+  if (tCountRdTarget >= rdTimeTarget) {
+    tCountRdTarget = 0;
+    rdTimeTarget = engine::Random::Range(intervalRdTarget - 1, intervalRdTarget + 1);
+    RandomTargetPos();
+  }
+}
+
+void BoidsManager::RandomTargetPos() {
+  engine::Transform* point = target.get();
+  if (!point) return;
+  const engine::Vector3 school = transform().position();
+  // Two statements: the draws must come in a fixed order, x first.
+  const float x = engine::Random::Range(school.x - widthSpawn, school.x + widthSpawn);
+  const float y = engine::Random::Range(school.y - heightSpawn, school.y + heightSpawn);
+  const float z = spawnPos ? spawnPos->position().z : point->position().z;
+  point->setPosition({x, y, z});
+}
+
+void BoidsManager::Spawn() {
+  if (static_cast<int>(boids.size()) >= maxBois) return;
+  const engine::Transform* sharkTrf = shark.get();
+  ObjectPool* pool = ObjectPool::Instance.get();
+  if (!sharkTrf || !pool) return;
+
+  const int n = engine::Random::Range(minSpawn, maxSpawn);
+  const engine::Vector2 view = CameraCtrl::Instance()->CameraSize();
+  const engine::Vector2 s = sharkTrf->position().xy();
+  const engine::Vector3 school = transform().position();
+  const LevelProxy* level = LevelCtrl::Instance()->_LevelProxy();
+
+  for (int i = 0; i < n; ++i) {
+    const int kind = engine::Random::Range(0, 8);
+    engine::GameObject* go = pool->GetObj(kFishKeys[kind]);
+    if (!go) continue;  // the pool has reported the missing template
+    Boid* boid = go->getComponent<Boid>();
+    if (!boid) {
+      engine::Log::Error("The fish template " + go->name + " has no Boid");
+      pool->Reclaim(go);
+      continue;
+    }
+
+    // Each coordinate is pushed out of the view on its own, so a fish never appears on screen.
+    float x = engine::Random::Range(school.x - widthSpawn, school.x + widthSpawn);
+    if (s.x - view.x < x && x < s.x + view.x) {
+      x = engine::Random::value() < 0.5f ? s.x - view.x - kOutsideViewMargin : s.x + view.x + kOutsideViewMargin;
+    }
+    float y = engine::Random::Range(school.y - heightSpawn, school.y + heightSpawn);
+    if (s.y - view.y < y && y < s.y + view.y) {
+      y = engine::Random::value() < 0.5f ? s.y - view.y - kOutsideViewMargin : s.y + view.y + kOutsideViewMargin;
+    }
+    if (level && y > level->_Limit().yMax()) y = s.y - view.y - kOutsideViewMargin;
+
+    boid->Init(this);
+    boid->UpdateBoid({x, y}, go->transform().right().xy());
+    boids.push_back(boid);
+  }
+}
+
+void BoidsManager::ControlBoids() {
+  const engine::Transform* sharkTrf = shark.get();
+  const engine::Transform* point = target.get();
+  if (!sharkTrf || !point) return;
+  const float dt = engine::Time::deltaTime();
+  for (size_t i = 0; i < boids.size();) {
+    Boid* boid = boids[i];
+    boid->UpdateNeighbors(boids, NeighborDistance);
+    const engine::Vector2 s = boid->SeekFlee(*sharkTrf, *point, SeekWeighs);
+    const engine::Vector2 a = boid->Alignment(AlignmentWeighs);
+    engine::Vector2 v = boid->velocity + (s + a) * Speed * dt;
+    v = Boid::LimitVelocity(v, MaxVelocty);
+    v = boid->LimitRotation(v, MaxRotationAngle, MaxVelocty);
+    boid->UpdateBoid(boid->position + v, v);
+    boid->CheckDie(*sharkTrf);
+    boid->CheckDieAi();
+    // An eaten fish has left the list: the next fish now sits at this index.
+    if (i < boids.size() && boids[i] == boid) ++i;
+  }
+}
+
+void BoidsManager::RemoveBoid(Boid* boid) {
+  auto it = std::find(boids.begin(), boids.end(), boid);
+  if (it == boids.end()) return;
+  boid->ResetResourse();
+  boids.erase(it);
+}

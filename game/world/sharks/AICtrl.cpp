@@ -1,9 +1,40 @@
 #include "game/world/sharks/AICtrl.h"
 
+#include <algorithm>
+#include <array>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "game/shell/ObjectPool.h"
 #include "game/shell/Send.h"
+#include "game/world/LevelCtrl.h"
+#include "game/world/LevelProxy.h"
+#include "game/world/sharks/AIProxy.h"
+#include "game/world/sharks/RankCtrl.h"
+
+namespace {
+
+constexpr int kSharkCount = 6;
+
+// The centre of grid cell i of the arena's three columns and two rows, filled column by column.
+engine::Vector3 GridCell(const engine::Rect& limit, int i) {
+  const int c = i / 2;
+  const int r = i % 2;
+  return {limit.x + limit.width / 6 + static_cast<float>(c) * limit.width / 3,
+          limit.y + limit.height / 4 + static_cast<float>(r) * limit.height / 2, 0};
+}
+
+}  // namespace
 
 void AICtrl::awake() {
   SingletonComponent<AICtrl>::awake();
+  // The scene's ranking, if it is there already; a controller made on its own (tests, tools)
+  // should not bring a ranking object into the scene just by being created.
+  _rankCtrl = engine::Engine::Get().scene().findObjectOfType<RankCtrl>();
+  _AIProxies.clear();
   Send::RegisterMsg(SendType::Init, BroadcastCallBack(this, &AICtrl::Init));
   Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, &AICtrl::Continue));
   Send::RegisterMsg(SendType::ResetResource, BroadcastCallBack(this, &AICtrl::ResetResource));
@@ -15,13 +46,72 @@ void AICtrl::onDestroy() {
   Send::UnregisterMsg(SendType::ResetResource, BroadcastCallBack(this, &AICtrl::ResetResource));
 }
 
-void AICtrl::OnUpdate() {}
+void AICtrl::OnUpdate() {
+  if (_AIProxies.empty()) return;
+  _playerEaten = false;
+  for (AIProxy* ai : _AIProxies) {
+    ai->_IsActive = true;
+    ai->OnUpdate();
+  }
+}
 
-void AICtrl::Init(const MsgArgs&) {}
+void AICtrl::Init(const MsgArgs&) {
+  // A set-up without a reset before it gives the previous match's sharks back first.
+  if (!_AIProxies.empty()) ResetResource(EmptyArgs());
+  _playerEaten = false;
 
-void AICtrl::Continue(const MsgArgs&) {}
+  // Six different table entries, in the order each was first drawn.
+  std::array<int, kSharkCount> names{};
+  int drawn = 0;
+  while (drawn < kSharkCount) {
+    const int index = engine::Random::Range(0, static_cast<int>(_name.size()));
+    if (std::find(names.begin(), names.begin() + drawn, index) == names.begin() + drawn)
+      names[static_cast<size_t>(drawn++)] = index;
+  }
 
-void AICtrl::ResetResource(const MsgArgs&) {}
+  _levelCtrl = LevelCtrl::Instance();
+  LevelProxy* level = _levelCtrl->_LevelProxy();
+  ObjectPool* pool = ObjectPool::Instance.get();
+  if (!level || !pool) return;  // no match world to set up
+  if ((_nameColors.size() < kSharkCount || _textureSharks.size() < kSharkCount) && !shortSettingsReported_) {
+    shortSettingsReported_ = true;
+    engine::Log::Error("AICtrl needs six name colours and six textures on " + gameObject().name +
+                       "; the sharks past the last one get white and no texture");
+  }
+  if (!_rankCtrl) _rankCtrl = RankCtrl::Instance();
+  RankCtrl* rank = _rankCtrl.get();
+
+  const engine::Rect limit = level->_Limit();
+  for (int i = 0; i < kSharkCount; ++i) {
+    engine::GameObject* go = pool->GetObj(aiPath);
+    AIProxy* ai = go ? go->getComponent<AIProxy>() : nullptr;
+    if (!ai) {
+      if (go) engine::Log::Error(std::string("AI shark template without an AIProxy: ") + aiPath);
+      return;  // the pool has reported a missing template
+    }
+    const auto slot = static_cast<size_t>(i);
+    const engine::Color color = slot < _nameColors.size() ? _nameColors[slot] : engine::Color::white();
+    std::shared_ptr<const engine::Texture> texture =
+        slot < _textureSharks.size() ? _textureSharks[slot] : nullptr;
+    ai->Init(GridCell(limit, i), color, std::move(texture), _name[static_cast<size_t>(names[slot])]);
+    _AIProxies.push_back(ai);
+    if (ai->_statictis) rank->_Statistics.push_back(ai->_statictis);  // a broken template has none
+  }
+}
+
+void AICtrl::Continue(const MsgArgs&) {
+  LevelCtrl* levelCtrl = _levelCtrl ? _levelCtrl.get() : LevelCtrl::Instance();
+  LevelProxy* level = levelCtrl->_LevelProxy();
+  if (!level) return;
+  const engine::Rect limit = level->_Limit();
+  for (size_t i = 0; i < _AIProxies.size(); ++i)
+    _AIProxies[i]->transform().setPosition(GridCell(limit, static_cast<int>(i)));
+}
+
+void AICtrl::ResetResource(const MsgArgs&) {
+  for (AIProxy* ai : _AIProxies) ai->ResetResource();
+  _AIProxies.clear();
+}
 
 const std::array<const char*, 129> AICtrl::_name = {
     "WindyGod",     "Elactix",     "Toxic",        "Swift",       "SwiftFox",     "Mind",          "Ionic",

@@ -33,6 +33,9 @@ class AICtrl : public SingletonComponent<AICtrl> {
   engine::Weak<RankCtrl> _rankCtrl;
   /// The AI shark that ate the player most recently.
   engine::Weak<AIProxy> _AIKillPlayer;
+  /// The player was eaten in the current physics step: the match is over, and a second shark
+  /// within reach in the same step does not eat it (nor end the match) again.
+  bool _playerEaten = false;
 
   [[nodiscard]] const std::shared_ptr<const engine::Material>& _SharkDefaultMat() const noexcept {
     return _sharkDefaultMat;
@@ -52,4 +55,7 @@ class AICtrl : public SingletonComponent<AICtrl> {
  protected:
   void awake() override;
   void onDestroy() override;
+
+ private:
+  bool shortSettingsReported_ = false;
 };

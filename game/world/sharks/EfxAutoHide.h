@@ -6,8 +6,11 @@
 class EfxAutoHide : public engine::Component {
  public:
   float time = 1;
+  /// A wait of `time` seconds, made at creation.
+  engine::WaitSeconds wait{0};
 
  protected:
+  void awake() override;
   void onEnable() override;
 
  private:

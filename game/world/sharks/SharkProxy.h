@@ -65,7 +65,13 @@ class SharkProxy : public engine::Component {
   void ResetResource();
   /// The AI sharks within reach that this shark out-points are eaten (last to first).
   void CheckDieVsAi();
+  /// The camera's framing distance for a shark of uniform scale `scale`: from minSizeCam at
+  /// minScale to maxSizeCam at maxScale, held at the ends.
+  [[nodiscard]] float CameraDistanceFor(float scale) const;
 
  protected:
   void awake() override;
+
+ private:
+  void StopDeathEffect();
 };

@@ -42,6 +42,35 @@ TEST(AudioSourcePlayback, PlaysFromTheSetPositionAndReportsTheNextSampleToBeHear
   }
 }
 
+// With fades, a start rises over the fade and a pause falls over it from where the source
+// stopped, while the reported positions stay exactly those of a hard cut.
+TEST(AudioSourcePlayback, FadesShapeStartsAndPausesWithoutMovingThePosition) {
+  test::AudioRig rig;
+  std::vector<float> level(44100 * 2, 0.5f);
+  AudioSource* source =
+      rig.addSource("layer", std::make_shared<const engine::AudioClip>("flat", std::move(level)));
+  source->fadeSamples = 256;
+  source->Play();
+  rig.step();
+  EXPECT_NEAR(rig.left(0), 0.5f / 256, 1e-6f);
+  EXPECT_LT(rig.left(100), rig.left(200));
+  EXPECT_FLOAT_EQ(rig.left(255), 0.5f);
+  EXPECT_FLOAT_EQ(rig.left(kFrame - 1), 0.5f);
+
+  source->Pause();
+  rig.step();
+  EXPECT_EQ(source->timeSamples(), kFrame);
+  EXPECT_FLOAT_EQ(rig.left(kFrame), 0.5f);  // the tail starts at full level...
+  EXPECT_GT(rig.left(kFrame + 128), 0.2f);
+  EXPECT_LT(rig.left(kFrame + 255), 0.01f);  // ...and is gone after the fade
+  EXPECT_TRUE(rig.silent(kFrame + 256, rig.frames()));
+
+  source->UnPause();
+  rig.step();
+  EXPECT_EQ(source->timeSamples(), 2 * kFrame);
+  EXPECT_LT(rig.left(2 * kFrame), 0.01f);
+}
+
 TEST(AudioSourcePlayback, WithoutLoopStopsAtTheEndAndRewinds) {
   test::AudioRig rig;
   AudioSource* source = rig.addSource("jingle", RampClip(1000));

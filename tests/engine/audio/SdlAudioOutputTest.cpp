@@ -62,3 +62,30 @@ TEST(SdlAudioOutput, OpensAtTheFirstFrameAndPlaysTheMixWithoutGaps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlAudioOutput, ReopensWhenItsDeviceIsRemoved) {
+  test::TempDir dir;
+  const std::string raw = (dir.path() / "device.raw").string();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+
+  test::TestHost host;
+  auto output = std::make_unique<engine::SdlAudioOutput>();
+  engine::SdlAudioOutput* device = output.get();
+  AudioMixer mixer(host.engine(), std::move(output));
+  host.step();
+  if (!device->isOpen()) GTEST_SKIP() << "this SDL build cannot open its disk audio driver";
+  const uint32_t first = device->deviceId();
+
+  device->deviceRemoved(first + 1);  // some other device
+  EXPECT_EQ(device->deviceId(), first);
+
+  device->deviceRemoved(first);
+  EXPECT_FALSE(device->isOpen());
+  host.step();
+  EXPECT_TRUE(device->isOpen()) << "the default device opens again at the next frame";
+}
+
+}  // namespace

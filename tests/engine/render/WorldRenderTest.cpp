@@ -14,6 +14,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Meshes.h"
+#include "engine/render/FrameDrawer.h"
 #include "engine/render/OffscreenView.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -53,7 +54,7 @@ class WorldRenderTest : public ::testing::Test {
   }
 
   void render() {
-    view.render(host.engine().eventSystem(), Color::black(), &host.scene());
+    frame.DrawFrame(host.scene(), host.engine().eventSystem());
     ASSERT_TRUE(view.readPixels(pixels));
   }
 
@@ -78,6 +79,7 @@ class WorldRenderTest : public ::testing::Test {
 
   test::TestHost host;
   OffscreenView view{kWidth, kHeight};
+  FrameDrawer frame{view.renderer(), view.text()};
   std::vector<uint8_t> pixels;
 };
 
@@ -247,7 +249,7 @@ TEST_F(WorldRenderTest, FullSceneDrawsEveryKind) {
   }
   host.stepSeconds(0.25);
   render();
-  EXPECT_GT(view.world().lastDrawn(), 50);
+  EXPECT_GT(frame.world().lastDrawn(), 50);
   if (const char* file = std::getenv("SHARK_WORLD_PNG")) {
     EXPECT_TRUE(SavePng(file, pixels, kWidth, kHeight));
   }

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/Input.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
@@ -222,6 +223,31 @@ TEST_F(UIMainTest, TheStoredLevelPicksTheSongAndWrapsAroundTheList) {
   for (const char* f : {"Abyss1.mp3", "Abyss2.mp3", "Abyss3.mp3", "Abyss4.mp3", "Abyss.mp3"}) {
     EXPECT_EQ(requests[f], 1) << f;
   }
+}
+
+}  // namespace
+
+namespace {
+
+void PressKey(test::TestHost& host, engine::KeyCode key) {
+  engine::Input::PushKey(key, true);
+  engine::Input::PushKey(key, false);
+  host.step();
+}
+
+TEST_F(UIMainTest, EscapeLeavesTheGameFromTheMainScreenOnlyOnceNoEditUsesIt) {
+  ui->_nameInput->ActivateInputField();
+  PressKey(host, engine::KeyCode::Escape);
+  EXPECT_FALSE(ui->_nameInput->isFocused());
+  EXPECT_FALSE(host.engine().quitRequested()) << "the press ended the edit and went no further";
+
+  WindowMgr::Instance().CloseWindow<UIMain>();
+  PressKey(host, engine::KeyCode::Escape);
+  EXPECT_FALSE(host.engine().quitRequested()) << "the main screen is closed";
+
+  WindowMgr::Instance().OpenWindow<UIMain>();
+  PressKey(host, engine::KeyCode::Escape);
+  EXPECT_TRUE(host.engine().quitRequested());
 }
 
 }  // namespace

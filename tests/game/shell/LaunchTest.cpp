@@ -15,6 +15,8 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "game/data/RefDataMgr.h"
+#include "game/screens/UIIngame.h"
+#include "game/screens/UIWin.h"
 #include "game/shell/CoDelegator.h"
 #include "game/shell/Launch.h"
 #include "game/shell/LoadSceneMgr.h"
@@ -87,6 +89,9 @@ TEST_F(LaunchTest, CreationAttachesTheRunnerKeepsTheObjectAndSetsTheFrameRate) {
 TEST_F(LaunchTest, TheOpeningSequenceRunsOnTheFirstFrameAndSendsInitOnce) {
   test::BusProbe init{"init"};
   init.listen(SendType::Init);
+  // The HUD hears Lose from its creation, which the clock's reset at Init would otherwise
+  // bring about during this frame.
+  ASSERT_NE(UIIngame::Instance(), nullptr);
   size_t before[std::size(kLaunchKinds)];
   for (size_t i = 0; i < std::size(kLaunchKinds); ++i) before[i] = Listed(kLaunchKinds[i]);
   EXPECT_EQ(log.count("RefDataMgr Init"), 0);
@@ -298,22 +303,24 @@ TEST_F(LaunchTest, TheResultScreenFollowsAWinAfterOneSecondOfUnscaledTime) {
   Post(SendType::Win);
 
   host.stepSeconds(0.9);
-  EXPECT_TRUE(EventsOfKind(events, "result_screen").empty());
+  EXPECT_TRUE(EventsOfKind(events, "result").empty());
   host.stepSeconds(0.2);
-  std::vector<nlohmann::json> shown = EventsOfKind(events, "result_screen");
+  std::vector<nlohmann::json> shown = EventsOfKind(events, "result");
   ASSERT_EQ(shown.size(), 1u);
   const double after = shown[0]["t"].get<double>() - wonAt;
   EXPECT_GE(after, 1.0 - 1e-4);
   EXPECT_LE(after, 1.0 + engine::HeadlessHost::kFrameSeconds + 1e-4);
 
-  // The next match's win switches again, once.
+  EXPECT_EQ(shown[0]["outcome"], "win");
+
+  // The next match, begun from the result screen's home button, switches again, once.
   engine::Time::setTimeScale(1);
-  Post(SendType::Init);
+  UIWin::Instance()->Home();
   Post(SendType::Play);
   host.step(10);
   Post(SendType::Win);
   host.stepSeconds(3);
-  EXPECT_EQ(EventsOfKind(events, "result_screen").size(), 2u);
+  EXPECT_EQ(EventsOfKind(events, "result").size(), 2u);
 }
 
 TEST_F(LaunchTest, TheEventsFileRecordsBusSendsAndStateChanges) {

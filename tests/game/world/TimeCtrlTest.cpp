@@ -1,7 +1,11 @@
-// The match clock on its own: what Init resets and when the match ends.
+// The match clock on its own (what Init resets, when the match ends), then with the HUD it drives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/core/Time.h"
+#include "game/screens/HudScene.h"
 #include "game/support/BusProbe.h"
 #include "game/world/TimeCtrl.h"
 #include "support/TestHost.h"
@@ -106,6 +110,47 @@ TEST_F(TimeCtrlTest, AShortMatchStartsBothAnnouncementsInItsFirstStep) {
   clock->OnUpdate();
   EXPECT_TRUE(clock->_isShowPrepareHalfTime);
   EXPECT_TRUE(clock->_isShow30sRemain);
+}
+
+class TimeCtrlHudTest : public testing::Test, public test::HudScene {};
+
+TEST_F(TimeCtrlHudTest, TheClockRefreshesTheHudOnceASecondAndStartsItsAnnouncementsOnTime) {
+  TimeCtrl* clock = TimeCtrl::Instance();
+  hud->_timeTxt->text.clear();
+  Send::SendMsg(SendType::Init, EmptyArgs());
+  EXPECT_EQ(hud->_timeTxt->text, "02:00");
+
+  // The match time at which each thing first happened.
+  float countdownAt = -1, noticeAt = -1, finalSecondsAt = -1;
+  float lastChange = 0;
+  float shortestGap = 1e9f;
+  int changes = 0;
+  std::string shown = hud->_timeTxt->text;
+  auto mark = [&](float& at, bool happened) {
+    if (at < 0 && happened) at = clock->_timeCount;
+  };
+  while (clock->_timeCount < clock->_duration) {
+    clock->OnUpdate();
+    if (hud->_timeTxt->text != shown) {
+      shown = hud->_timeTxt->text;
+      shortestGap = std::min(shortestGap, clock->_timeCount - lastChange);
+      lastChange = clock->_timeCount;
+      ++changes;
+    }
+    mark(countdownAt, Shown(hud->_halfTimeRect));
+    mark(noticeAt, Shown(hud->_30sRemainPanel));
+    mark(finalSecondsAt, Shown(hud->_30sRemainTxt));
+  }
+  EXPECT_GE(shortestGap, 0.999f);
+  EXPECT_GE(changes, 115);
+  EXPECT_EQ(hud->_timeTxt->text, "00:00");
+  EXPECT_GE(countdownAt, 55.0f);
+  EXPECT_LT(countdownAt, 55.03f);
+  EXPECT_GE(noticeAt, 90.0f);
+  EXPECT_LT(noticeAt, 90.03f);
+  EXPECT_GE(finalSecondsAt, 117.0f);
+  EXPECT_LT(finalSecondsAt, 118.05f);
+  EXPECT_EQ(hud->_30sRemainTxt->text, hud->_timeTxt->text);
 }
 
 }  // namespace

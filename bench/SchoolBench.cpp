@@ -1,0 +1,204 @@
+// The fish simulation: one steering step of a school, and the level's per-frame pass over a
+// level of twenty chunks, with heap allocations per call once warm.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/HeadlessHost.h"
+#include "engine/render/Camera.h"
+#include "engine/render/VirtualCamera.h"
+#include "game/shell/ISingleton.h"
+#include "game/shell/ObjectPool.h"
+#include "game/world/CameraCtrl.h"
+#include "game/world/LevelCtrl.h"
+#include "game/world/LevelProxy.h"
+#include "game/world/WorldTypes.h"
+#include "game/world/fish/BoidsChunk.h"
+#include "game/world/fish/BoidsManager.h"
+#include "game/world/sharks/AICtrl.h"
+#include "game/world/sharks/AIProxy.h"
+#include "game/world/sharks/SharkCtrl.h"
+#include "game/world/sharks/SharkProxy.h"
+#include "game/world/sharks/SharkStatistics.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kChunks = 20;
+
+std::string SchoolNode(const std::string& type, float x, float y) {
+  return R"({"name": "School", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
+         R"(, 0], "components": [{"type": ")" + type +
+         R"("}], "children": [{"name": "targer"}, {"name": "spawnPos"}]})";
+}
+
+/// Twenty chunks 20 units apart along x, each with an ordinary school and every fourth with a
+/// poison swarm as well, like a long level seen from one end to the other.
+std::string LevelTemplate() {
+  std::string chunks;
+  for (int i = 0; i < kChunks; ++i) {
+    const float x = static_cast<float>(i - kChunks / 2) * 20;
+    std::string schools = SchoolNode("BoidsManager", 0, 18);
+    if (i % 4 == 0) schools += ", " + SchoolNode("PoisionBoidsManager", 0, -25);
+    if (!chunks.empty()) chunks += ", ";
+    chunks += R"({"name": "Chunk", "position": [)" + std::to_string(x) +
+              R"(, 0, 0], "components": [{"type": "BoidsChunk"}], "children": [)" + schools + "]}";
+  }
+  return R"({"template": {"name": "Level1", "components": [{"type": "LevelProxy", "limit": [-220, -60, 440, 120]}],
+      "children": [)" + chunks + "]}}";
+}
+
+/// A match world built in code: the pool over a temporary resources folder, the player's shark
+/// with its record, six AI sharks far from the fish, and the camera the spawner asks. There is no
+/// HUD or music content, so the shark's first level-ups log what they miss.
+class WorldFixture {
+ public:
+  WorldFixture() {
+    engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    RegisterWorldTypes();
+    dir_ = fs::temp_directory_path() / ("sharkarena-school-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir_ / "Prefab/Gameplay");
+    fs::create_directories(dir_ / "Prefab/Level");
+    for (int kind = 0; kind <= 8; ++kind) {
+      std::ofstream(dir_ / ("Prefab/Gameplay/Boid" + std::to_string(kind) + ".json"))
+          << R"({"template": {"name": "Fish", "components": [{"type": "Boid"}, {"type": "BoidStatitics"}]}})";
+    }
+    for (const char* side : {"LimitLeft", "LimitRight"}) {
+      std::ofstream(dir_ / "Prefab/Gameplay" / (std::string(side) + ".json")) << R"({"template": {"name": "Rocks"}})";
+    }
+    std::ofstream(dir_ / "Prefab/Level/Level1.json") << LevelTemplate();
+    engine::Resources::SetPackagedFolder(dir_.string());
+
+    engine::Scene& scene = engine_.scene();
+    scene.createGameObject("ObjectPool")->addComponent<ObjectPool>();
+    engine::GameObject* sharkObject = scene.createGameObject("Shark");
+    SharkStatistics* record = sharkObject->addComponent<SharkStatistics>();
+    record->_isAi = false;
+    shark = sharkObject->addComponent<SharkProxy>();
+    shark->_statictis = record;
+    SharkCtrl::Instance()->_SharkProxy = shark;
+    for (int i = 0; i < 6; ++i) {
+      AIProxy* ai = scene.createGameObject("AI")->addComponent<AIProxy>();
+      ai->transform().setPosition({static_cast<float>(i) * 10, 500, 0});
+      AICtrl::Instance()->_AIProxies.push_back(ai);
+    }
+    engine::GameObject* cam = scene.createGameObject("Main Camera");
+    cam->transform().setPosition({0, 0, -20});
+    engine::Camera* main = cam->addComponent<engine::Camera>();
+    main->aspectOverride = 16.0f / 9;
+    CameraCtrl::Instance()->_main = main;
+    CameraCtrl::Instance()->vCams.emplace_back(
+        scene.createGameObject("CM vcam1")->addComponent<engine::VirtualCamera>());
+    // Steering reads the frame's duration: one frame makes it 1/60 s for the whole run.
+    engine_.frame(engine::HeadlessHost::kFrameSeconds);
+  }
+  ~WorldFixture() {
+    engine::Resources::SetPackagedFolder("");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  WorldFixture(const WorldFixture&) = delete;
+  WorldFixture& operator=(const WorldFixture&) = delete;
+
+  engine::Engine& engine() { return engine_; }
+
+  SharkProxy* shark = nullptr;
+
+ private:
+  engine::Engine engine_;
+  fs::path dir_;
+};
+
+/// Makes `perKind` objects of each fish kind and gives them back to the pool.
+void WarmPool(int perKind) {
+  ObjectPool* pool = ObjectPool::Instance.get();
+  std::vector<engine::GameObject*> made;
+  for (int kind = 0; kind <= 8; ++kind) {
+    const std::string key = "Gameplay/Boid" + std::to_string(kind);
+    for (int i = 0; i < perKind; ++i) made.push_back(pool->GetObj(key));
+  }
+  for (engine::GameObject* go : made) pool->Reclaim(go);
+}
+
+template <class Body>
+void Measure(benchmark::State& state, Body&& body) {
+  uint64_t before = AllocationCounter::count();
+  int64_t calls = 0;
+  for (auto _ : state) {
+    body();
+    ++calls;
+  }
+  state.counters["allocs_per_call"] = benchmark::Counter(
+      calls ? static_cast<double>(AllocationCounter::count() - before) / static_cast<double>(calls) : 0);
+}
+
+// A full school (10 to 13 fish) steering 20 units from the shark: neighbours, seek, alignment,
+// the limits and the eat tests of every fish.
+void BM_SchoolSteeringStep(benchmark::State& state) {
+  {
+    WorldFixture world;
+    world.shark->transform().setPosition({0, 60, 0});
+    engine::GameObject* go = world.engine().scene().createGameObject("School");
+    go->transform().setPosition({0, 40, 0});
+    BoidsManager* school = go->addComponent<BoidsManager>();
+    school->heightSpawn = 3;
+    school->widthSpawn = 3;
+    school->Init();
+    school->IsActive = true;
+    school->OnUpdate();  // finds the shark and spawns the first batch
+    while (static_cast<int>(school->boids.size()) < school->maxBois) school->Spawn();
+    for (int i = 0; i < 600; ++i) school->ControlBoids();  // neighbour lists reach their size
+    Measure(state, [&] { school->ControlBoids(); });
+    state.counters["fish"] = static_cast<double>(school->boids.size());
+  }
+  ISingleton::DestroyAll();
+}
+BENCHMARK(BM_SchoolSteeringStep);
+
+// The level's pass with the shark in the middle of the level: about half the chunks active,
+// their schools spawning, steering and being eaten, fish coming and going through the pool.
+void BM_LevelProxyUpdate(benchmark::State& state) {
+  {
+    WorldFixture world;
+    world.shark->transform().setPosition({5, 14, 0});
+    // Eaten fish come back through the pool, and a spawn of a kind whose free list is empty
+    // makes a new object. Over a match the pool settles; here it starts settled, with more fish
+    // of each kind than the level ever has out at once.
+    WarmPool(60);
+    LevelCtrl* ctrl = world.engine().scene().createGameObject("LevelCtrl")->addComponent<LevelCtrl>();
+    ctrl->Init(EmptyArgs());
+    LevelProxy* level = ctrl->_LevelProxy();
+    if (!level) {
+      state.SkipWithError("the benchmark's level did not load");
+      return;
+    }
+    // Warm: schools full, lists and pool at their size, and the shark past level 5, where the
+    // last music layer joins (a layer's first start is the music's cost, not the fish's).
+    const SharkStatistics* record = world.shark->_Statistics();
+    for (int i = 0; i < 60 * 30 || (record->_Level <= 5 && i < 60 * 600); ++i) ctrl->OnUpdate();
+    Measure(state, [&] { ctrl->OnUpdate(); });
+    size_t fish = 0;
+    for (BoidsChunk* chunk : level->_BoidsChunks) {
+      for (BoidsManager* school : chunk->_BoidsManagers) fish += school->boids.size();
+    }
+    state.counters["chunks"] = static_cast<double>(level->_BoidsChunks.size());
+    state.counters["active_chunks"] = static_cast<double>(level->_ActiveBoidChunks.size());
+    state.counters["fish"] = static_cast<double>(fish);
+    state.counters["shark_level"] = record->_Level;
+  }
+  ISingleton::DestroyAll();
+}
+BENCHMARK(BM_LevelProxyUpdate);
+
+}  // namespace

@@ -1,0 +1,389 @@
+// The SDL2 window host: the only platform file that talks to SDL's video, events and
+// game controllers.
+#include "engine/platform/WindowHost.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/audio/SdlAudioOutput.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/FrameDrawer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextCache.h"
+#include "engine/render/WindowRenderBackend.h"
+
+namespace engine {
+
+namespace {
+
+KeyCode ToKeyCode(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_LEFT: return KeyCode::Left;
+    case SDLK_RIGHT: return KeyCode::Right;
+    case SDLK_UP: return KeyCode::Up;
+    case SDLK_DOWN: return KeyCode::Down;
+    case SDLK_w: return KeyCode::W;
+    case SDLK_a: return KeyCode::A;
+    case SDLK_s: return KeyCode::S;
+    case SDLK_d: return KeyCode::D;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::Return;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return KeyCode::Escape;  // a phone's back button
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_HOME: return KeyCode::Home;
+    case SDLK_END: return KeyCode::End;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_F11: return KeyCode::F11;
+    default: return KeyCode::None;
+  }
+}
+
+KeyCode DpadKey(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::Right;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::Down;
+    case SDL_CONTROLLER_BUTTON_A: return KeyCode::Return;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::Escape;
+    default: return KeyCode::None;
+  }
+}
+
+bool EnvSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: the system's D-Bus library, which SDL's video start-up loads, keeps one
+// buffer it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
+bool WindowHost::DisplayNamed() {
+  return EnvSet("SDL_VIDEODRIVER") || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+}
+
+struct WindowHost::Impl final : FrameModule {
+  explicit Impl(Engine& e) : engine(e) {}
+  ~Impl() override;
+
+  /// False with `error` set when there is no window to be had.
+  bool open(const Config& config, std::string& error);
+  void beginFrame() override;
+  void endFrame() override;
+  void handle(const SDL_Event& e);
+  void windowEvent(const SDL_WindowEvent& e);
+  void updateSizes();
+  void setFocused(bool focused);
+  void toggleFullscreen();
+  void addPad(int deviceIndex);
+  void removePad(SDL_JoystickID instance);
+
+  Engine& engine;
+  SDL_Window* window = nullptr;
+  bool padsStarted = false;
+  std::unique_ptr<WindowRenderBackend> backend;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<TextCache> text;
+  std::unique_ptr<FrameDrawer> drawer;
+  SdlAudioOutput* audio = nullptr;
+  InputMapper mapper;
+  std::vector<SDL_GameController*> pads;
+  bool minimised = false;
+  bool paused = false;
+  bool typing = false;
+  uint64_t vibrations = 0;  // Haptics::count() already turned into rumbles
+  int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
+};
+
+bool WindowHost::Impl::open(const Config& config, std::string& error) {
+  // Only the display systems the environment names: left to itself, SDL falls back to its
+  // offscreen driver when none answers and "opens" a window nobody can see.
+  if (!EnvSet("SDL_VIDEODRIVER")) {
+    std::string drivers = EnvSet("DISPLAY") ? "x11" : "";
+    if (EnvSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  // SDL's own handlers turn Ctrl+C and SIGTERM into SDL_QUIT, which also wakes the wait while
+  // minimised: the window quits through the same path whichever way it is asked to.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = fmt::format("SDL video does not start: {}", SDL_GetError());
+    return false;
+  }
+  window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                            config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    error = fmt::format("cannot create the window: {}", SDL_GetError());
+    return false;
+  }
+  // The loop paces itself to 60 fps; waiting for vsync as well would tie the rate to the
+  // display's refresh instead.
+  backend = std::make_unique<WindowRenderBackend>(window, false);
+  if (!backend->valid()) {
+    error = "no renderer for the window";
+    return false;
+  }
+  renderer = std::make_unique<Renderer>(*backend);
+  text = std::make_unique<TextCache>(*backend);
+  drawer = std::make_unique<FrameDrawer>(*renderer, *text);
+
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    padsStarted = true;  // pads already plugged in arrive as "added" events
+  } else {
+    Log::Warning(fmt::format("No gamepads: SDL game controllers do not start: {}", SDL_GetError()));
+  }
+  SDL_StopTextInput();  // on while an input field has focus
+  vibrations = Haptics::count();
+  updateSizes();
+  Log::Info(fmt::format("Window {}x{} (drawable {}x{}, {})", windowWidth, windowHeight, drawableWidth, drawableHeight,
+                        SDL_GetCurrentVideoDriver()));
+  engine.addModule(this);
+  return true;
+}
+
+WindowHost::Impl::~Impl() {
+  engine.removeModule(this);
+  for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
+  drawer.reset();
+  text.reset();
+  renderer.reset();
+  backend.reset();  // the renderer goes before its window
+  if (window) SDL_DestroyWindow(window);
+  if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // Video stays initialised: quitting it unloads the X11 libraries, and their one-time
+  // allocations then read as leaks of an unknown module that no leak-checker suppression can
+  // name. The window is gone; the process ends soon after.
+}
+
+void WindowHost::Impl::updateSizes() {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  int dw = backend->width(), dh = backend->height();
+  if (ww == windowWidth && wh == windowHeight && dw == drawableWidth && dh == drawableHeight) return;
+  windowWidth = ww;
+  windowHeight = wh;
+  drawableWidth = dw;
+  drawableHeight = dh;
+  mapper.setViewport(ww, wh, dw, dh);
+  Screen::SetSize(dw, dh);
+}
+
+void WindowHost::Impl::beginFrame() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  updateSizes();
+  bool wantsText = engine.eventSystem().focused() != nullptr;
+  if (wantsText != typing) {
+    typing = wantsText;
+    if (typing) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  }
+  mapper.feedJoysticks(engine.scene(), typing);
+  if (Haptics::count() != vibrations) {
+    vibrations = Haptics::count();
+    // The game's vibrations, felt on the pads (a phone's short buzz is about this long).
+    for (SDL_GameController* pad : pads) SDL_GameControllerRumble(pad, 0x6000, 0xc000, 150);
+  }
+}
+
+void WindowHost::Impl::endFrame() {
+  if (minimised) return;
+  drawer->DrawFrame(engine.scene(), engine.eventSystem());
+}
+
+void WindowHost::Impl::handle(const SDL_Event& e) {
+  using Kind = HostInputEvent::Kind;
+  HostInputEvent in;
+  switch (e.type) {
+    case SDL_QUIT: engine.requestQuit(); return;
+    case SDL_WINDOWEVENT: windowEvent(e.window); return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // Touches also arrive as mouse events; the finger events below carry them.
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+      in.kind = e.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseDown : Kind::MouseUp;
+      in.x = static_cast<float>(e.button.x);
+      in.y = static_cast<float>(e.button.y);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+      in.kind = Kind::MouseMove;
+      in.x = static_cast<float>(e.motion.x);
+      in.y = static_cast<float>(e.motion.y);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      in.kind = e.type == SDL_FINGERDOWN ? Kind::FingerDown : e.type == SDL_FINGERUP ? Kind::FingerUp : Kind::FingerMove;
+      in.x = e.tfinger.x;
+      in.y = e.tfinger.y;
+      in.finger = static_cast<int64_t>(e.tfinger.fingerId);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      in.kind = Kind::Key;
+      in.key = ToKeyCode(e.key.keysym.sym);
+      in.down = e.type == SDL_KEYDOWN;
+      in.repeat = e.key.repeat != 0;
+      if (in.key == KeyCode::None) return;
+      if (in.key == KeyCode::F11 && in.down && !in.repeat) toggleFullscreen();
+      break;
+    case SDL_TEXTINPUT:
+      in.kind = Kind::Text;
+      in.text = e.text.text;
+      break;
+    case SDL_CONTROLLERDEVICEADDED: addPad(e.cdevice.which); return;
+    case SDL_CONTROLLERDEVICEREMOVED: removePad(e.cdevice.which); return;
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+      in.kind = Kind::PadAxis;
+      in.axis = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1;
+      in.value = static_cast<float>(e.caxis.value) / 32767.0f;
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      in.kind = Kind::Key;
+      in.key = DpadKey(e.cbutton.button);
+      in.down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      if (in.key == KeyCode::None) return;
+      break;
+    case SDL_AUDIODEVICEREMOVED:
+      if (audio && e.adevice.iscapture == 0) audio->deviceRemoved(e.adevice.which);
+      return;
+    default: return;
+  }
+  mapper.handle(in);
+}
+
+void WindowHost::Impl::windowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: setFocused(true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: setFocused(false); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimised = true;
+      setFocused(false);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: updateSizes(); break;  // before the next mouse event is mapped
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; break;
+    default: break;
+  }
+}
+
+void WindowHost::Impl::setFocused(bool focused) {
+  if (!focused) mapper.releaseAll();
+  if (paused == !focused) return;
+  paused = !focused;
+  engine.setPaused(paused);
+}
+
+void WindowHost::Impl::toggleFullscreen() {
+  bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    Log::Warning(fmt::format("Cannot switch fullscreen: {}", SDL_GetError()));
+  }
+}
+
+void WindowHost::Impl::addPad(int deviceIndex) {
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) {
+    Log::Warning(fmt::format("Cannot open gamepad {}: {}", deviceIndex, SDL_GetError()));
+    return;
+  }
+  SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  for (SDL_GameController* p : pads) {
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) == id) {
+      SDL_GameControllerClose(pad);  // already open (added at start-up and again by an event); drop the extra reference
+      return;
+    }
+  }
+  pads.push_back(pad);
+  const char* name = SDL_GameControllerName(pad);
+  Log::Info(fmt::format("Gamepad connected: {}", name ? name : "unnamed"));
+}
+
+void WindowHost::Impl::removePad(SDL_JoystickID instance) {
+  auto it = std::find_if(pads.begin(), pads.end(), [instance](SDL_GameController* p) {
+    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) == instance;
+  });
+  if (it == pads.end()) return;
+  SDL_GameControllerClose(*it);
+  pads.erase(it);
+  Log::Info("Gamepad disconnected");
+  HostInputEvent rest;
+  rest.kind = HostInputEvent::Kind::PadRemoved;
+  mapper.handle(rest);
+}
+
+WindowHost::WindowHost(Engine& engine, const Config& config) : impl_(std::make_unique<Impl>(engine)) {
+  if (!impl_->open(config, error_)) impl_.reset();
+}
+
+WindowHost::~WindowHost() = default;
+
+bool WindowHost::ok() const noexcept { return impl_ != nullptr; }
+
+void WindowHost::setAudioOutput(SdlAudioOutput* output) noexcept {
+  if (impl_) impl_->audio = output;
+}
+
+void WindowHost::sizes(int& windowWidth, int& windowHeight, int& drawableWidth, int& drawableHeight) const {
+  windowWidth = impl_ ? impl_->windowWidth : 0;
+  windowHeight = impl_ ? impl_->windowHeight : 0;
+  drawableWidth = impl_ ? impl_->drawableWidth : 0;
+  drawableHeight = impl_ ? impl_->drawableHeight : 0;
+}
+
+int64_t WindowHost::run(int64_t maxFrames) {
+  if (!impl_) return 0;
+  Impl& w = *impl_;
+  Engine& engine = w.engine;
+  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  const auto frameTicks = static_cast<Uint64>(ticksPerSecond * kFrameSeconds);
+  Uint64 last = 0;
+  Uint64 deadline = SDL_GetPerformanceCounter();
+  int64_t frames = 0;
+  while (!engine.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
+    if (w.minimised) {
+      // Nothing to show: sleep until the window comes back (or is closed) instead of running
+      // frames nobody sees.
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 500)) w.handle(e);
+      last = 0;  // the time spent minimised is not a frame
+      deadline = SDL_GetPerformanceCounter();
+      continue;
+    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = last == 0 ? kFrameSeconds : static_cast<double>(now - last) / ticksPerSecond;
+    last = now;
+    engine.frame(std::min(dt, kMaxFrameSeconds));
+    ++frames;
+
+    deadline += frameTicks;
+    now = SDL_GetPerformanceCounter();
+    if (now < deadline) {
+      SDL_Delay(static_cast<Uint32>(static_cast<double>(deadline - now) * 1000.0 / ticksPerSecond));
+    } else if (now - deadline > frameTicks) {
+      deadline = now;  // far behind (a slow frame): start counting again instead of racing to catch up
+    }
+  }
+  return frames;
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Fwd.h"
+
+namespace engine {
+
+class SdlAudioOutput;
+
+/// Runs the loop in a window on the real clock at 60 frames a second: reads the window's
+/// mouse, touch, keyboard and gamepad input, draws every frame into the window, tells the
+/// components when the window loses or regains focus, and waits on events while minimised.
+/// F11 toggles desktop fullscreen; closing the window (or Ctrl+C) ends the loop after the frame.
+/// Vibrations are felt as a rumble on the connected gamepads.
+class WindowHost {
+ public:
+  struct Config {
+    int width = 1280;
+    int height = 720;
+    std::string title = "Shark Arena";
+  };
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+  /// A longer frame (a stall, a debugger break) counts as this long, so tweens and the match
+  /// clock do not jump.
+  static constexpr double kMaxFrameSeconds = 0.25;
+
+  /// Whether the environment names a display to open a window on (SDL_VIDEODRIVER, DISPLAY or
+  /// WAYLAND_DISPLAY set and not empty).
+  [[nodiscard]] static bool DisplayNamed();
+
+  /// Opens the window; ok() says whether it worked and error() why not.
+  WindowHost(Engine& engine, const Config& config);
+  explicit WindowHost(Engine& engine) : WindowHost(engine, Config{}) {}
+  ~WindowHost();
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  [[nodiscard]] bool ok() const noexcept;
+  [[nodiscard]] const std::string& error() const noexcept { return error_; }
+  /// The device output to reopen when the system removes its device; null for none.
+  void setAudioOutput(SdlAudioOutput* output) noexcept;
+
+  /// Runs until the engine is asked to quit or `maxFrames` frames ran (negative: no limit).
+  /// Returns the number of frames run.
+  int64_t run(int64_t maxFrames);
+
+  /// The window's size in window coordinates and its drawable size in pixels (larger on a
+  /// high-DPI screen).
+  void sizes(int& windowWidth, int& windowHeight, int& drawableWidth, int& drawableHeight) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string error_;
+};
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#include "engine/render/FrameDrawer.h"
+
+#include "engine/render/Renderer.h"
+#include "engine/render/TextCache.h"
+
+namespace engine {
+
+void FrameDrawer::DrawFrame(const Scene& scene, const EventSystem& events, Color clear) {
+  renderer_.beginFrame(clear);
+  world_.draw(renderer_, scene, &ui_);  // the sea, its meshes and the world-space canvases
+  ui_.draw(events);
+  renderer_.endFrame();
+  text_.endFrame();
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "game/shell/BaseWindowWrapper.h"
+
+namespace engine {
+class Button;
+}  // namespace engine
+
+class RankUIProxy;
+
+/// The result screen: the final ranking, one row per place, and the way home. A top-three
+/// finish moves the player on to the next song.
+class UIWin : public BaseWindowWrapper<UIWin> {
+ public:
+  engine::Weak<engine::Button> _homeBtn;
+  /// One row per place, first place first.
+  std::vector<engine::Weak<RankUIProxy>> _rankUIs;
+
+  void InitCtrl() override;
+  void OnPreOpen() override;
+  /// Back to the main screen with the match set up again.
+  void Home();
+
+ private:
+  static void WriteResultEvent();
+};

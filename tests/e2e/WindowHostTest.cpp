@@ -1,0 +1,217 @@
+// The game in a real window, on a virtual X server (Xvfb) started by the test itself.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/WindowHost.h"
+#include "support/GameRun.h"
+#include "support/TestHost.h"
+
+namespace {
+
+// An Xvfb of our own: it picks a free display number itself and tells us through a pipe.
+class Xvfb {
+ public:
+  static std::optional<std::string> Find() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / "Xvfb";
+      if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+      start = end + 1;
+    }
+    return std::nullopt;
+  }
+
+  explicit Xvfb(const std::string& binary) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      // Quiet: Xvfb's start-up chatter would land in the test output.
+      std::freopen("/dev/null", "w", stderr);
+      execl(binary.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  /// ":N", or empty when the server did not come up.
+  [[nodiscard]] const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Sets (or, with nullopt, removes) environment variables for the lifetime of the object; the
+// game started meanwhile inherits them.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      Set(name, value);
+    }
+  }
+  ~ScopedEnv() {
+    for (const auto& [name, value] : saved_) Set(name.c_str(), value);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  static void Set(const char* name, const std::optional<std::string>& value) {
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Holds up the tenth frame, the way a slow frame would.
+class StallOnce : public engine::Component {
+ public:
+  static constexpr double kSeconds = 0.12;
+
+ protected:
+  void update() override {
+    if (++frames_ == 10) std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+  }
+
+ private:
+  int frames_ = 0;
+};
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::optional<std::string> binary = Xvfb::Find();
+    if (!binary) GTEST_SKIP() << "Xvfb not installed (Debian package xvfb; scripts/setup installs it)";
+    xvfb.emplace(*binary);
+    ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
+  }
+
+  std::optional<Xvfb> xvfb;
+  test::TempDir dir;
+};
+
+TEST_F(WindowHostTest, TheGameOpensItsWindowByDefaultAndScreenshotsWhatItShows) {
+  std::string png = dir.str() + "/window.png";
+  ScopedEnv env{{"DISPLAY", xvfb->display()}, {"SDL_AUDIODRIVER", "dummy"}};
+  test::RunResult r = test::RunGame("--screenshot " + png + " --at 0.5 --data-dir " + dir.str() + "/data");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.find("headless"), std::string::npos) << r.output;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.output, m, std::regex(R"(Window 1280x720 \(drawable (\d+)x(\d+), x11\))"))) << r.output;
+  const int drawableWidth = std::stoi(m[1]), drawableHeight = std::stoi(m[2]);
+  ASSERT_TRUE(std::regex_search(r.output, m, std::regex(R"(Ran (\d+) frames)"))) << r.output;
+  EXPECT_GE(std::stoi(m[1]), 5) << "half a second on the real clock is a few frames";
+
+  engine::Resources::SetOverrideFolder(dir.str());
+  auto shot = engine::Resources::LoadTexture("window");
+  engine::Resources::SetOverrideFolder("");
+  ASSERT_TRUE(shot) << "no PNG at " << png << "\n" << r.output;
+  EXPECT_EQ(shot->width, drawableWidth);
+  EXPECT_EQ(shot->height, drawableHeight);
+  size_t differing = 0;
+  for (size_t i = 0; i < shot->pixels.size(); i += 4) {
+    for (size_t k = 0; k < 3; ++k) {
+      if (shot->pixels[i + k] != shot->pixels[k]) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(differing, shot->pixels.size() / 4 / 10) << "the picture is nearly one colour";
+}
+
+TEST_F(WindowHostTest, RunsFramesOnTheRealClockAtSixtyASecond) {
+  ScopedEnv env{{"DISPLAY", xvfb->display()}};
+  test::TestHost host;
+  engine::WindowHost window(host.engine());
+  ASSERT_TRUE(window.ok()) << window.error();
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  window.sizes(ww, wh, dw, dh);
+  EXPECT_EQ(ww, 1280);
+  EXPECT_EQ(wh, 720);
+  EXPECT_EQ(engine::Screen::width(), dw) << "the UI lays out on the drawable size";
+  EXPECT_EQ(engine::Screen::height(), dh);
+
+  host.scene().createGameObject("Stall")->addComponent<StallOnce>();
+  const double before = engine::Time::preciseUnscaledTime();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(window.run(30), 30);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double game = engine::Time::preciseUnscaledTime() - before;
+  // 30 frames at 60 a second are half a second, paced by sleeping (the upper bound leaves room
+  // for a busy machine); the stalled frame counts for the time it really took.
+  EXPECT_GT(wall, 0.45 + StallOnce::kSeconds);
+  EXPECT_LT(wall, 3.0);
+  EXPECT_GT(game, 0.45 + StallOnce::kSeconds) << "the clock is the real one, not one frame per loop";
+  EXPECT_NEAR(game, wall, 0.1);
+}
+
+TEST(WindowHostFallback, WithoutADisplayOrWithABrokenOneTheGameRunsHeadless) {
+  test::TempDir dir;
+  struct Case {
+    std::optional<std::string> display;
+    std::string line;
+  } cases[] = {
+      {std::nullopt, "No display"},
+      {":9876", "No window ("},  // nothing listens there
+  };
+  for (const Case& c : cases) {
+    ScopedEnv env{{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    test::RunResult r = test::RunGame("--frames 5 --data-dir " + dir.str() + "/data");
+    const std::string what = c.display.value_or("no DISPLAY") + "\n" + r.output;
+    EXPECT_EQ(r.exitCode, 0) << what;
+    EXPECT_NE(r.output.find(c.line), std::string::npos) << what;
+    EXPECT_NE(r.output.find("running headless"), std::string::npos) << what;
+    EXPECT_NE(r.output.find("Ran 5 frames (0.08 s of game time)"), std::string::npos) << what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The result screen on the real loop: its rows, the song level it moves on, the way home, and
+// the root's switch to it after a win.
+#include "game/screens/UIWin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/EventLog.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/RichText.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "game/data/SongCtrl.h"
+#include "game/screens/RankUIProxy.h"
+#include "game/screens/UIMain.h"
+#include "game/shell/Launch.h"
+#include "game/shell/LocalSave.h"
+#include "game/support/BusProbe.h"
+#include "game/screens/ScreenSceneFixture.h"
+
+namespace {
+
+uint32_t Rgb(engine::Color c) {
+  auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+// What a row shows, without its style tags, and the colour it is shown in.
+struct Shown {
+  std::string text;
+  uint32_t rgb = 0;
+};
+
+Shown Read(const engine::Text& label) {
+  std::vector<engine::TextRun> runs;
+  engine::ParseRichText(label.text, label.richText, {"", Rgb(label.color) << 8 | 0xff}, runs);
+  Shown s;
+  for (const engine::TextRun& r : runs) s.text += r.text;
+  if (!runs.empty()) s.rgb = runs.front().rgba >> 8;
+  return s;
+}
+
+std::vector<nlohmann::json> EventsOfKind(const std::string& path, const std::string& kind) {
+  std::vector<nlohmann::json> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    nlohmann::json e = nlohmann::json::parse(line);
+    if (e["kind"] == kind) out.push_back(std::move(e));
+  }
+  return out;
+}
+
+class UIWinTest : public test::ScreenSceneFixture {
+ protected:
+  ~UIWinTest() override { engine::EventLog::Close(); }
+
+  static UIWin* win() { return UIWin::Instance(); }
+  static engine::RectTransform* RowRect(int i) {
+    return dynamic_cast<engine::RectTransform*>(&win()->_rankUIs[static_cast<size_t>(i)]->transform());
+  }
+};
+
+TEST_F(UIWinTest, TheRowsShowTheRankingAndRiseOneAfterAnotherAFewFramesApart) {
+  FillRanking(2);
+  ASSERT_NE(win(), nullptr);
+  ASSERT_EQ(win()->_rankUIs.size(), 7u);
+  std::vector<float> restY;
+  for (int i = 0; i < 7; ++i) restY.push_back(RowRect(i)->anchoredPosition.y);
+
+  WindowMgr::Instance().OpenWindow<UIWin>();
+  ASSERT_TRUE(win()->hasOpen);
+  const engine::Text* first = win()->_rankUIs[0]->_rankTxt.get();
+  ASSERT_NE(first, nullptr);
+
+  const char* expected[] = {"1st - 120pts AI1", "2nd - 110pts AI2", "3rd - 100pts You", "4th - 90pts AI3",
+                            "5th - 80pts AI4",  "6th - 70pts AI5",  "7th - 60pts AI6"};
+  for (int i = 0; i < 7; ++i) {
+    Shown s = Read(*win()->_rankUIs[static_cast<size_t>(i)]->_rankTxt);
+    EXPECT_EQ(s.text, expected[i]) << "row " << i;
+    EXPECT_EQ(s.rgb, Rgb(RankCtrl::Instance()->_Statistics[static_cast<size_t>(i)]->_NameColor)) << "row " << i;
+  }
+
+  // The moment each row starts to move, in unscaled seconds after the screen opened.
+  std::vector<float> openY;
+  for (int i = 0; i < 7; ++i) openY.push_back(RowRect(i)->anchoredPosition.y);
+  std::vector<double> startedAt(7, -1);
+  const double openedAt = engine::Time::preciseUnscaledTime();
+  while (engine::Time::preciseUnscaledTime() - openedAt < 2.5) {
+    host.step();
+    for (int i = 0; i < 7; ++i) {
+      if (startedAt[static_cast<size_t>(i)] < 0 && RowRect(i)->anchoredPosition.y != openY[static_cast<size_t>(i)]) {
+        startedAt[static_cast<size_t>(i)] = engine::Time::preciseUnscaledTime() - openedAt;
+      }
+    }
+  }
+  const double frame = 1.0 / 60;
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_GE(startedAt[static_cast<size_t>(i)], 0) << "row " << i << " never moved";
+    EXPECT_NEAR(startedAt[static_cast<size_t>(i)], startedAt[0] + 0.15 * i, frame + 1e-4) << "row " << i;
+    EXPECT_NEAR(RowRect(i)->anchoredPosition.y, restY[static_cast<size_t>(i)], 0.01f) << "row " << i;
+  }
+  EXPECT_LE(startedAt[0], 2 * frame);  // the first place is on its way at once
+}
+
+TEST_F(UIWinTest, OnlyATopThreeFinishMovesOnToTheNextSong) {
+  struct Case {
+    int place;
+    bool advances;
+  };
+  const Case cases[] = {{0, true}, {2, true}, {3, false}, {6, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SongCtrl::SetLevel(4);
+    FillRanking(c.place);
+    WindowMgr::Instance().OpenWindow<UIWin>();
+    EXPECT_EQ(SongCtrl::Level(), c.advances ? 5 : 4) << "place " << c.place;
+    EXPECT_EQ(LocalSave::GetInt(SongCtrl::levelKey, -1), c.advances ? 5 : 4) << "place " << c.place;
+    WindowMgr::Instance().CloseWindow<UIWin>();
+  }
+  // Once for every opening of the screen.
+  SongCtrl::SetLevel(0);
+  FillRanking(1);
+  for (int i = 0; i < 2; ++i) {
+    WindowMgr::Instance().OpenWindow<UIWin>();
+    WindowMgr::Instance().CloseWindow<UIWin>();
+  }
+  EXPECT_EQ(SongCtrl::Level(), 2);
+}
+
+TEST_F(UIWinTest, HomeResetsTheArenaThenSetsUpTheMatchWithTheMainScreenAlreadyOpen) {
+  FillRanking(4);
+  WindowMgr::Instance().CloseWindow<UIMain>();
+  WindowMgr::Instance().OpenWindow<UIWin>();
+  host.stepSeconds(0.5);  // the screen has faded in and takes presses
+
+  std::vector<std::string> journal;
+  test::BusProbe reset{"ResetResource", &journal};
+  test::BusProbe init{"Init", &journal};
+  reset.listen(SendType::ResetResource);
+  init.listen(SendType::Init);
+  bool mainOpenAtInit = false, winOpenAtInit = true;
+  init.onHear = [&](const MsgArgs&) {
+    mainOpenAtInit = IsOpen("UIMain");
+    winOpenAtInit = IsOpen("UIWin");
+  };
+  win()->_homeBtn->Press();
+
+  EXPECT_EQ(journal, (std::vector<std::string>{"ResetResource", "Init"}));
+  EXPECT_TRUE(mainOpenAtInit);
+  EXPECT_FALSE(winOpenAtInit);
+  EXPECT_TRUE(IsOpen("UIMain"));
+  EXPECT_FALSE(IsOpen("UIWin"));
+  EXPECT_EQ(Launch::Instance()->gameState, GameplayState::Init);
+}
+
+TEST_F(UIWinTest, OneSecondOfUnscaledTimeAfterAWinTheHudMakesWayForTheResultScreen) {
+  const std::string events = dir.str() + "/events.jsonl";
+  ASSERT_TRUE(engine::EventLog::Open(events));
+  EnsureHud();
+  FillRanking(1);
+  WindowMgr::Instance().CloseWindow<UIMain>();
+  WindowMgr::Instance().OpenWindow("UIIngame");
+  ASSERT_TRUE(IsOpen("UIIngame"));
+  Send::SendMsg(SendType::Play, EmptyArgs());
+  host.step(3);
+
+  engine::Time::setTimeScale(0);  // scaled time stands still; the switch must not wait for it
+  Send::SendMsg(SendType::Win, EmptyArgs());
+  host.stepSeconds(0.95);
+  EXPECT_TRUE(IsOpen("UIIngame"));
+  EXPECT_FALSE(IsOpen("UIWin"));
+  EXPECT_TRUE(EventsOfKind(events, "result").empty());
+  host.stepSeconds(0.1);
+  engine::Time::setTimeScale(1);
+  EXPECT_FALSE(IsOpen("UIIngame"));
+  EXPECT_TRUE(IsOpen("UIWin"));
+
+  std::vector<nlohmann::json> result = EventsOfKind(events, "result");
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(result[0]["outcome"], "win");
+  EXPECT_EQ(result[0]["place"], 2);
+  EXPECT_EQ(result[0]["points"], 110);
+  EXPECT_EQ(result[0]["level"], 6);
+  EXPECT_TRUE(result[0]["kills"].is_number_integer());
+}
+
+TEST_F(UIWinTest, AResultScreenOpenedAfterALossSaysSoAndARankingShorterThanTheRowsIsReported) {
+  const std::string events = dir.str() + "/events.jsonl";
+  ASSERT_TRUE(engine::EventLog::Open(events));
+  FillRanking(5);
+  RankCtrl::Instance()->_Statistics.resize(6);  // the last record went missing
+  Send::SendMsg(SendType::Play, EmptyArgs());
+  Send::SendMsg(SendType::Lose, EmptyArgs());
+  engine::LogCapture log;
+  WindowMgr::Instance().OpenWindow<UIWin>();
+
+  EXPECT_TRUE(IsOpen("UIWin"));
+  EXPECT_TRUE(log.has(engine::LogLevel::Error, "UIWin: the ranking holds 6 entries for 7 result rows; the rest stay empty"));
+  std::vector<nlohmann::json> result = EventsOfKind(events, "result");
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(result[0]["outcome"], "lose");
+  EXPECT_EQ(result[0]["place"], 6);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// A poison swarm: its spawning around the spawn point, its bound, and fish that stay put when
+// a shark touches them.
+#include "game/world/fish/PoisionBoidsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/world/fish/Boid.h"
+#include "game/world/sharks/AIProxy.h"
+#include "tests/game/world/WorldScene.h"
+
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+class PoisionBoidsManagerTest : public testing::Test {
+ protected:
+  PoisionBoidsManager* MakeSwarm() {
+    PoisionBoidsManager* swarm = world.MakeSchool<PoisionBoidsManager>({30, 10, 0});
+    swarm->spawnPos->setPosition({32, 12, 0});
+    swarm->Init();
+    return swarm;
+  }
+
+  void Run(BoidsManager* school, int frames, bool steering) {
+    for (int i = 0; i < frames; ++i) {
+      world.host.step();
+      school->IsActive = steering;
+      school->OnUpdate();
+    }
+  }
+
+  test::WorldScene world;
+};
+
+TEST_F(PoisionBoidsManagerTest, TheSwarmFillsUpToTenToThirteenAroundItsSpawnPointAndStops) {
+  world.PlaceShark({200, 200});
+  std::set<size_t> sizes;
+  for (int match = 0; match < 8; ++match) {
+    PoisionBoidsManager* swarm = MakeSwarm();
+    Run(swarm, 60 * 20, false);
+    const size_t full = swarm->boids.size();
+    ASSERT_GE(full, 10u);
+    ASSERT_LE(full, 13u);
+    sizes.insert(full);
+    for (Boid* fish : swarm->boids) {
+      EXPECT_EQ(fish->gameObject().name, "Gameplay/Boid8");
+      EXPECT_LE(Vector2::Distance(fish->position, {32, 12}), 10.0f / 6 + 1e-5f);
+    }
+    Run(swarm, 60 * 10, false);
+    EXPECT_EQ(swarm->boids.size(), full);
+  }
+  EXPECT_GT(sizes.size(), 1u);  // batches of 3 and 4 end on different totals
+}
+
+TEST_F(PoisionBoidsManagerTest, APoisonFishTouchedBySharksStaysInItsSwarm) {
+  PoisionBoidsManager* swarm = MakeSwarm();
+  Run(swarm, 1, false);
+  ASSERT_FALSE(swarm->boids.empty());
+  const std::vector<Boid*> before = swarm->boids;
+  world.PlaceShark(before.front()->position);
+  world.AddAI(before.back()->position);
+  world.AddAI(before.back()->position);
+
+  Run(swarm, 120, true);
+  EXPECT_GE(swarm->boids.size(), before.size());
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), swarm->boids.begin()));
+  for (Boid* fish : swarm->boids) {
+    EXPECT_FALSE(fish->isDie);
+    EXPECT_TRUE(fish->gameObject().activeSelf());
+    EXPECT_FALSE(fish->isFlee);  // poison fish neither flee nor die
+  }
+}
+
+TEST_F(PoisionBoidsManagerTest, APoisonFishBitesEverySharkWithinReach) {
+  PoisionBoidsManager* swarm = MakeSwarm();
+  Boid* fish = world.TakeFish(swarm, {0, 0});
+  AIProxy* inReach[] = {world.AddAI({1.4f, 0}), world.AddAI({0, -1.4f}), world.AddAI({1, 1})};
+  AIProxy* outOfReach = world.AddAI({1.42f, 0});
+
+  world.PlaceShark({-1.42f, 0});
+  fish->BiteShark(world.shark->transform());
+  EXPECT_FALSE(world.shark->isPoision);
+  world.PlaceShark({-1, -1});
+  fish->BiteShark(world.shark->transform());
+  EXPECT_TRUE(world.shark->isPoision);
+
+  fish->BiteAI();
+  for (AIProxy* ai : inReach) EXPECT_TRUE(ai->_isPoison);
+  EXPECT_FALSE(outOfReach->_isPoison);
+  EXPECT_FALSE(fish->isDie);
+}
+
+}  // namespace
