@@ -25,6 +25,8 @@ constexpr float kPi = 3.14159265358979f;
 
 uint8_t ToByte(float c) { return static_cast<uint8_t>(Mathf::Clamp01(c) * 255.0f + 0.5f); }
 
+// A rectangle's corners in target pixels (origin top left): bottom left, top left, top right,
+// bottom right of the UI rectangle.
 struct Quad {
   float x[4], y[4];
   // The point at (u, v) of the rectangle, u rightwards and v upwards in [0, 1].
@@ -87,8 +89,6 @@ void SetColor(DrawVertex& v, Color c, float alpha) {
 
 }  // namespace
 
-// A rectangle's corners in target pixels (origin top left): bottom left, top left, top right,
-// bottom right of the UI rectangle.
 void UIRenderer::draw(const EventSystem& events) {
   events.screenCanvases(canvases_);
   for (const Canvas* c : canvases_) {

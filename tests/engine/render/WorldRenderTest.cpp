@@ -114,10 +114,8 @@ TEST_F(WorldRenderTest, SharkCoversItsPlaceAndDissolvesAway) {
   std::vector<uint8_t> whole = pixels;
   int covered = differing(sea, whole);
   EXPECT_GT(covered, 2500) << "a 3-unit shark at 16 units covers thousands of pixels";
-  EXPECT_GT(differing(std::vector<uint8_t>(sea.begin(), sea.end()), pixels), 0);
-  auto body = atWorld({0, 0, 0});
-  auto water = std::array<int, 3>{sea[(360 * kWidth + 640) * 4], sea[(360 * kWidth + 640) * 4 + 1], sea[(360 * kWidth + 640) * 4 + 2]};
-  EXPECT_NE(body, water);
+  size_t centre = (360 * kWidth + 640) * 4;  // the shark's origin is at the middle of the screen
+  EXPECT_NE(atWorld({0, 0, 0}), (std::array<int, 3>{sea[centre], sea[centre + 1], sea[centre + 2]}));
 
   shark->material().SetFloat("_DissolveValue", 0.5f);
   render();
