@@ -763,11 +763,12 @@ void Seafloor(Mesh& m) {
   m.frame = MeshFrame::Plane;
   Builder b(m);
   b.piece(MeshPart::Body);
-  // 160 wide, its sandy top at y = 0 with dunes, 10 deep. The dunes flatten out over the last
-  // 16 units of each end, so strips laid end to end with some overlap meet without a step.
+  // 160 wide, its sandy top at y = 0 with dunes, 10 deep. The last 12 units of each end are
+  // flat (the dunes die out over 16 before that), so strips laid end to end overlapping by up
+  // to 12 meet without a step.
   auto edges = [](float t, float& lo, float& hi) {
     float x = -80 + 160 * t;
-    float flat = std::min(1.0f, (80 - std::fabs(x)) / 16.0f);
+    float flat = std::clamp((80 - 12 - std::fabs(x)) / 16.0f, 0.0f, 1.0f);
     hi = (0.35f * std::sin(x * 0.21f) + 0.18f * std::sin(x * 0.67f + 1.3f) + 0.08f * std::sin(x * 1.9f)) * flat * flat * (3 - 2 * flat);
     lo = -10;
   };

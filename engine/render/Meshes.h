@@ -67,9 +67,18 @@ struct Mesh {
   void bodyAt(float p, float& centre, float& half) const;
 };
 
-/// The meshes the world is drawn with, made in code on first use and kept by name:
-/// "shark.gulpling", "shark.skin0".."shark.skin2", "fish0".."fish8", "star0".."star2",
-/// "fashion0".."fashion6", "blood", "rock", "weed", "seafloor", "water", "lightray", "bubble".
+/// The meshes the world is drawn with, made in code on first use and kept by name. Sizes at
+/// scale 1, origin in brackets:
+/// - "shark.gulpling" (the player's; the main texture lies on its body), "shark.skin0".."2":
+///   3 long, nose along +z [body centre]; "fish0".."fish8": 1 long [body centre].
+/// - "star0".."star2": stripes, spots, a crest, laid on the body of the nearest ancestor's mesh.
+/// - "fashion0".."fashion6": hat, crown, glasses, bow, cap, horn, headphones, about 0.8 wide
+///   [where it sits: the hat's brim, the glasses' lens, the headphones' cup].
+/// - "blood": droplets flying about 2 out over 0.8 s [centre]; "bubble": 0.3 across [centre].
+/// - "rock": a column 2.5 wide, 12 high [centre]; "weed": 3 high [foot].
+/// - "seafloor": 160 wide, sand on top at y 0, 10 deep [top centre]; the last 12 units of each
+///   end are flat, so strips may overlap that much. "water": 160 wide [the surface line].
+/// - "lightray": 22 long downwards, widening [top centre].
 class Meshes {
  public:
   /// The mesh named `name`, or null (logged once) for a name the catalogue does not know.
