@@ -75,7 +75,7 @@ struct Mesh {
 /// - "fashion0".."fashion6": hat, crown, glasses, bow, cap, horn, headphones, about 0.8 wide
 ///   [where it sits: the hat's brim, the glasses' lens, the headphones' cup].
 /// - "blood": droplets flying about 2 out over 0.8 s [centre]; "bubble": 0.3 across [centre].
-/// - "rock": a column 2.5 wide, 12 high [centre]; "weed": 3 high [foot].
+/// - "rock": a jagged column about 3 wide, 12 high [centre]; "weed": 3 high [foot].
 /// - "seafloor": 160 wide, sand on top at y 0, 10 deep [top centre]; the last 12 units of each
 ///   end are flat, so strips may overlap that much. "water": 160 wide [the surface line].
 /// - "lightray": 22 long downwards, widening [top centre].
