@@ -2,6 +2,8 @@
 // physics steps that fall in it), with the bot steering, and what it allocates.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "AllocationCounter.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/NullAudioOutput.h"
@@ -10,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/net/Network.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/HeadlessHost.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/shell/ISingleton.h"
@@ -33,6 +36,10 @@ bool ReachMatchTime(engine::Engine& engine, float matchSeconds) {
 
 void BM_MatchFrame(benchmark::State& state) {
   engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+  // The songs are fetched into persistent storage when play is pressed.
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / "sharkarena-bench";
+  std::filesystem::create_directories(data);
+  engine::Application::setPersistentDataPath(data.string());
   {
     engine::Engine engine(engine::Engine::Config{7});
     engine::Network network(engine);
@@ -59,6 +66,7 @@ void BM_MatchFrame(benchmark::State& state) {
     state.counters["frames_outside_play"] = benchmark::Counter(static_cast<double>(outsidePlay));
   }
   ISingleton::DestroyAll();
+  engine::Application::setPersistentDataPath("");
 }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -44,9 +45,11 @@ class Component : public Object {
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
-  virtual void update() {}
-  virtual void fixedUpdate() {}
-  virtual void lateUpdate() {}
+  // The frame hooks' own bodies only note that the component's class does not use them, so
+  // the scene stops calling them: most objects of a match (fish parts, labels) have none.
+  virtual void update() { unusedHooks_ |= kNoUpdate; }
+  virtual void fixedUpdate() { unusedHooks_ |= kNoFixedUpdate; }
+  virtual void lateUpdate() { unusedHooks_ |= kNoLateUpdate; }
   virtual void onDisable() {}
   virtual void onDestroy() {}
   virtual void onApplicationPause(bool /*paused*/) {}
@@ -64,6 +67,8 @@ class Component : public Object {
   bool pendingDestroy_ = false;
   bool startQueued_ = false;
   int taskCount_ = 0;  // running frame tasks owned by this component
+  static constexpr uint8_t kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4;
+  uint8_t unusedHooks_ = 0;
 };
 
 /// Demangled class name of `c` without namespaces.

@@ -135,7 +135,9 @@ void Scene::fixedUpdate() {
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = behaviours_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) invoke(c, "fixedUpdate", [c] { c->fixedUpdate(); });
+    if (c && !(c->unusedHooks_ & Component::kNoFixedUpdate) && c->started_ && c->isActiveAndEnabled()) {
+      invoke(c, "fixedUpdate", [c] { c->fixedUpdate(); });
+    }
   }
 }
 
@@ -143,7 +145,9 @@ void Scene::update() {
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = behaviours_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) invoke(c, "update", [c] { c->update(); });
+    if (c && !(c->unusedHooks_ & Component::kNoUpdate) && c->started_ && c->isActiveAndEnabled()) {
+      invoke(c, "update", [c] { c->update(); });
+    }
   }
 }
 
@@ -151,7 +155,9 @@ void Scene::lateUpdate() {
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = behaviours_[i];
-    if (c && c->started_ && c->isActiveAndEnabled()) invoke(c, "lateUpdate", [c] { c->lateUpdate(); });
+    if (c && !(c->unusedHooks_ & Component::kNoLateUpdate) && c->started_ && c->isActiveAndEnabled()) {
+      invoke(c, "lateUpdate", [c] { c->lateUpdate(); });
+    }
   }
 }
 

@@ -35,6 +35,18 @@ void ObjectPool::Reclaim(engine::GameObject* go) {
   info.Reclaim(go);
 }
 
+void ObjectPool::Prewarm(std::string_view key, int count) {
+  ObjectInfo& info = InfoOf(key);
+  std::shared_ptr<const engine::Template> prefab;
+  while (info.created < count) {
+    if (!prefab && !(prefab = GetPrefab(key))) return;
+    engine::GameObject* go = engine::Instantiate(*prefab, &transform());
+    ++info.created;
+    go->name.assign(key);
+    info.Reclaim(go);
+  }
+}
+
 std::shared_ptr<const engine::Template> ObjectPool::GetPrefab(std::string_view path) {
   auto it = prefabDic.find(path);
   if (it == prefabDic.end())

@@ -46,6 +46,9 @@ class ObjectPool : public SingletonComponent<ObjectPool> {
   [[nodiscard]] engine::GameObject* GetObj(std::string_view objName);
   /// Deactivates `go`, puts it under the pool's object and frees it for the key in its name.
   void Reclaim(engine::GameObject* go);
+  /// Makes free objects of the key until it has made `count` in all, so that a match that
+  /// later needs that many at once creates nothing while it runs.
+  void Prewarm(std::string_view key, int count);
   /// The key's template, loaded on first use.
   [[nodiscard]] std::shared_ptr<const engine::Template> GetPrefab(std::string_view path);
   /// The first inactive object of the key, or a new inactive one; the caller activates it to

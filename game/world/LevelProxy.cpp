@@ -1,5 +1,8 @@
 #include "game/world/LevelProxy.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
@@ -7,6 +10,7 @@
 #include "game/world/fish/Boid.h"
 #include "game/world/fish/BoidsChunk.h"
 #include "game/world/fish/BoidsManager.h"
+#include "game/world/fish/PoisionBoidsManager.h"
 #include "game/world/sharks/SharkCtrl.h"
 #include "game/world/sharks/SharkProxy.h"
 
@@ -33,11 +37,29 @@ void LevelProxy::Init() {
     for (BoidsManager* school : chunk->_BoidsManagers) school->Init();
   }
   sharkCtrl = SharkCtrl::Instance();
+  if (!prewarmed_) PrewarmFish();
   if (engine::Transform* floor = map.get()) {
     engine::Vector3 p = floor->localPosition();
     p.x = engine::Random::Range(minMapX, maxMapX);
     floor->setLocalPosition(p);
   }
+}
+
+void LevelProxy::PrewarmFish() {
+  prewarmed_ = true;
+  ObjectPool* pool = ObjectPool::Instance.get();
+  if (!pool) return;
+  // A school holds at most maxBois + maxSpawn - 2 fish (one batch past its bound). Ordinary
+  // fish are of eight kinds drawn evenly: half again the even share covers the peaks of a kind.
+  int ordinary = 0, poison = 0;
+  for (BoidsChunk* chunk : _BoidsChunks) {
+    for (BoidsManager* school : chunk->_BoidsManagers) {
+      const int most = std::max(0, school->maxBois + school->maxSpawn - 2);
+      (dynamic_cast<PoisionBoidsManager*>(school) ? poison : ordinary) += most;
+    }
+  }
+  for (int kind = 0; kind < 8; ++kind) pool->Prewarm("Gameplay/Boid" + std::to_string(kind), ordinary * 3 / 16 + 1);
+  if (poison > 0) pool->Prewarm("Gameplay/Boid8", poison);
 }
 
 void LevelProxy::OnUpdate() {

@@ -37,4 +37,9 @@ class LevelProxy : public engine::Component {
 
  protected:
   void awake() override;
+
+ private:
+  /// Fills the pool with the fish the level can hold at once, the first time it is set up.
+  void PrewarmFish();
+  bool prewarmed_ = false;
 };

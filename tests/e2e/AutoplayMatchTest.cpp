@@ -21,10 +21,6 @@ struct MatchRun {
   std::string dataDir;
 };
 
-// Seeds whose first match goes one way or the other with the packaged level and bot.
-constexpr int kWinSeed = 1;
-constexpr int kLossSeed = 2;
-
 MatchRun Play(const test::TempDir& dir, const std::string& args) {
   MatchRun run;
   run.dataDir = dir.str() + "/data";
@@ -52,6 +48,23 @@ std::vector<std::string> Flow(const MatchRun& run) {
   return out;
 }
 
+// The first of a few seeds whose match goes the way `wanted` says: which seeds win or lose
+// changes with the content and the bot, while every branch must keep working.
+template <class Wanted>
+MatchRun FirstSeedWhere(const test::TempDir& dir, Wanted wanted) {
+  MatchRun run;
+  for (int seed = 1; seed <= 12; ++seed) {
+    run = Play(dir, "--seed " + std::to_string(seed));
+    if (run.result.exitCode != 0 || wanted(run)) return run;
+  }
+  ADD_FAILURE() << "no seed from 1 to 12 played the wanted match";
+  return run;
+}
+
+bool Has(const std::vector<std::string>& flow, const std::string& step) {
+  return std::find(flow.begin(), flow.end(), step) != flow.end();
+}
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -61,7 +74,7 @@ std::string ReadText(const std::string& path) {
 
 TEST(AutoplayMatch, AWonMatchRunsFromPlayThroughHalfTimeToWinAtTheFullClock) {
   test::TempDir dir;
-  MatchRun run = Play(dir, "--seed " + std::to_string(kWinSeed));
+  MatchRun run = FirstSeedWhere(dir, [](const MatchRun& r) { return !Has(Flow(r), "Lose"); });
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
 
   std::vector<std::string> flow = Flow(run);
@@ -101,7 +114,10 @@ TEST(AutoplayMatch, AWonMatchRunsFromPlayThroughHalfTimeToWinAtTheFullClock) {
 
 TEST(AutoplayMatch, ALossIsRevivedOnceWithAVideoAndTheSecondKillGoesHome) {
   test::TempDir dir;
-  MatchRun run = Play(dir, "--seed " + std::to_string(kLossSeed));
+  MatchRun run = FirstSeedWhere(dir, [](const MatchRun& r) {
+    std::vector<std::string> flow = Flow(r);
+    return std::count(flow.begin(), flow.end(), "Lose") == 2;
+  });
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
 
   std::vector<std::string> flow = Flow(run);

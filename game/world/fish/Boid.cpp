@@ -71,7 +71,9 @@ void Boid::UpdateNeighbors(const std::vector<Boid*>& boids, float dst) {
   const float dstSq = dst * dst;
   for (Boid* other : boids) {
     if (other == this) continue;
-    if ((PlanePosition(other->transform()) - position).sqrMagnitude() < dstSq) neighbors.push_back(other);
+    // A live fish's object sits at its `position` (UpdateBoid places it there), so the stored
+    // position stands for the object's without walking its transform.
+    if ((other->position - position).sqrMagnitude() < dstSq) neighbors.push_back(other);
   }
 }
 
