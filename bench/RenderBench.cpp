@@ -1,4 +1,5 @@
-// One software-rendered frame of the main screen at 1280x720, with heap allocations per frame.
+// Software-rendered frames at 1280x720 (the main screen; a running match's world and HUD), with
+// heap allocations per frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,7 +12,15 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessHost.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/FrameDrawer.h"
 #include "engine/render/OffscreenView.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "game/screens/UIMain.h"
 #include "game/shell/ISingleton.h"
 #include "game/shell/MainScene.h"
@@ -53,5 +62,118 @@ void BM_RenderMainScreen(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_RenderMainScreen)->Unit(benchmark::kMillisecond);
+
+using engine::Color;
+using engine::GameObject;
+using engine::MeshRenderer;
+using engine::Transform;
+using engine::Vector3;
+
+MeshRenderer* AddMesh(engine::Scene& scene, const std::string& mesh, Vector3 pos, float yaw, Transform* parent = nullptr) {
+  GameObject* go = scene.createGameObject(mesh, parent);
+  if (parent) {
+    go->transform().setLocalPosition(pos);
+  } else {
+    go->transform().setPosition(pos);
+    go->transform().setEulerAngles({0, yaw, 0});
+  }
+  auto* r = go->addComponent<MeshRenderer>();
+  r->mesh = mesh;
+  r->setMaterial(std::make_shared<engine::Material>());
+  return r;
+}
+
+engine::RectTransform* AddRect(engine::Scene& scene, Transform* parent, engine::Vector2 anchor, engine::Vector2 pos,
+                               engine::Vector2 size) {
+  GameObject* go = scene.createGameObject("Hud", parent);
+  auto* rt = go->addComponent<engine::RectTransform>();
+  rt->anchorMin = rt->anchorMax = anchor;
+  rt->anchoredPosition = pos;
+  rt->sizeDelta = size;
+  return rt;
+}
+
+// A match in full swing around the camera: seven sharks with accessories (one biting, one
+// poisoned, one dissolving), 120 fish with decorations over a sea twice the view's width, the
+// floor, rocks, water, light rays, bubbles, a floating level label and a HUD.
+void BuildMatch(engine::Scene& scene) {
+  GameObject* cam = scene.createGameObject("Main Camera");
+  cam->transform().setPosition({0, 0, -16});
+  cam->addComponent<engine::Camera>()->isMain = true;
+  AddMesh(scene, "seafloor", {0, -8, 2}, 0);
+  AddMesh(scene, "water", {0, 9, 3}, 0);
+  for (int i = 0; i < 6; ++i) AddMesh(scene, "lightray", {-20.0f + 8 * static_cast<float>(i), 9, 4}, 0);
+  AddMesh(scene, "rock", {-16, -2, 1}, 0);
+  AddMesh(scene, "rock", {16, -2, 1}, 0);
+  for (int i = 0; i < 8; ++i) AddMesh(scene, "weed", {-14.0f + 4 * static_cast<float>(i), -8, 1.5f}, 0);
+  const char* sharks[] = {"shark.gulpling", "shark.skin0", "shark.skin1", "shark.skin2"};
+  for (int i = 0; i < 7; ++i) {
+    MeshRenderer* s = AddMesh(scene, sharks[i % 4], {-12.0f + 4 * static_cast<float>(i), -4.0f + static_cast<float>(i % 3) * 3, 0},
+                              i % 2 ? -90.0f : 90.0f);
+    auto* animator = s->gameObject().addComponent<engine::Animator>();
+    if (i == 1) animator->Play("attack");
+    if (i == 2) s->material().setColor(Color(1, 0.2f, 0.2f));
+    if (i == 3) s->material().SetFloat("_DissolveValue", 0.4f);
+    AddMesh(scene, "fashion" + std::to_string(i), {0, 0.55f, 0.8f}, 0, &s->transform());
+    if (i == 0) {
+      GameObject* label = scene.createGameObject("Level", &s->transform());
+      auto* rt = label->addComponent<engine::RectTransform>();
+      label->addComponent<engine::Canvas>()->renderMode = engine::RenderMode::WorldSpace;
+      rt->sizeDelta = {160, 50};
+      label->transform().setLocalPosition({0, 1.4f, 0});
+      label->transform().setLocalScale({0.01f, 0.01f, 0.01f});
+      label->addComponent<engine::Image>()->color = Color(0, 0, 0, 0.4f);
+    }
+  }
+  for (int i = 0; i < 120; ++i) {
+    float x = -32 + 64 * static_cast<float>((i * 37) % 120) / 120.0f, y = -7 + 14 * static_cast<float>((i * 53) % 120) / 120.0f;
+    MeshRenderer* f = AddMesh(scene, "fish" + std::to_string(i % 9), {x, y, 0.3f}, i % 2 ? -90.0f : 90.0f);
+    f->gameObject().addComponent<engine::Animator>();
+    AddMesh(scene, "star" + std::to_string(i % 3), {0, 0, 0}, 0, &f->transform());
+  }
+  for (int i = 0; i < 20; ++i) {
+    AddMesh(scene, "bubble", {-15.0f + 1.5f * static_cast<float>(i), -6.0f + static_cast<float>((i * 7) % 13), -0.5f}, 0);
+  }
+  AddMesh(scene, "blood", {1, -2, -0.2f}, 0);
+
+  GameObject* hud = scene.createGameObject("HUD");
+  hud->addComponent<engine::RectTransform>();
+  hud->addComponent<engine::Canvas>();
+  Transform* root = &hud->transform();
+  AddRect(scene, root, {0.5f, 1}, {0, -60}, {300, 80})->gameObject().addComponent<engine::Image>()->color = Color(0, 0, 0, 0.5f);
+  for (int i = 0; i < 7; ++i) {
+    AddRect(scene, root, {1, 1}, {-180, -60.0f - 50 * static_cast<float>(i)}, {320, 44})
+        ->gameObject()
+        .addComponent<engine::Image>()
+        ->color = Color(0.1f, 0.2f, 0.4f, 0.6f);
+  }
+  AddRect(scene, root, {0, 0}, {200, 200}, {300, 300})->gameObject().addComponent<engine::Image>()->color = Color(1, 1, 1, 0.3f);
+}
+
+void BM_RenderMatchFrame(benchmark::State& state) {
+  engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+  engine::Screen::SetSize(1280, 720);
+  {
+    engine::Engine engine;
+    BuildMatch(engine.scene());
+    for (int i = 0; i < 10; ++i) engine.frame(engine::HeadlessHost::kFrameSeconds);
+    engine::OffscreenView view(1280, 720);
+    engine::FrameDrawer frame(view.renderer(), view.text());
+    for (int i = 0; i < 3; ++i) frame.DrawFrame(engine.scene(), engine.eventSystem());
+
+    uint64_t allocationsBefore = AllocationCounter::count();
+    int64_t frames = 0;
+    for (auto _ : state) {
+      frame.DrawFrame(engine.scene(), engine.eventSystem());
+      ++frames;
+    }
+    uint64_t allocations = AllocationCounter::count() - allocationsBefore;
+    state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    state.counters["draws"] = view.renderer().lastDrawCalls();
+    state.counters["meshes"] = frame.world().lastDrawn();
+  }
+  ISingleton::DestroyAll();
+}
+BENCHMARK(BM_RenderMatchFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,10 +5,9 @@
 
 namespace engine {
 
-void FrameDrawer::DrawFrame(const Scene& /*scene*/, const EventSystem& events, Color clear) {
+void FrameDrawer::DrawFrame(const Scene& scene, const EventSystem& events, Color clear) {
   renderer_.beginFrame(clear);
-  // FIXME: the world pass (the scene's cameras and mesh renderers) goes here, before the UI, once
-  // mesh drawing lands in the engine.
+  world_.draw(renderer_, scene, &ui_);  // the sea, its meshes and the world-space canvases
   ui_.draw(events);
   renderer_.endFrame();
   text_.endFrame();

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Color.h"
 #include "engine/render/UIRenderer.h"
+#include "engine/render/WorldRenderer.h"
 
 namespace engine {
 
@@ -20,10 +21,13 @@ class FrameDrawer {
   /// backend presents it).
   void DrawFrame(const Scene& scene, const EventSystem& events, Color clear = Color::black());
 
+  [[nodiscard]] const WorldRenderer& world() const noexcept { return world_; }
+
  private:
   Renderer& renderer_;
   TextCache& text_;
   UIRenderer ui_;
+  WorldRenderer world_;
 };
 
 }  // namespace engine

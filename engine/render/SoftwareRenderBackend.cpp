@@ -1,28 +1,373 @@
 #include "engine/render/SoftwareRenderBackend.h"
 
-#include <SDL.h>
-#include <fmt/format.h>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
 
-#include "engine/core/Log.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
+namespace {
 
-SoftwareRenderBackend::SoftwareRenderBackend(int width, int height)
-    : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1) {
-  // No SDL_Init: the software renderer and surfaces work without the video subsystem.
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface_) {
-    Log::Error(fmt::format("Render: cannot make a {}x{} offscreen surface: {}", width_, height_, SDL_GetError()));
-    return;
-  }
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface_);
-  if (!r) Log::Error(fmt::format("Render: cannot make the software renderer: {}", SDL_GetError()));
-  adopt(r);
+static_assert(std::endian::native == std::endian::little, "pixels are packed as RGBA bytes in a little-endian word");
+
+uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
+
+uint8_t ToByte(float c) { return static_cast<uint8_t>(Mathf::Clamp01(c) * 255.0f + 0.5f); }
+
+int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+// Rounding without a library call (values stay far inside int's range): without SSE4.1
+// std::ceil is a call, and it was a tenth of a frame.
+#if defined(__SSE2__)
+int Round(float x) { return _mm_cvtss_si32(_mm_set_ss(x)); }  // one instruction, no branch
+#else
+int Round(float x) { return static_cast<int>(x >= 0 ? x + 0.5f : x - 0.5f); }
+#endif
+int Ceil(float x) {
+  int i = static_cast<int>(x);
+  return i + (static_cast<float>(i) < x ? 1 : 0);
+}
+// Ceil for 0 <= x < 8192 (span bounds, already clamped to the target) with one conversion:
+// truncating K - x floors it, and halves and whole pixels stay exact at this size.
+int SpanCeil(float x) {
+  constexpr float kK = 8192.0f;
+  return static_cast<int>(kK) - static_cast<int>(kK - x);
+}
+int Floor(float x) {
+  int i = static_cast<int>(x);
+  return i - (static_cast<float>(i) > x ? 1 : 0);
 }
 
-SoftwareRenderBackend::~SoftwareRenderBackend() {
-  release();  // the renderer draws into the surface, so it goes first
-  if (surface_) SDL_FreeSurface(surface_);
+// Source over destination for an RGB source (its alpha byte ignored) at alpha `sa` (1..254):
+// two channels at a time in 16-bit lanes, the division by 255 done exactly for this range.
+[[gnu::always_inline]] inline uint32_t Blend(uint32_t dst, uint32_t src, uint32_t sa) {
+  uint32_t s = src | 0xFF000000u;  // the alpha lane then comes out as sa + da * (1 - sa)
+  uint32_t ia = 255 - sa;
+  uint32_t rb = (s & 0xFF00FFu) * sa + (dst & 0xFF00FFu) * ia;
+  uint32_t ga = ((s >> 8) & 0xFF00FFu) * sa + ((dst >> 8) & 0xFF00FFu) * ia;
+  rb = ((rb + 0x10001u + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  ga = ((ga + 0x10001u + ((ga >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  return rb | (ga << 8);
+}
+
+[[gnu::always_inline]] inline uint32_t Put(uint32_t dst, uint32_t rgb, uint32_t a) {
+  if (a >= 255) return rgb | 0xFF000000u;
+  if (a == 0) return dst;
+  return Blend(dst, rgb, a);
+}
+
+// Plain stores of one value; the compiler keeps std::fill scalar here, and filling was a
+// quarter of a frame.
+void FillSpan(uint32_t* px, int count, uint32_t value) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+  for (; i + 8 <= count; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i + 4), v);
+  }
+#endif
+  for (; i < count; ++i) px[i] = value;
+}
+
+// A span of one colour at alpha `sa` (1..254) over what is there: the source's share is
+// worked out once, and with SSE2 four pixels go at a time (light rays and glows cover a
+// good part of the screen).
+void BlendSpan(uint32_t* px, int count, uint32_t rgb, uint32_t sa) {
+  uint32_t s = rgb | 0xFF000000u;
+  uint32_t ia = 255 - sa;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i srcTerm = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(s)), zero),
+                                          _mm_set1_epi16(static_cast<short>(sa)));
+  const __m128i inv = _mm_set1_epi16(static_cast<short>(ia));
+  const __m128i one = _mm_set1_epi16(1);
+  auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+  for (; i + 4 <= count; i += 4) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+    __m128i lo = _mm_add_epi16(srcTerm, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv));
+    __m128i hi = _mm_add_epi16(srcTerm, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), _mm_packus_epi16(div255(lo), div255(hi)));
+  }
+#endif
+  for (; i < count; ++i) px[i] = Blend(px[i], s, sa);
+}
+
+// x * y / 255 for bytes, rounded.
+[[gnu::always_inline]] inline uint32_t Mul255(uint32_t x, uint32_t y) {
+  uint32_t t = x * y + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+constexpr int kFixed = 16;  // fractional bits of interpolated colours
+
+}  // namespace
+
+SoftwareRenderBackend::SoftwareRenderBackend(int width, int height)
+    : width_(std::clamp(width, 1, 8191)),  // spans are worked out for targets below 8192 pixels
+      height_(std::clamp(height, 1, 8191)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), Pack(0, 0, 0, 255)),
+      clearFrom_(static_cast<size_t>(height_), width_) {}
+
+uint32_t* SoftwareRenderBackend::clearRow(int y) {
+  uint32_t* r = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+  int& from = clearFrom_[static_cast<size_t>(y)];
+  FillSpan(r + from, width_ - from, clearValue_);
+  from = width_;
+  return r;
+}
+
+BackendTexture SoftwareRenderBackend::createTexture(int width, int height, const uint8_t* rgba) {
+  if (width <= 0 || height <= 0 || !rgba) return 0;
+  uint32_t slot = 0;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(textures_.size());
+    textures_.emplace_back();
+  }
+  Image& image = textures_[slot];
+  image.width = width;
+  image.height = height;
+  image.texels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  std::memcpy(image.texels.data(), rgba, image.texels.size() * 4);
+  image.live = true;
+  ++textureCount_;
+  return slot + 1;
+}
+
+void SoftwareRenderBackend::destroyTexture(BackendTexture texture) {
+  if (texture == 0 || texture > textures_.size() || !textures_[texture - 1].live) return;
+  Image& image = textures_[texture - 1];
+  image.live = false;
+  image.texels = {};
+  freeSlots_.push_back(texture - 1);
+  --textureCount_;
+}
+
+void SoftwareRenderBackend::beginFrame(Color clear) {
+  clearValue_ = Pack(ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), ToByte(clear.a));
+  std::fill(clearFrom_.begin(), clearFrom_.end(), 0);
+}
+
+bool SoftwareRenderBackend::readPixels(std::vector<uint8_t>& out) {
+  for (int y = 0; y < height_; ++y) row(y);
+  out.resize(pixels_.size() * 4);
+  std::memcpy(out.data(), pixels_.data(), out.size());
+  return true;
+}
+
+void SoftwareRenderBackend::drawTriangles(const DrawVertex* vertices, int vertexCount, const int* indices,
+                                          int indexCount, BackendTexture texture, const PixelRect* clip) {
+  if (vertexCount <= 0 || indexCount <= 0) return;
+  int x0 = 0, y0 = 0, x1 = width_, y1 = height_;
+  if (clip) {
+    if (clip->empty()) return;
+    x0 = std::max(x0, clip->x);
+    y0 = std::max(y0, clip->y);
+    x1 = std::min(x1, clip->x + clip->width);
+    y1 = std::min(y1, clip->y + clip->height);
+    if (x0 >= x1 || y0 >= y1) return;
+  }
+  const Image* image = texture > 0 && texture <= textures_.size() && textures_[texture - 1].live ? &textures_[texture - 1] : nullptr;
+  for (int i = 0; i + 2 < indexCount; i += 3) {
+    int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+    fill(vertices[a], vertices[b], vertices[c], image, x0, y0, x1, y1);
+  }
+}
+
+void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, const DrawVertex& vc, const Image* texture,
+                                 int clipX0, int clipY0, int clipX1, int clipY1) {
+  const DrawVertex* v[3] = {&va, &vb, &vc};
+  float minY = std::min({va.y, vb.y, vc.y}), maxY = std::max({va.y, vb.y, vc.y});
+  float minX = std::min({va.x, vb.x, vc.x}), maxX = std::max({va.x, vb.x, vc.x});
+  // Most triangles of a scene lie off screen or in another clip: rejected before any setup.
+  if (maxX < static_cast<float>(clipX0) || minX > static_cast<float>(clipX1) || maxY < static_cast<float>(clipY0) ||
+      minY > static_cast<float>(clipY1)) {
+    return;
+  }
+  float area = (vb.x - va.x) * (vc.y - va.y) - (vc.x - va.x) * (vb.y - va.y);
+  if (!(std::fabs(area) > 1e-6f)) return;  // degenerate (or not a number)
+  if (area < 0) {
+    std::swap(v[1], v[2]);
+    area = -area;
+  }
+  float invArea = 1 / area;
+  // Rows whose pixel centre lies within the triangle's height.
+  int rowStart = std::max(clipY0, Ceil(minY - 0.5f));
+  int rowEnd = std::min(clipY1, Floor(maxY - 0.5f) + 1);
+  if (rowStart >= rowEnd) return;
+
+  // Edge i runs between the other two vertices; its function is positive inside and equals
+  // the area at vertex i, so divided by the area it is vertex i's barycentric weight.
+  float ea[3], eb[3], ec[3];
+  float boundAt0[3], boundSlope[3];  // where a slanted edge crosses row centre py: boundAt0 + boundSlope * py
+  bool inclusive[3];
+  for (int i = 0; i < 3; ++i) {
+    const DrawVertex& p = *v[(i + 1) % 3];
+    const DrawVertex& q = *v[(i + 2) % 3];
+    ea[i] = p.y - q.y;
+    eb[i] = q.x - p.x;
+    ec[i] = -(q.x - p.x) * p.y + (q.y - p.y) * p.x;
+    // Top-left rule: left edges and top edges own the pixels whose centres lie on them.
+    inclusive[i] = ea[i] > 0 || (ea[i] == 0 && eb[i] > 0);
+    float inv = ea[i] != 0 ? -1 / ea[i] : 0;
+    boundAt0[i] = ec[i] * inv;
+    boundSlope[i] = eb[i] * inv;
+  }
+  // An attribute's value at (x, y) is f00 + dx * x + dy * y.
+  auto plane = [&](float f0, float f1, float f2, float& f00, float& dx, float& dy) {
+    f00 = (ec[0] * f0 + ec[1] * f1 + ec[2] * f2) * invArea;
+    dx = (ea[0] * f0 + ea[1] * f1 + ea[2] * f2) * invArea;
+    dy = (eb[0] * f0 + eb[1] * f1 + eb[2] * f2) * invArea;
+  };
+  float cr[3], cg[3], cb[3], ca[3];
+  for (int i = 0; i < 3; ++i) {
+    cr[i] = v[i]->r;
+    cg[i] = v[i]->g;
+    cb[i] = v[i]->b;
+    ca[i] = v[i]->a;
+  }
+  float r00 = cr[0], rdx = 0, rdy = 0, g00 = cg[0], gdx = 0, gdy = 0, b00 = cb[0], bdx = 0, bdy = 0, a00 = ca[0], adx = 0,
+        ady = 0;
+  // One colour on all three corners (fins, eyes, spots): nothing to interpolate.
+  bool plain = std::memcmp(&v[0]->r, &v[1]->r, 4) == 0 && std::memcmp(&v[0]->r, &v[2]->r, 4) == 0;
+  if (!plain) {
+    plane(cr[0], cr[1], cr[2], r00, rdx, rdy);
+    plane(cg[0], cg[1], cg[2], g00, gdx, gdy);
+    plane(cb[0], cb[1], cb[2], b00, bdx, bdy);
+    plane(ca[0], ca[1], ca[2], a00, adx, ady);
+  }
+  bool allOpaque = v[0]->a == 255 && v[1]->a == 255 && v[2]->a == 255;
+  if (!texture && v[0]->a == 0 && v[1]->a == 0 && v[2]->a == 0) return;
+  // Colour that changes by under four steps summed over the channels across the triangle's
+  // width is taken as constant along each row, as it is where gradients run top to bottom
+  // (a sandy floor under dunes, a glow under waves, small body strips seen from afar): the
+  // difference does not show, and a row of one colour fills several times faster.
+  float width = maxX - minX;
+  bool rowConstant = plain || (std::fabs(rdx) + std::fabs(gdx) + std::fabs(bdx) + std::fabs(adx)) * width < 4.0f;
+  float u00 = 0, udx = 0, udy = 0, t00 = 0, tdx = 0, tdy = 0;
+  if (texture) {
+    auto tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
+    plane(v[0]->u * tw, v[1]->u * tw, v[2]->u * tw, u00, udx, udy);
+    plane(v[0]->v * th, v[1]->v * th, v[2]->v * th, t00, tdx, tdy);
+  }
+  auto fixedStep = [](float d) { return Round(d * (1 << kFixed)); };
+  int rStep = fixedStep(rdx), gStep = fixedStep(gdx), bStep = fixedStep(bdx), aStep = fixedStep(adx);
+
+  for (int y = rowStart; y < rowEnd; ++y) {
+    float py = static_cast<float>(y) + 0.5f;
+    // Pixel centres x + 0.5 with lo <= x + 0.5 < hi: left edges own their centres, right
+    // edges do not.
+    float lo = static_cast<float>(clipX0), hi = static_cast<float>(clipX1) + 1;
+    bool empty = false;
+    for (int i = 0; i < 3; ++i) {
+      if (ea[i] > 0) {
+        lo = std::max(lo, boundAt0[i] + boundSlope[i] * py);
+      } else if (ea[i] < 0) {
+        hi = std::min(hi, boundAt0[i] + boundSlope[i] * py);
+      } else {
+        float w = eb[i] * py + ec[i];
+        if (w < 0 || (w == 0 && !inclusive[i])) empty = true;
+      }
+    }
+    if (empty || !(lo < hi)) continue;
+    int xs = std::max(clipX0, SpanCeil(std::clamp(lo - 0.5f, 0.0f, 8191.0f)));
+    int xe = std::min(clipX1, SpanCeil(std::clamp(hi - 0.5f, 0.0f, 8191.0f)));
+    if (xs >= xe) continue;
+    float px = static_cast<float>(xs) + 0.5f;
+
+    if (!texture && rowConstant) {
+      float mid = (static_cast<float>(xs + xe)) * 0.5f;
+      auto r = static_cast<uint32_t>(Clamp255(Round(r00 + rdx * mid + rdy * py)));
+      auto g = static_cast<uint32_t>(Clamp255(Round(g00 + gdx * mid + gdy * py)));
+      auto b = static_cast<uint32_t>(Clamp255(Round(b00 + bdx * mid + bdy * py)));
+      auto a = static_cast<uint32_t>(Clamp255(Round(a00 + adx * mid + ady * py)));
+      if (a == 0) continue;
+      uint32_t rgb = Pack(r, g, b, 0);
+      if (a >= 255 || allOpaque) {
+        uint32_t* line = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+        int& from = clearFrom_[static_cast<size_t>(y)];
+        if (xs <= from) {
+          from = std::max(from, xe);  // painted over up to xe: no need to clear that part
+        } else {
+          line = row(y);
+        }
+        FillSpan(line + xs, xe - xs, rgb | 0xFF000000u);
+      } else {
+        BlendSpan(row(y) + xs, xe - xs, rgb, a);
+      }
+      continue;
+    }
+
+    auto fixedAt = [&](float f00, float dx, float dy) {
+      return Round((f00 + dx * px + dy * py) * (1 << kFixed));
+    };
+    int r = fixedAt(r00, rdx, rdy), g = fixedAt(g00, gdx, gdy), b = fixedAt(b00, bdx, bdy), a = fixedAt(a00, adx, ady);
+    uint32_t* line = row(y);
+    if (!texture) {
+      // Interpolated colours stay within their vertices' range up to rounding at the span's
+      // ends, so clamping those ends is enough.
+      int n = xe - xs - 1;
+      auto clampSpan = [n](int& start, int step) {
+        int last = start + step * n;
+        int least = 0, most = (255 << kFixed) + (1 << kFixed) - 1;
+        if (start < least || start > most || last < least || last > most) {
+          start = std::clamp(start, least, most);
+          last = std::clamp(last, least, most);
+          step = n > 0 ? (last - start) / n : 0;
+        }
+        return step;
+      };
+      int rs = clampSpan(r, rStep), gs = clampSpan(g, gStep), bs = clampSpan(b, bStep), as = clampSpan(a, aStep);
+      if (allOpaque) {
+        for (int x = xs; x < xe; ++x) {
+          line[x] = Pack(static_cast<uint32_t>(r >> kFixed), static_cast<uint32_t>(g >> kFixed), static_cast<uint32_t>(b >> kFixed), 255);
+          r += rs;
+          g += gs;
+          b += bs;
+        }
+      } else {
+        for (int x = xs; x < xe; ++x) {
+          line[x] = Put(line[x], Pack(static_cast<uint32_t>(r >> kFixed), static_cast<uint32_t>(g >> kFixed), static_cast<uint32_t>(b >> kFixed), 0),
+                       static_cast<uint32_t>(a >> kFixed));
+          r += rs;
+          g += gs;
+          b += bs;
+          a += as;
+        }
+      }
+      continue;
+    }
+    float u = u00 + udx * px + udy * py, t = t00 + tdx * px + tdy * py;
+    int tw = texture->width, th = texture->height;
+    const uint32_t* texels = texture->texels.data();
+    for (int x = xs; x < xe; ++x) {
+      int tx = std::clamp(Floor(u), 0, tw - 1);
+      int ty = std::clamp(Floor(t), 0, th - 1);
+      uint32_t texel = texels[static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(tx)];
+      uint32_t ta = texel >> 24;
+      if (ta != 0) {
+        auto cr8 = static_cast<uint32_t>(Clamp255(r >> kFixed)), cg8 = static_cast<uint32_t>(Clamp255(g >> kFixed));
+        auto cb8 = static_cast<uint32_t>(Clamp255(b >> kFixed)), ca8 = static_cast<uint32_t>(Clamp255(a >> kFixed));
+        uint32_t sr = Mul255(texel & 0xFF, cr8), sg = Mul255((texel >> 8) & 0xFF, cg8), sb = Mul255((texel >> 16) & 0xFF, cb8);
+        line[x] = Put(line[x], Pack(sr, sg, sb, 0), Mul255(ta, ca8));
+      }
+      u += udx;
+      t += tdx;
+      r += rStep;
+      g += gStep;
+      b += bStep;
+      a += aStep;
+    }
+  }
 }
 
 }  // namespace engine

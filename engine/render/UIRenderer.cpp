@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextCache.h"
+#include "engine/render/WorldRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -39,12 +40,17 @@ struct Quad {
   [[nodiscard]] float maxY() const { return std::max({y[0], y[1], y[2], y[3]}); }
 };
 
-Quad PixelQuad(const RectTransform& rt, int targetHeight) {
+// A rectangle's corners in target pixels, through the camera for a world-space canvas.
+Quad PixelQuad(const RectTransform& rt, int targetHeight, const WorldProjection* world) {
   auto c = rt.worldCorners();
   Quad q{};
   for (size_t i = 0; i < 4; ++i) {
-    q.x[i] = c[i].x;
-    q.y[i] = static_cast<float>(targetHeight) - c[i].y;  // the UI's y runs up, the target's down
+    if (world) {
+      if (!world->project(c[i], q.x[i], q.y[i])) return Quad{};  // behind the camera: nothing
+    } else {
+      q.x[i] = c[i].x;
+      q.y[i] = static_cast<float>(targetHeight) - c[i].y;  // the UI's y runs up, the target's down
+    }
   }
   return q;
 }
@@ -93,6 +99,15 @@ void UIRenderer::draw(const EventSystem& events) {
   renderer_.setClip(nullptr);
 }
 
+void UIRenderer::drawWorld(const Canvas& canvas, const WorldProjection& view) {
+  if (!canvas.isActiveAndEnabled() || !canvas.visibleInHierarchy()) return;
+  world_ = &view;
+  const Transform* parent = canvas.transform().parent();
+  walk(canvas.transform(), parent ? GroupStateOf(*parent).alpha : 1.0f, nullptr);
+  world_ = nullptr;
+  renderer_.setClip(nullptr);
+}
+
 void UIRenderer::walk(const Transform& t, float alpha, const PixelRect* clip) {
   const GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return;
@@ -105,7 +120,7 @@ void UIRenderer::walk(const Transform& t, float alpha, const PixelRect* clip) {
       alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
     } else if (auto* mask = dynamic_cast<const RectMask*>(c); mask && mask->enabled()) {
       if (auto* rt = dynamic_cast<const RectTransform*>(&t)) {
-        PixelRect own = Bounds(PixelQuad(*rt, renderer_.height()));
+        PixelRect own = Bounds(PixelQuad(*rt, renderer_.height(), world_));
         masked = clip ? Intersect(*clip, own) : own;
         clip = &masked;
       }
@@ -135,7 +150,7 @@ void UIRenderer::walk(const Transform& t, float alpha, const PixelRect* clip) {
 void UIRenderer::drawImage(const Image& image, float alpha) {
   Color color = TintedColor(image);
   if (color.a * alpha <= 0) return;
-  Quad q = PixelQuad(*image.rectTransform(), renderer_.height());
+  Quad q = PixelQuad(*image.rectTransform(), renderer_.height(), world_);
 
   // The sprite's rectangle in texture coordinates: (u0, v0) at the image's bottom left.
   BackendTexture texture = 0;
@@ -225,18 +240,29 @@ namespace {
 int HorizontalAlign(TextAnchor a) { return static_cast<int>(a) % 3; }
 int VerticalAlign(TextAnchor a) { return static_cast<int>(a) / 3; }  // 0 upper, 1 middle, 2 lower
 
-float TextScale(const Text& text) { return std::fabs(text.transform().lossyScale().y); }
 }  // namespace
+
+float UIRenderer::textScale(const Text& text) const {
+  float scale = std::fabs(text.transform().lossyScale().y);
+  if (!world_) return scale;
+  // World units to pixels at the text's distance, rounded to whole pixel sizes so that a
+  // camera drifting a little does not make the label's image again every frame.
+  float depth = world_->depthOf(text.transform().position());
+  if (depth <= world_->nearClip || text.fontSize <= 0) return 0;
+  float px = std::round(static_cast<float>(text.fontSize) * scale * world_->focalY / depth);
+  return px / static_cast<float>(text.fontSize);
+}
 
 void UIRenderer::drawText(const Text& text, float alpha) {
   if (text.text.empty()) return;
   Color color = TintedColor(text);
   if (color.a * alpha <= 0) return;
-  Quad q = PixelQuad(*text.rectTransform(), renderer_.height());
+  Quad q = PixelQuad(*text.rectTransform(), renderer_.height(), world_);
   PixelRect box = Bounds(q);
   TextStyle style;
   style.fontSize = text.fontSize;
-  style.scale = TextScale(text);
+  style.scale = textScale(text);
+  if (style.scale <= 0) return;
   style.rgb = (static_cast<uint32_t>(ToByte(color.r)) << 16) | (static_cast<uint32_t>(ToByte(color.g)) << 8) |
               ToByte(color.b);
   style.bold = text.bold;
@@ -269,8 +295,8 @@ void UIRenderer::drawCaret(const InputField& field, float alpha) {
   if (std::fmod(Time::preciseUnscaledTime(), 2 * kCaretBlinkSeconds) >= kCaretBlinkSeconds) return;
   const Text* label = field.textComponent.get();
   if (!label || !label->rectTransform() || !label->isActiveAndEnabled()) return;
-  PixelRect box = Bounds(PixelQuad(*label->rectTransform(), renderer_.height()));
-  float scale = TextScale(*label);
+  PixelRect box = Bounds(PixelQuad(*label->rectTransform(), renderer_.height(), world_));
+  float scale = textScale(*label);
   int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(label->fontSize) * scale)));
   const std::string& all = field.text();
   int before = text_.measure(std::string_view(all).substr(0, field.caretPosition()), px, label->bold);

@@ -13,6 +13,7 @@ class Renderer;
 class Text;
 class TextCache;
 class Transform;
+struct WorldProjection;
 
 /// Draws the screen UI into a renderer's frame: every root screen canvas in drawing order, each
 /// depth-first in sibling order. Canvas-group alpha multiplies down the tree, RectMask clips
@@ -24,6 +25,9 @@ class UIRenderer {
 
   /// Adds the UI of the running engine to the renderer's current frame.
   void draw(const EventSystem& events);
+  /// Adds a world-space canvas seen through a camera (a label floating over the sea): its
+  /// rectangles are in world units and text is sized by its distance from the camera.
+  void drawWorld(const Canvas& canvas, const WorldProjection& view);
   /// Seconds the caret stays on, then off.
   static constexpr double kCaretBlinkSeconds = 0.5;
 
@@ -33,10 +37,13 @@ class UIRenderer {
   void drawText(const Text& text, float alpha);
   void drawCaret(const InputField& field, float alpha);
   void useClip(const PixelRect* clip);
+  [[nodiscard]] float textScale(const Text& text) const;
 
   Renderer& renderer_;
   TextCache& text_;
   std::vector<Canvas*> canvases_;
+  // Set while a world-space canvas is drawn.
+  const WorldProjection* world_ = nullptr;
 };
 
 }  // namespace engine
