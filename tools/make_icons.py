@@ -87,7 +87,24 @@ def gear(u, v):
     return 0.22 < r < teeth
 
 
+def ring(u, v):
+    r = (u * u + v * v) ** 0.5
+    return 0.86 <= r <= 0.98 or r <= 0.2
+
+
+def disc(u, v):
+    return u * u + v * v <= 0.95 * 0.95
+
+
+def arrow(u, v):
+    # A head pointing along +x.
+    return -0.6 <= u <= 0.8 and abs(v) <= (0.8 - u) * 0.62
+
+
 icons = {
+    "joystick_base": ring,
+    "joystick_knob": disc,
+    "arrow": arrow,
     "sound_on": lambda u, v: speaker(u, v) or waves(u, v),
     "sound_off": lambda u, v: speaker(u, v) or cross(u, v),
     "vibrate_on": lambda u, v: phone(u, v) or buzz(u, v),
