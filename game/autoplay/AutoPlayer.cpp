@@ -157,10 +157,13 @@ void AutoPlayer::OnResultScreen() {
     if (engine::Application::isHeadless()) PrintResult(r);
     revivesThisMatch_ = 0;
     deathsThisMatch_ = 0;
-    if (maxMatches > 0 && static_cast<int>(results_.size()) >= maxMatches) {
-      engine::Engine::Get().requestQuit();
-      return;
-    }
+    resultShownAt_ = engine::Time::unscaledTime();
+  }
+  // A player reads the ranking before going on (and a screenshot can catch it).
+  if (engine::Time::unscaledTime() - resultShownAt_ < resultSeconds) return;
+  if (maxMatches > 0 && static_cast<int>(results_.size()) >= maxMatches) {
+    engine::Engine::Get().requestQuit();
+    return;
   }
   if (UIWin* win = UIWin::Instance()) Press(win->_homeBtn.get());
 }

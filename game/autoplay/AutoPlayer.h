@@ -37,6 +37,8 @@ class AutoPlayer : public engine::Component {
   int maxMatches = 1;
   /// Seconds (unscaled) the bot waits before pressing a button it has just seen, like a player.
   float reactionSeconds = 0.4f;
+  /// Seconds (unscaled) the bot looks at the result screen before it goes on.
+  float resultSeconds = 2.5f;
   /// Seconds of match between two steering decisions: a player re-aims a few times a second.
   float steerSeconds = 0.2f;
   /// Units within which the bot goes for a shark it out-points, and runs from one that
@@ -73,5 +75,6 @@ class AutoPlayer : public engine::Component {
   int deathsThisMatch_ = 0;
   bool wasLose_ = false;
   float nextSteerAt_ = 0;
+  double resultShownAt_ = 0;
   engine::Vector2 steer_;
 };
