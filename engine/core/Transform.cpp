@@ -34,11 +34,25 @@ Vector3 Transform::lossyScale() const {
   return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale()) : localScale();
 }
 
+namespace {
+bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
+}  // namespace
+
 Vector3 Transform::transformPoint(Vector3 local) const {
+  // A root (the pool, a level, the scene's controllers) is its own world: no walk up, and no
+  // rotation when it has none, which is the common case for what holds pooled objects.
+  if (!parent_) {
+    const Vector3 scaled = Vector3::Scale(localScale(), local);
+    return localPosition() + (IsIdentity(localRotation_) ? scaled : localRotation_ * scaled);
+  }
   return position() + rotation() * Vector3::Scale(lossyScale(), local);
 }
 
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {
+  if (!parent_) {
+    const Vector3 offset = world - localPosition();
+    return SafeDivide(IsIdentity(localRotation_) ? offset : Quaternion::Inverse(localRotation_) * offset, localScale());
+  }
   return SafeDivide(Quaternion::Inverse(rotation()) * (world - position()), lossyScale());
 }
 
