@@ -169,25 +169,31 @@ TEST_F(WindowHostTest, TheGameOpensItsWindowByDefaultAndScreenshotsWhatItShows) 
 }
 
 // The bot plays a six-second match in the window; the shot is taken while the result screen
-// is up (it opens a second after the win and the bot reads it for a few seconds).
+// is up (it opens a second after the match and the bot reads it for a few seconds). On the real
+// clock a seed may lose and spend the shot's time on a revive video: the next seed is tried.
 TEST_F(WindowHostTest, ABotPlayedMatchEndsOnTheResultScreenInTheWindow) {
   const std::string png = dir.str() + "/result.png", events = dir.str() + "/events.jsonl";
   ScopedEnv env{{"DISPLAY", xvfb->display()}, {"SDL_AUDIODRIVER", "dummy"}};
-  test::RunResult r = test::RunGame("--autoplay --seed 2 --duration 6 --screenshot " + png + " --at 10.3 --events " +
-                                    events + " --data-dir " + dir.str() + "/data");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  double resultAt = -1, leftAt = -1;
-  for (const auto& e : test::ReadEvents(events)) {
-    if (e["kind"] == "result" && resultAt < 0) resultAt = e["t"].get<double>();
-    if (resultAt >= 0 && e["kind"] == "state" && e["from"] != "Init" && e["to"] == "Init") leftAt = e["t"].get<double>();
+  bool shown = false;
+  std::string output;
+  for (int seed = 1; seed <= 4 && !shown; ++seed) {
+    std::filesystem::remove(png);
+    test::RunResult r = test::RunGame("--autoplay --seed " + std::to_string(seed) + " --duration 6 --screenshot " +
+                                      png + " --at 10.3 --events " + events + " --data-dir " + dir.str() + "/data");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    output = r.output;
+    double resultAt = -1, leftAt = -1;
+    for (const auto& e : test::ReadEvents(events)) {
+      if (e["kind"] == "result" && resultAt < 0) resultAt = e["t"].get<double>();
+      if (resultAt >= 0 && e["kind"] == "state" && e["from"] != "Init" && e["to"] == "Init") leftAt = e["t"].get<double>();
+    }
+    shown = resultAt > 0 && resultAt < 10.3 && (leftAt < 0 || leftAt > 10.3);
   }
-  ASSERT_GT(resultAt, 0) << "no result screen before the shot\n" << r.output;
-  EXPECT_LT(resultAt, 10.3);
-  EXPECT_TRUE(leftAt < 0 || leftAt > 10.3) << "the bot left the result screen before the shot";
+  ASSERT_TRUE(shown) << "no seed from 1 to 4 had the result screen up at the shot\n" << output;
   engine::Resources::SetOverrideFolder(dir.str());
   auto shot = engine::Resources::LoadTexture("result");
   engine::Resources::SetOverrideFolder("");
-  ASSERT_TRUE(shot) << r.output;
+  ASSERT_TRUE(shot) << output;
   EXPECT_EQ(shot->width, 1280);
 }
 
