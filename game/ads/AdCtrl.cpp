@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "game/shell/CoDelegator.h"
+#include "game/data/SongCtrl.h"
+#include "kit/core/AdsContext.h"
 #include "kit/core/Bootstrap.h"
 #include "kit/mediation/IBannerAds.h"
 #include "kit/mediation/IInterstitialAds.h"
@@ -45,7 +47,25 @@ void AdCtrl::start() {
   canShowIS = true;
 }
 
+void AdCtrl::DescribeAd(const char* screen, std::string_view type) {
+  auto* context = Core::Bootstrap::GetService<Core::AdsContext>();
+  if (!context) return;
+  // The song being played: the one the stored level picks, as the main screen does.
+  const auto& songs = SongCtrl::Instance()->_SongDTOs();
+  const int level = SongCtrl::Level();
+  if (!songs.empty()) {
+    const int n = static_cast<int>(songs.size());
+    const int index = ((level % n) + n) % n;
+    context->SongId = std::to_string(index);
+    context->SongName = songs[static_cast<size_t>(index)]->_name;
+  }
+  context->Screen = screen;
+  context->Level = level;
+  if (!type.empty()) context->Type = std::string(type);
+}
+
 void AdCtrl::ShowVideoAds(Callback success, Callback fail) {
+  DescribeAd("ingame", Core::AdsContext::ADS_TYPE_CONTINUE);
   VideoAdsSuccess = std::move(success);
   VideoAdsError = std::move(fail);
   Core::IVideoAds* video = Core::Bootstrap::GetService<Core::IVideoAds>();
@@ -62,6 +82,7 @@ void AdCtrl::ShowVideoAds() {
 }
 
 void AdCtrl::ShowInterstitial(Callback close, Callback error) {
+  DescribeAd("ingame", {});
   InterClose = std::move(close);
   Core::IInterstitialAds* interstitial = Core::Bootstrap::GetService<Core::IInterstitialAds>();
   if (interstitial && interstitial->IsInterstitialReady()) {

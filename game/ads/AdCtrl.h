@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +51,8 @@ class AdCtrl : public SingletonComponent<AdCtrl> {
   void start() override;
 
  private:
+  /// What the analytics say about the next ad: the song being played, the screen, the level.
+  void DescribeAd(const char* screen, std::string_view type);
   static engine::Routine WaitForNewShowIS(engine::Weak<AdCtrl> self);
 
   // A show asked with continuations is on its way: its close, or its failure, runs InterClose.

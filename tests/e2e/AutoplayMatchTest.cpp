@@ -144,6 +144,9 @@ TEST(AutoplayMatch, ALossIsRevivedOnceWithAVideoAndTheSecondKillGoesHome) {
     std::string text = ReadText(run.dataDir + file);
     EXPECT_NE(text.find("videoads_show"), std::string::npos) << file;
     EXPECT_NE(text.find("videoads_finish"), std::string::npos) << file;
+    // The ads say which song and screen they interrupted.
+    EXPECT_NE(text.find("\"screen\":\"ingame\""), std::string::npos) << file;
+    EXPECT_NE(text.find("\"song_name\":\"Reef\""), std::string::npos) << file;
   }
 }
 
