@@ -36,4 +36,13 @@ inline std::vector<nlohmann::json> ReadEvents(const std::string& path) {
   return events;
 }
 
+/// The events of one kind, in file order.
+inline std::vector<nlohmann::json> EventsOfKind(const std::string& path, const std::string& kind) {
+  std::vector<nlohmann::json> out;
+  for (nlohmann::json& e : ReadEvents(path)) {
+    if (e.is_object() && e["kind"] == kind) out.push_back(std::move(e));
+  }
+  return out;
+}
+
 }  // namespace test

@@ -21,6 +21,7 @@
 #include "game/shell/LocalSave.h"
 #include "game/support/BusProbe.h"
 #include "game/screens/ScreenSceneFixture.h"
+#include "support/GameRun.h"
 
 namespace {
 
@@ -44,15 +45,7 @@ Shown Read(const engine::Text& label) {
   return s;
 }
 
-std::vector<nlohmann::json> EventsOfKind(const std::string& path, const std::string& kind) {
-  std::vector<nlohmann::json> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    nlohmann::json e = nlohmann::json::parse(line);
-    if (e["kind"] == kind) out.push_back(std::move(e));
-  }
-  return out;
-}
+using test::EventsOfKind;
 
 class UIWinTest : public test::ScreenSceneFixture {
  protected:

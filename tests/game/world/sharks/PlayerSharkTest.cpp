@@ -45,6 +45,7 @@
 #include "game/world/sharks/SharkCtrl.h"
 #include "game/world/sharks/SharkProxy.h"
 #include "game/world/sharks/SharkStatistics.h"
+#include "support/GameRun.h"
 #include "support/TestHost.h"
 #include "tests/engine/assets/ResourceFolder.h"
 
@@ -77,15 +78,7 @@ std::shared_ptr<const engine::Material> Mat(const std::string& name) {
   return m;
 }
 
-std::vector<nlohmann::json> ReadEvents(const std::string& path, const std::string& kind) {
-  std::vector<nlohmann::json> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    nlohmann::json e = nlohmann::json::parse(line);
-    if (e["kind"] == kind) out.push_back(std::move(e));
-  }
-  return out;
-}
+using test::EventsOfKind;
 
 class PlayerSharkTest : public testing::Test {
  protected:
@@ -355,11 +348,11 @@ TEST_F(PlayerSharkTest, TheEventsFileRecordsKillsAndLevelUps) {
   shark->SharkIncreasePoint(3);  // no level-up: no line
   engine::EventLog::Close();
 
-  std::vector<nlohmann::json> kills = ReadEvents(events, "kill");
+  std::vector<nlohmann::json> kills = EventsOfKind(events, "kill");
   ASSERT_EQ(kills.size(), 1u);
   EXPECT_EQ(kills[0]["eater"], "You");
   EXPECT_EQ(kills[0]["eaten"], "Finn");
-  std::vector<nlohmann::json> ups = ReadEvents(events, "levelup");
+  std::vector<nlohmann::json> ups = EventsOfKind(events, "levelup");
   ASSERT_EQ(ups.size(), 1u);
   EXPECT_EQ(ups[0]["name"], "You");
   EXPECT_EQ(ups[0]["level"], 2);
