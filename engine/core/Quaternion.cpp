@@ -56,6 +56,18 @@ Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
 }
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
+  // Creatures of the side view look along the play plane with the world's up: the basis
+  // (0, 0, -sign c), (-sign c * s, |c|, 0), (c, s, 0) for the direction (c, s) has this closed
+  // form, the same rotation the general path below builds, at a fraction of the cost.
+  if (forward.z == 0 && up.x == 0 && up.y == 1 && up.z == 0) {
+    const float m = std::sqrt(forward.x * forward.x + forward.y * forward.y);
+    if (m > 1e-5f && forward.x != 0) {
+      const float c = forward.x / m, sn = forward.y / m, sign = c > 0 ? 1.0f : -1.0f;
+      const float root = std::sqrt(1 + std::fabs(c));
+      const float k = 0.5f / root;
+      return {-sn * k, (c + sign) * k, sign * sn * k, 0.5f * root};
+    }
+  }
   Vector3 zAxis = forward.normalized();
   if (zAxis.sqrMagnitude() == 0.0f) return identity();
   Vector3 xAxis = Vector3::Cross(up, zAxis);

@@ -10,8 +10,18 @@ Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadians
   Vector3 curDir = current / curMag, tgtDir = target / tgtMag;
   float mag = Mathf::MoveTowards(curMag, tgtMag, maxMagnitudeDelta);
   float d = Mathf::Clamp(Dot(curDir, tgtDir), -1.0f, 1.0f);
-  float angle = std::acos(d);
-  if (angle <= maxRadiansDelta) return tgtDir * mag;
+  // Within reach when the angle between them is at most the step: for steps in [0, pi] that is
+  // a comparison of cosines, which spares the arc cosine on every call (fish turn every frame).
+  float stepCos, stepSin;
+  if (maxRadiansDelta >= 0 && maxRadiansDelta <= 3.14159265f) {
+    stepCos = std::cos(maxRadiansDelta);
+    stepSin = std::sin(maxRadiansDelta);
+    if (d >= stepCos) return tgtDir * mag;
+  } else {
+    if (std::acos(d) <= maxRadiansDelta) return tgtDir * mag;
+    stepCos = std::cos(maxRadiansDelta);
+    stepSin = std::sin(maxRadiansDelta);
+  }
 
   // Unit vector perpendicular to curDir in the plane towards tgtDir.
   // Near-opposite directions leave a tiny, noisy remainder (normalized() would even zero it and
@@ -21,7 +31,7 @@ Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadians
     ortho = Cross(curDir, std::fabs(curDir.y) < 0.99f ? up() : right());
   }
   ortho = ortho / ortho.magnitude();
-  return (curDir * std::cos(maxRadiansDelta) + ortho * std::sin(maxRadiansDelta)) * mag;
+  return (curDir * stepCos + ortho * stepSin) * mag;
 }
 
 }  // namespace engine

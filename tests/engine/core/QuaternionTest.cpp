@@ -133,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(Directions, LookRotation,
                                          LookCase{{0, 0, -1}, {0, 1, 0}}, LookCase{{-1, 0, 0}, {0, 1, 0}},
                                          LookCase{{1, 1, 0}, {0, 1, 0}}, LookCase{{3, -2, 1}, {0, 1, 0}},
                                          LookCase{{0, 0, 5}, {1, 0, 0}}, LookCase{{1, 0, 0}, {0, 0, 1}},
-                                         LookCase{{0, -1, 0.01f}, {0, 1, 0}}, LookCase{{2, 0, 2}, {0, -1, 0}}));
+                                         LookCase{{0, -1, 0.01f}, {0, 1, 0}}, LookCase{{2, 0, 2}, {0, -1, 0}},
+                                         // in the play plane with the world's up (the creatures' case)
+                                         LookCase{{-2, -3, 0}, {0, 1, 0}}, LookCase{{0.3f, -5, 0}, {0, 1, 0}},
+                                         LookCase{{-1, 4, 0}, {0, 1, 0}}, LookCase{{-0.001f, 1, 0}, {0, 1, 0}}));
 
 TEST(LookRotationEdge, ForwardAlongUpStillPointsForward) {
   for (Vector3 f : {Vector3::up(), Vector3::down()}) {
