@@ -172,6 +172,9 @@ TEST_F(WindowHostTest, TheGameOpensItsWindowByDefaultAndScreenshotsWhatItShows) 
 // is up (it opens a second after the match and the bot reads it for a few seconds). On the real
 // clock a seed may lose and spend the shot's time on a revive video: the next seed is tried.
 TEST_F(WindowHostTest, ABotPlayedMatchEndsOnTheResultScreenInTheWindow) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a real-clock timing test: a sanitizer build loads the song too slowly to keep the match's timing";
+#endif
   const std::string png = dir.str() + "/result.png", events = dir.str() + "/events.jsonl";
   ScopedEnv env{{"DISPLAY", xvfb->display()}, {"SDL_AUDIODRIVER", "dummy"}};
   bool shown = false;
