@@ -78,20 +78,32 @@ void Boid::UpdateNeighbors(const std::vector<Boid*>& boids, float dst) {
 }
 
 engine::Vector2 Boid::Seek(const engine::Transform& target, float weight) const {
+  return Seek(PlanePosition(target), weight);
+}
+
+engine::Vector2 Boid::Seek(engine::Vector2 target, float weight) const {
   if (weight < kMinWeight) return {};
-  return (PlanePosition(target) - position).normalized() * weight - velocity;
+  return (target - position).normalized() * weight - velocity;
 }
 
 engine::Vector2 Boid::Flee(const engine::Transform& target, float weight) const {
+  return Flee(PlanePosition(target), weight);
+}
+
+engine::Vector2 Boid::Flee(engine::Vector2 target, float weight) const {
   if (weight < kMinWeight) return {};
-  return (position - PlanePosition(target)).normalized() * weight - velocity;
+  return (position - target).normalized() * weight - velocity;
 }
 
 engine::Vector2 Boid::SeekFlee(const engine::Transform& targetFlee, const engine::Transform& target, float weight) {
+  return SeekFlee(PlanePosition(targetFlee), PlanePosition(target), weight);
+}
+
+engine::Vector2 Boid::SeekFlee(engine::Vector2 fleeFrom, engine::Vector2 target, float weight) {
   if (weight < kMinWeight) return {};
-  const float d = engine::Vector2::Distance(position, PlanePosition(targetFlee));
+  const float d = engine::Vector2::Distance(position, fleeFrom);
   isFlee = isFlee ? d <= kFleeStop : d <= kFleeStart;
-  return isFlee ? Flee(targetFlee, weight * kFleeFactor) : Seek(target, weight);
+  return isFlee ? Flee(fleeFrom, weight * kFleeFactor) : Seek(target, weight);
 }
 
 engine::Vector2 Boid::Separation(float weight) const {
@@ -128,9 +140,11 @@ bool Boid::InReach(engine::Vector2 shark, engine::Vector2 fish, float reachSq) {
   return (shark - fish).sqrMagnitude() <= reachSq;
 }
 
-void Boid::CheckDie(const engine::Transform& target) {
+void Boid::CheckDie(const engine::Transform& target) { CheckDie(PlanePosition(target)); }
+
+void Boid::CheckDie(engine::Vector2 shark) {
   if (isDie) return;
-  if (!InReach(PlanePosition(target), position, eatReachSq)) return;
+  if (!InReach(shark, position, eatReachSq)) return;
   if (SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get()) player->Attack(this);
   if (own) own->RemoveBoid(this);
   isDie = true;
@@ -150,8 +164,10 @@ void Boid::CheckDieAi() {
   }
 }
 
-void Boid::BiteShark(const engine::Transform& target) {
-  if (!InReach(PlanePosition(target), position, biteReachSq)) return;
+void Boid::BiteShark(const engine::Transform& target) { BiteShark(PlanePosition(target)); }
+
+void Boid::BiteShark(engine::Vector2 shark) {
+  if (!InReach(shark, position, biteReachSq)) return;
   if (SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get()) player->Poison();
 }
 

@@ -44,6 +44,11 @@ class Boid : public engine::Component {
   [[nodiscard]] engine::Vector2 Flee(const engine::Transform& target, float weight) const;
   [[nodiscard]] engine::Vector2 SeekFlee(const engine::Transform& targetFlee, const engine::Transform& target,
                                          float weight);
+  // The same on positions in the play plane: a school's step reads the shark's and its target's
+  // positions once for all its fish (nothing moves them during the step).
+  [[nodiscard]] engine::Vector2 Seek(engine::Vector2 target, float weight) const;
+  [[nodiscard]] engine::Vector2 Flee(engine::Vector2 target, float weight) const;
+  [[nodiscard]] engine::Vector2 SeekFlee(engine::Vector2 fleeFrom, engine::Vector2 target, float weight);
   [[nodiscard]] engine::Vector2 Separation(float weight) const;
   [[nodiscard]] engine::Vector2 Alignment(float weight) const;
   [[nodiscard]] static engine::Vector2 LimitVelocity(engine::Vector2 v, float limit);
@@ -52,10 +57,12 @@ class Boid : public engine::Component {
   [[nodiscard]] static bool InReach(engine::Vector2 shark, engine::Vector2 fish, float reachSq);
   /// Eaten by the player's shark?
   void CheckDie(const engine::Transform& target);
+  void CheckDie(engine::Vector2 shark);
   /// Eaten by an AI shark? Only the first in list order within reach gets it.
   void CheckDieAi();
   /// Poison contact with the player's shark, and with every AI shark in reach.
   void BiteShark(const engine::Transform& target);
+  void BiteShark(engine::Vector2 shark);
   void BiteAI();
   /// Asks its school to remove it (and so return it to the pool).
   void RemoveBoid();

@@ -137,16 +137,19 @@ void BoidsManager::ControlBoids() {
   const engine::Transform* point = target.get();
   if (!sharkTrf || !point) return;
   const float dt = engine::Time::deltaTime();
+  // Nothing moves the shark or the target during the step: read their positions once.
+  const engine::Vector2 sharkPos = sharkTrf->position().xy();
+  const engine::Vector2 targetPos = point->position().xy();
   for (size_t i = 0; i < boids.size();) {
     Boid* boid = boids[i];
     boid->UpdateNeighbors(boids, NeighborDistance);
-    const engine::Vector2 s = boid->SeekFlee(*sharkTrf, *point, SeekWeighs);
+    const engine::Vector2 s = boid->SeekFlee(sharkPos, targetPos, SeekWeighs);
     const engine::Vector2 a = boid->Alignment(AlignmentWeighs);
     engine::Vector2 v = boid->velocity + (s + a) * Speed * dt;
     v = Boid::LimitVelocity(v, MaxVelocty);
     v = boid->LimitRotation(v, MaxRotationAngle, MaxVelocty);
     boid->UpdateBoid(boid->position + v, v);
-    boid->CheckDie(*sharkTrf);
+    boid->CheckDie(sharkPos);
     boid->CheckDieAi();
     // An eaten fish has left the list: the next fish now sits at this index.
     if (i < boids.size() && boids[i] == boid) ++i;

@@ -47,16 +47,19 @@ void PoisionBoidsManager::ControlBoids() {
   const engine::Transform* point = target.get();
   if (!sharkTrf || !point) return;
   const float dt = engine::Time::deltaTime();
+  // Nothing moves the shark or the target during the step: read their positions once.
+  const engine::Vector2 sharkPos = sharkTrf->position().xy();
+  const engine::Vector2 targetPos = point->position().xy();
   // Poison fish are never removed during a step, so plain iteration is safe.
   for (Boid* boid : boids) {
     boid->UpdateNeighbors(boids, NeighborDistance);
-    const engine::Vector2 s = boid->Seek(*point, SeekWeighs);
+    const engine::Vector2 s = boid->Seek(targetPos, SeekWeighs);
     const engine::Vector2 sep = boid->Separation(SeparationWeight);
     engine::Vector2 v = boid->velocity + (s + sep) * Speed * dt;
     v = Boid::LimitVelocity(v, MaxVelocty);
     v = boid->LimitRotation(v, MaxRotationAngle, MaxVelocty);
     boid->UpdateBoid(boid->position + v, v);
-    boid->BiteShark(*sharkTrf);
+    boid->BiteShark(sharkPos);
     boid->BiteAI();
   }
 }
