@@ -214,6 +214,31 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"Full", FM::Radial360, 0, 1.0f, true, true, true, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A rectangle turned a quarter to the left (a marker pointing up) turns its sprite with it.
+TEST_F(UIDrawTest, ARotatedRectangleTurnsItsSprite) {
+  auto texture = std::make_shared<Texture>();
+  // Quadrants: red top left, green top right, blue bottom left, white bottom right.
+  texture->width = 8;
+  texture->height = 8;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      bool right = x >= 4, bottom = y >= 4;
+      uint8_t r = (!right && !bottom) || (right && bottom) ? 255 : 0, g = right ? 255 : 0, b = bottom ? 255 : 0;
+      texture->pixels.insert(texture->pixels.end(), {r, g, b, 255});
+    }
+  }
+  auto sprite = std::make_shared<Sprite>();
+  sprite->texture = texture;
+  Image* image = addImage("Turned", nullptr, {0, 0}, {400, 400}, Color::white());
+  image->sprite = sprite;
+  image->transform().setLocalEulerAngles({0, 0, 90});
+  render();
+  EXPECT_TRUE(Near(at(81, 39), {0, 255, 0, 255}, 40)) << "top right came to the top left";
+  EXPECT_TRUE(Near(at(110, 39), {255, 255, 255, 255}, 40));
+  EXPECT_TRUE(Near(at(81, 68), {255, 0, 0, 255}, 40));
+  EXPECT_TRUE(Near(at(110, 68), {0, 0, 255, 255}, 40));
+}
+
 TEST_F(UIDrawTest, RectMaskClipsItsSubtree) {
   RectTransform* panel = addRect("Panel", nullptr, {0, 0}, {400, 400});
   panel->gameObject().addComponent<RectMask>();
