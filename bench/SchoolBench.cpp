@@ -144,7 +144,8 @@ void Measure(benchmark::State& state, Body&& body) {
 }
 
 // A full school (10 to 13 fish) steering 20 units from the shark: neighbours, seek, alignment,
-// the limits and the eat tests of every fish.
+// the limits and the eat tests of every fish. `spread` is the half-size of its spawn box: 3 packs
+// every fish into every other's neighbourhood (the worst case), 10 is the level's schools.
 void BM_SchoolSteeringStep(benchmark::State& state) {
   {
     WorldFixture world;
@@ -152,19 +153,22 @@ void BM_SchoolSteeringStep(benchmark::State& state) {
     engine::GameObject* go = world.engine().scene().createGameObject("School");
     go->transform().setPosition({0, 40, 0});
     BoidsManager* school = go->addComponent<BoidsManager>();
-    school->heightSpawn = 3;
-    school->widthSpawn = 3;
+    school->heightSpawn = static_cast<float>(state.range(0));
+    school->widthSpawn = static_cast<float>(state.range(0));
     school->Init();
     school->IsActive = true;
     school->OnUpdate();  // finds the shark and spawns the first batch
     while (static_cast<int>(school->boids.size()) < school->maxBois) school->Spawn();
     for (int i = 0; i < 600; ++i) school->ControlBoids();  // neighbour lists reach their size
     Measure(state, [&] { school->ControlBoids(); });
-    state.counters["fish"] = static_cast<double>(school->boids.size());
+    const double fish = static_cast<double>(school->boids.size());
+    state.counters["fish"] = fish;
+    state.counters["ns_per_fish"] = benchmark::Counter(fish, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
   }
   ISingleton::DestroyAll();
 }
-BENCHMARK(BM_SchoolSteeringStep);
+BENCHMARK(BM_SchoolSteeringStep)->Arg(3)->Arg(10);
 
 // The level's pass with the shark in the middle of the level: about half the chunks active,
 // their schools spawning, steering and being eaten, fish coming and going through the pool.

@@ -62,7 +62,8 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
   if (forward.z == 0 && up.x == 0 && up.y == 1 && up.z == 0) {
     const float m = std::sqrt(forward.x * forward.x + forward.y * forward.y);
     if (m > 1e-5f && forward.x != 0) {
-      const float c = forward.x / m, sn = forward.y / m, sign = c > 0 ? 1.0f : -1.0f;
+      const float inv = 1 / m;
+      const float c = forward.x * inv, sn = forward.y * inv, sign = c > 0 ? 1.0f : -1.0f;
       const float root = std::sqrt(1 + std::fabs(c));
       const float k = 0.5f / root;
       return {-sn * k, (c + sign) * k, sign * sn * k, 0.5f * root};

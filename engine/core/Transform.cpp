@@ -14,6 +14,10 @@ Vector3 SafeDivide(Vector3 v, Vector3 s) {
 }
 }  // namespace
 
+namespace {
+bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
+}  // namespace
+
 Vector3 Transform::position() const {
   return parent_ ? parent_->transformPoint(localPosition()) : localPosition();
 }
@@ -27,16 +31,16 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::setRotation(Quaternion q) {
+  if (parent_ && !parent_->parent_ && IsIdentity(parent_->localRotation_)) {
+    localRotation_ = q;  // under an unturned root (the pool): world and local agree
+    return;
+  }
   localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
 }
 
 Vector3 Transform::lossyScale() const {
   return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale()) : localScale();
 }
-
-namespace {
-bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
-}  // namespace
 
 Vector3 Transform::transformPoint(Vector3 local) const {
   // A root (the pool, a level, the scene's controllers) is its own world: no walk up, and no

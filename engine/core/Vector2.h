@@ -27,7 +27,7 @@ struct Vector2 {
   [[nodiscard]] float magnitude() const { return std::sqrt(sqrMagnitude()); }
   [[nodiscard]] Vector2 normalized() const {
     float m = magnitude();
-    return m > 1e-5f ? *this / m : zero();
+    return m > 1e-5f ? *this * (1 / m) : zero();  // one division, not one per component
   }
   static constexpr float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
   static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }

@@ -40,7 +40,7 @@ struct Vector3 {
   /// Unit vector in the same direction; zero for vectors too short to have one.
   [[nodiscard]] Vector3 normalized() const {
     float m = magnitude();
-    return m > 1e-5f ? *this / m : zero();
+    return m > 1e-5f ? *this * (1 / m) : zero();  // one division, not one per component
   }
 
   static constexpr float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }

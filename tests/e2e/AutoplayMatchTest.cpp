@@ -120,10 +120,17 @@ TEST(AutoplayMatch, ALossIsRevivedOnceWithAVideoAndTheSecondKillGoesHome) {
   });
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
 
+  // From the first kill on (a half-time break may come before it): the revive, play again, the
+  // second kill, and nothing after it but the way home.
   std::vector<std::string> flow = Flow(run);
-  std::vector<std::string> expected = {"Init", "Play",      "Init>Play", "Lose",      "Play>Lose", "Continue",
-                                       "Lose>Init", "Play", "Init>Play", "Lose",      "Play>Lose"};
-  EXPECT_EQ(flow, expected);
+  auto firstKill = std::find(flow.begin(), flow.end(), "Lose");
+  ASSERT_NE(firstKill, flow.end());
+  std::vector<std::string> start = {"Init", "Play", "Init>Play"};
+  EXPECT_TRUE(std::equal(start.begin(), start.end(), flow.begin()));
+  std::vector<std::string> fromKill(firstKill, flow.end());
+  std::vector<std::string> expected = {"Lose", "Play>Lose", "Continue", "Lose>Init", "Play", "Init>Play", "Lose",
+                                       "Play>Lose"};
+  EXPECT_EQ(fromKill, expected);
   std::vector<Json> kills = OfKind(run, "kill");
   EXPECT_EQ(std::count_if(kills.begin(), kills.end(), [](const Json& e) { return e["eaten"] == "You"; }), 2);
 

@@ -1,5 +1,7 @@
 #include "game/world/fish/Boid.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Random.h"
@@ -59,7 +61,8 @@ void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
   engine::Transform& t = transform();
   t.setPosition(engine::Vector3(pos));
   if (vel.sqrMagnitude() >= kMinTurnSpeedSq) {
-    t.setRotation(engine::Quaternion::LookRotation(engine::Vector3(vel.normalized()), engine::Vector3::up()));
+    // LookRotation takes the direction as it is: it normalises it itself.
+    t.setRotation(engine::Quaternion::LookRotation(engine::Vector3(vel), engine::Vector3::up()));
   }
 }
 
@@ -101,8 +104,8 @@ engine::Vector2 Boid::SeekFlee(const engine::Transform& targetFlee, const engine
 
 engine::Vector2 Boid::SeekFlee(engine::Vector2 fleeFrom, engine::Vector2 target, float weight) {
   if (weight < kMinWeight) return {};
-  const float d = engine::Vector2::Distance(position, fleeFrom);
-  isFlee = isFlee ? d <= kFleeStop : d <= kFleeStart;
+  const float dSq = (position - fleeFrom).sqrMagnitude();  // compared squared: no root
+  isFlee = isFlee ? dSq <= kFleeStop * kFleeStop : dSq <= kFleeStart * kFleeStart;
   return isFlee ? Flee(fleeFrom, weight * kFleeFactor) : Seek(target, weight);
 }
 
@@ -157,6 +160,22 @@ void Boid::CheckDieAi() {
   for (AIProxy* shark : ai->_AIProxies) {
     if (!shark || shark->_IsDie) continue;
     if (!InReach(PlanePosition(shark->transform()), position, eatReachSq)) continue;
+    shark->Attack(this);
+    if (own) own->RemoveBoid(this);
+    isDie = true;
+    return;
+  }
+}
+
+void Boid::CheckDieAi(const std::vector<engine::Vector2>& aiPositions) {
+  if (isDie) return;
+  AICtrl* ai = _aiCtrl.get();
+  if (!ai) return;
+  const size_t n = std::min(aiPositions.size(), ai->_AIProxies.size());
+  for (size_t i = 0; i < n; ++i) {
+    AIProxy* shark = ai->_AIProxies[i];
+    if (!shark || shark->_IsDie) continue;
+    if (!InReach(aiPositions[i], position, eatReachSq)) continue;
     shark->Attack(this);
     if (own) own->RemoveBoid(this);
     isDie = true;

@@ -60,6 +60,9 @@ class Boid : public engine::Component {
   void CheckDie(engine::Vector2 shark);
   /// Eaten by an AI shark? Only the first in list order within reach gets it.
   void CheckDieAi();
+  /// The same with the AI sharks' plane positions read beforehand, in the controller's order
+  /// (a school reads them once for all its fish).
+  void CheckDieAi(const std::vector<engine::Vector2>& aiPositions);
   /// Poison contact with the player's shark, and with every AI shark in reach.
   void BiteShark(const engine::Transform& target);
   void BiteShark(engine::Vector2 shark);

@@ -15,6 +15,8 @@
 #include "game/world/LevelCtrl.h"
 #include "game/world/LevelProxy.h"
 #include "game/world/fish/Boid.h"
+#include "game/world/sharks/AICtrl.h"
+#include "game/world/sharks/AIProxy.h"
 #include "game/world/sharks/SharkCtrl.h"
 #include "game/world/sharks/SharkProxy.h"
 
@@ -140,6 +142,10 @@ void BoidsManager::ControlBoids() {
   // Nothing moves the shark or the target during the step: read their positions once.
   const engine::Vector2 sharkPos = sharkTrf->position().xy();
   const engine::Vector2 targetPos = point->position().xy();
+  aiPositions_.clear();
+  if (AICtrl* ai = boids.empty() ? nullptr : boids.front()->_aiCtrl.get()) {
+    for (AIProxy* shark : ai->_AIProxies) aiPositions_.push_back(shark ? shark->transform().position().xy() : engine::Vector2{});
+  }
   for (size_t i = 0; i < boids.size();) {
     Boid* boid = boids[i];
     boid->UpdateNeighbors(boids, NeighborDistance);
@@ -150,7 +156,7 @@ void BoidsManager::ControlBoids() {
     v = boid->LimitRotation(v, MaxRotationAngle, MaxVelocty);
     boid->UpdateBoid(boid->position + v, v);
     boid->CheckDie(sharkPos);
-    boid->CheckDieAi();
+    boid->CheckDieAi(aiPositions_);
     // An eaten fish has left the list: the next fish now sits at this index.
     if (i < boids.size() && boids[i] == boid) ++i;
   }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Vector2.h"
 
 class Boid;
 namespace engine {
@@ -39,6 +40,12 @@ class BoidsManager : public engine::Component {
   engine::Weak<engine::Transform> shark;
   /// The live fish of the school (pooled objects, never destroyed in a run).
   std::vector<Boid*> boids;
+
+ protected:
+  /// The AI sharks' plane positions for this step, in the controller's order (reused).
+  std::vector<engine::Vector2> aiPositions_;
+
+ public:
 
   void Init();
   void OnUpdate();
