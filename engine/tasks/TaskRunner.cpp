@@ -105,16 +105,30 @@ class FramePool {
   std::vector<void*> free_[kClasses];
 };
 
+// Set once the thread's pool is gone (a frame freed later, during the program's own teardown,
+// goes straight back to the heap). A plain flag: it outlives every destructor of the thread.
+thread_local bool framePoolGone = false;
+
+struct FramePoolHolder {
+  FramePool pool;
+  ~FramePoolHolder() { framePoolGone = true; }
+};
+
 FramePool& Frames() {
-  thread_local FramePool pool;
-  return pool;
+  thread_local FramePoolHolder holder;
+  return holder.pool;
 }
 
 }  // namespace
 
-void* Routine::promise_type::operator new(std::size_t size) { return Frames().take(size); }
+void* Routine::promise_type::operator new(std::size_t size) {
+  return framePoolGone ? ::operator new(size) : Frames().take(size);
+}
 
-void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { Frames().give(frame, size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  if (framePoolGone) return ::operator delete(frame);
+  Frames().give(frame, size);
+}
 
 TaskRunner::~TaskRunner() { stopAll(); }
 
