@@ -124,42 +124,43 @@ void Scene::runStarts() {
     c->startQueued_ = false;
     if (c->started_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
+    for (bool& dirty : hookedDirty_) dirty = true;
     invoke(c, "start", [c] { c->start(); });
   }
   pendingStarts_.clear();
 }
 
-// The per-frame passes walk the list up to its size at the start: components added meanwhile
-// wait for their start, and destroyed ones are nulled, never erased, until flushDestroyed.
-void Scene::fixedUpdate() {
-  const size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c && !(c->unusedHooks_ & Component::kNoFixedUpdate) && c->started_ && c->isActiveAndEnabled()) {
-      invoke(c, "fixedUpdate", [c] { c->fixedUpdate(); });
+std::vector<Component*>& Scene::hooked(int index, uint8_t bit) {
+  std::vector<Component*>& list = hooked_[index];
+  if (hookedDirty_[index]) {
+    hookedDirty_[index] = false;
+    list.clear();
+    for (Component* c : behaviours_) {
+      if (c && c->started_ && !(c->unusedHooks_ & bit)) list.push_back(c);
     }
+  }
+  return list;
+}
+
+// The per-frame passes walk their list up to its size at the start: components started meanwhile
+// join at the next pass, and destroyed ones are nulled, never erased, until the list is rebuilt.
+void Scene::runHook(int index, uint8_t bit, const char* name, void (Component::*hook)()) {
+  std::vector<Component*>& list = hooked(index, bit);
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c || (c->unusedHooks_ & bit) || !c->isActiveAndEnabled()) continue;
+    invoke(c, name, [c, hook] { (c->*hook)(); });
+    // The class's own hook body said it has none: rebuild without it.
+    if (c->unusedHooks_ & bit) hookedDirty_[index] = true;
   }
 }
 
-void Scene::update() {
-  const size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c && !(c->unusedHooks_ & Component::kNoUpdate) && c->started_ && c->isActiveAndEnabled()) {
-      invoke(c, "update", [c] { c->update(); });
-    }
-  }
-}
+void Scene::fixedUpdate() { runHook(0, Component::kNoFixedUpdate, "fixedUpdate", &Component::fixedUpdate); }
 
-void Scene::lateUpdate() {
-  const size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c && !(c->unusedHooks_ & Component::kNoLateUpdate) && c->started_ && c->isActiveAndEnabled()) {
-      invoke(c, "lateUpdate", [c] { c->lateUpdate(); });
-    }
-  }
-}
+void Scene::update() { runHook(1, Component::kNoUpdate, "update", &Component::update); }
+
+void Scene::lateUpdate() { runHook(2, Component::kNoLateUpdate, "lateUpdate", &Component::lateUpdate); }
 
 void Scene::applicationPause(bool paused) {
   const size_t n = behaviours_.size();
@@ -219,6 +220,7 @@ void Scene::forget(Component* c) {
   nullOut(behaviours_);
   nullOut(pendingStarts_);
   nullOut(pendingActivation_);
+  for (std::vector<Component*>& list : hooked_) nullOut(list);
   behavioursDirty_ = true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,6 +106,10 @@ class Scene {
 
   template <class Fn>
   void invoke(Component* c, const char* hook, Fn&& fn);
+  /// The started components whose class may use the hook `bit` stands for, in creation order;
+  /// rebuilt from the whole list only after a start or a destruction.
+  std::vector<Component*>& hooked(int index, uint8_t bit);
+  void runHook(int index, uint8_t bit, const char* name, void (Component::*hook)());
 
   TaskRunner* tasks_;
   std::vector<std::unique_ptr<GameObject>> objects_;
@@ -119,6 +124,10 @@ class Scene {
   int batchDepth_ = 0;
   bool behavioursDirty_ = false;
   bool objectsDirty_ = false;
+  // The frame passes walk these instead of every component: most of a match's objects (pooled
+  // fish and their parts, inactive ones waiting in the pool) have no frame hook at all.
+  std::vector<Component*> hooked_[3];
+  bool hookedDirty_[3] = {true, true, true};
 };
 
 }  // namespace engine

@@ -136,3 +136,57 @@ TEST_F(SceneTest, UnloadKeepsObjectsMarkedToSurvive) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component with only a start hook: its class uses no frame hook.
+class StartOnly : public engine::Component {
+ public:
+  explicit StartOnly(HookJournal* journal) : journal_(journal) {}
+
+ protected:
+  void start() override { journal_->add("quiet", "start"); }
+
+ private:
+  HookJournal* journal_;
+};
+
+TEST_F(SceneTest, FramePassesKeepCreationOrderAsComponentsStartComeBackAndGo) {
+  GameObject* a = scene.createGameObject("a");
+  a->addComponent<HookRecorder>(&journal, "a");
+  scene.createGameObject("quiet")->addComponent<StartOnly>(&journal);
+  GameObject* c = scene.createGameObject("c");
+  c->setActive(false);
+  c->addComponent<HookRecorder>(&journal, "c");
+  host.step();
+  journal.clear();
+  host.step();
+  EXPECT_EQ(journal.count("a.update"), 1);
+  EXPECT_EQ(journal.count("c.update"), 0);
+
+  // An object started later joins each pass in its place in creation order.
+  GameObject* b = scene.createGameObject("b");
+  b->addComponent<HookRecorder>(&journal, "b");
+  c->setActive(true);
+  host.step();
+  journal.clear();
+  host.step();
+  std::vector<std::string> updates;
+  for (const std::string& e : journal.entries) {
+    if (e.ends_with(".update")) updates.push_back(e);
+  }
+  EXPECT_THAT(updates, ElementsAre("a.update", "c.update", "b.update"));
+  EXPECT_EQ(journal.count("quiet.start"), 0) << "started once, in the first frame";
+
+  // Deactivated and destroyed components drop out of the passes.
+  a->setActive(false);
+  engine::Destroy(b);
+  host.step();
+  journal.clear();
+  host.step();
+  EXPECT_EQ(journal.count("a.update"), 0);
+  EXPECT_EQ(journal.count("b.update"), 0);
+  EXPECT_EQ(journal.count("c.update"), 1);
+}
+
+}  // namespace
