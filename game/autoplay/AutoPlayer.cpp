@@ -54,10 +54,6 @@ bool Visible(engine::Button* b) {
 
 }  // namespace
 
-void AutoPlayer::awake() { engine::Input::Reset(); }
-
-void AutoPlayer::onDestroy() {}
-
 bool AutoPlayer::IsOpen(const char* window) {
   auto& all = WindowMgr::Instance().allList;
   auto it = all.find(window);

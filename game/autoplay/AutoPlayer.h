@@ -47,13 +47,11 @@ class AutoPlayer : public engine::Component {
   float dangerRange = 9;
 
   [[nodiscard]] const std::vector<MatchResult>& results() const noexcept { return results_; }
-  /// The steering decision for the current world, [-1, 1] on each axis; exposed for tests.
+  /// The steering decision for the current world, [-1, 1] on each axis.
   [[nodiscard]] engine::Vector2 SteeringDirection() const;
 
  protected:
-  void awake() override;
   void update() override;
-  void onDestroy() override;
 
  private:
   /// Presses `button` (down this frame, up the next) once it has been visible for the reaction
