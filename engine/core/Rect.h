@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/core/Vector2.h"
 
 namespace engine {
 
@@ -12,10 +11,6 @@ struct Rect {
   [[nodiscard]] constexpr float yMin() const noexcept { return y; }
   [[nodiscard]] constexpr float xMax() const noexcept { return x + width; }
   [[nodiscard]] constexpr float yMax() const noexcept { return y + height; }
-  [[nodiscard]] constexpr Vector2 center() const noexcept { return {x + width / 2, y + height / 2}; }
-  [[nodiscard]] constexpr bool Contains(Vector2 p) const noexcept {
-    return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
-  }
   constexpr bool operator==(const Rect&) const = default;
 };
 

@@ -10,10 +10,6 @@ Quaternion Rigidbody::rotation() const { return transform().rotation(); }
 
 void Rigidbody::setRotation(Quaternion q) { transform().setRotation(q); }
 
-void Rigidbody::MovePosition(Vector3 p) {
-  Transform& t = transform();
-  lastMove_ = p - t.position();
-  t.setPosition(p);
-}
+void Rigidbody::MovePosition(Vector3 p) { transform().setPosition(p); }
 
 }  // namespace engine

@@ -50,17 +50,14 @@ void AdCtrl::start() {
 void AdCtrl::DescribeAd(const char* screen, std::string_view type) {
   auto* context = Core::Bootstrap::GetService<Core::AdsContext>();
   if (!context) return;
-  // The song being played: the one the stored level picks, as the main screen does.
-  const auto& songs = SongCtrl::Instance()->_SongDTOs();
-  const int level = SongCtrl::Level();
-  if (!songs.empty()) {
-    const int n = static_cast<int>(songs.size());
-    const int index = ((level % n) + n) % n;
+  // The song being played: the one the stored level picks.
+  const SongCtrl* songs = SongCtrl::Instance();
+  if (const int index = songs->CurrentSongIndex(); index >= 0) {
     context->SongId = std::to_string(index);
-    context->SongName = songs[static_cast<size_t>(index)]->_name;
+    context->SongName = songs->_SongDTOs()[static_cast<size_t>(index)]->_name;
   }
   context->Screen = screen;
-  context->Level = level;
+  context->Level = SongCtrl::Level();
   if (!type.empty()) context->Type = std::string(type);
 }
 

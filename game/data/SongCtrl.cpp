@@ -169,3 +169,8 @@ float SongCtrl::GetTimeSound() const {
   SoundSourceProxy* first = _SoundProxys.empty() ? nullptr : _SoundProxys.front().get();
   return first ? first->GetTime() : 0.0f;
 }
+
+int SongCtrl::CurrentSongIndex() const {
+  const int n = static_cast<int>(_songDTOs.size());
+  return n == 0 ? -1 : ((Level() % n) + n) % n;
+}

@@ -37,6 +37,8 @@ class SongCtrl : public SingletonComponent<SongCtrl> {
 
   /// The index of the current song, stored (default 0).
   [[nodiscard]] static int Level();
+  /// Where in the song list the stored level points (the list wraps round); -1 for an empty list.
+  [[nodiscard]] int CurrentSongIndex() const;
   static void SetLevel(int value);
 
   void Play(int idLayer, float time);

@@ -102,13 +102,12 @@ void UIMain::ClosePopup() {
 
 void UIMain::PlayBtn() {
   SongCtrl* songs = SongCtrl::Instance();
-  const auto& list = songs->_SongDTOs();
-  if (list.empty()) {
+  const int index = songs->CurrentSongIndex();
+  if (index < 0) {
     engine::Log::Error("No songs in the song list");
     return;
   }
-  int n = static_cast<int>(list.size());
-  dto_ = list[static_cast<size_t>(((SongCtrl::Level() % n) + n) % n)];
+  dto_ = songs->_SongDTOs()[static_cast<size_t>(index)];
   int attempt = ++attempt_;
   _CountSong = 0;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(true);

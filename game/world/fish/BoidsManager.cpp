@@ -134,18 +134,25 @@ void BoidsManager::Spawn() {
   }
 }
 
-void BoidsManager::ControlBoids() {
+bool BoidsManager::BeginStep(engine::Vector2& sharkPos, engine::Vector2& targetPos) {
   const engine::Transform* sharkTrf = shark.get();
   const engine::Transform* point = target.get();
-  if (!sharkTrf || !point) return;
-  const float dt = engine::Time::deltaTime();
-  // Nothing moves the shark or the target during the step: read their positions once.
-  const engine::Vector2 sharkPos = sharkTrf->position().xy();
-  const engine::Vector2 targetPos = point->position().xy();
+  if (!sharkTrf || !point) return false;
+  sharkPos = sharkTrf->position().xy();
+  targetPos = point->position().xy();
+  return true;
+}
+
+void BoidsManager::ControlBoids() {
+  engine::Vector2 sharkPos, targetPos;
+  if (!BeginStep(sharkPos, targetPos)) return;
   aiPositions_.clear();
   if (AICtrl* ai = boids.empty() ? nullptr : boids.front()->_aiCtrl.get()) {
-    for (AIProxy* shark : ai->_AIProxies) aiPositions_.push_back(shark ? shark->transform().position().xy() : engine::Vector2{});
+    for (AIProxy* rival : ai->_AIProxies) {
+      aiPositions_.push_back(rival ? rival->transform().position().xy() : engine::Vector2{});
+    }
   }
+  const float dt = engine::Time::deltaTime();
   for (size_t i = 0; i < boids.size();) {
     Boid* boid = boids[i];
     boid->UpdateNeighbors(boids, NeighborDistance);

@@ -41,12 +41,6 @@ class BoidsManager : public engine::Component {
   /// The live fish of the school (pooled objects, never destroyed in a run).
   std::vector<Boid*> boids;
 
- protected:
-  /// The AI sharks' plane positions for this step, in the controller's order (reused).
-  std::vector<engine::Vector2> aiPositions_;
-
- public:
-
   void Init();
   void OnUpdate();
   virtual void Spawn();
@@ -59,4 +53,11 @@ class BoidsManager : public engine::Component {
 
  protected:
   void awake() override;
+  /// Reads the shark's and the target's plane positions once for all the fish of a step (nothing
+  /// moves them during it): false when the school has no shark or no target yet.
+  bool BeginStep(engine::Vector2& sharkPos, engine::Vector2& targetPos);
+
+ private:
+  /// The AI sharks' plane positions for this step, in the controller's order (reused).
+  std::vector<engine::Vector2> aiPositions_;
 };

@@ -43,13 +43,9 @@ void PoisionBoidsManager::Spawn() {
 }
 
 void PoisionBoidsManager::ControlBoids() {
-  const engine::Transform* sharkTrf = shark.get();
-  const engine::Transform* point = target.get();
-  if (!sharkTrf || !point) return;
+  engine::Vector2 sharkPos, targetPos;
+  if (!BeginStep(sharkPos, targetPos)) return;
   const float dt = engine::Time::deltaTime();
-  // Nothing moves the shark or the target during the step: read their positions once.
-  const engine::Vector2 sharkPos = sharkTrf->position().xy();
-  const engine::Vector2 targetPos = point->position().xy();
   // Poison fish are never removed during a step, so plain iteration is safe.
   for (Boid* boid : boids) {
     boid->UpdateNeighbors(boids, NeighborDistance);

@@ -27,21 +27,14 @@
 #include "game/world/sharks/RankCtrl.h"
 #include "game/world/sharks/SharkStatistics.h"
 #include "sdk/mediation/Mediation.h"
+#include "support/AdSettings.h"
 #include "support/TestHost.h"
 
 namespace test {
 
-/// Every load fills after ten frames, nothing fails, ads are short.
+/// Every load fills after ten frames, nothing fails, ads are short and closed by the test.
 inline sdk::mediation::SimulationSettings HudAdSettings() {
-  sdk::mediation::SimulationSettings s;
-  s.initFrames = 0;
-  s.openFrames = 1;
-  s.interstitialLoadFrames = {10, 10};
-  s.interstitialFillRate = 1.0f;
-  s.rewardedLoadFrames = {10, 10};
-  s.rewardedFillRate = 1.0f;
-  s.interstitialSeconds = 2.0f;
-  s.rewardedSeconds = 3.0f;
+  sdk::mediation::SimulationSettings s = FixedAdSettings();
   s.autoComplete = false;
   return s;
 }

@@ -14,6 +14,7 @@
 #include "kit/mediation/MediationService.h"
 #include "kit/support/KitHarness.h"
 #include "sdk/mediation/Mediation.h"
+#include "support/AdSettings.h"
 
 namespace kit_test {
 
@@ -43,20 +44,7 @@ class RecordingAnalytics : public engine::Object, public Core::IAnalytics {
 };
 
 /// Settings where every load fills after a fixed latency and nothing fails.
-inline sdk::mediation::SimulationSettings FixedSettings() {
-  sdk::mediation::SimulationSettings s;
-  s.initFrames = 0;
-  s.openFrames = 1;
-  s.interstitialLoadFrames = {10, 10};
-  s.interstitialFillRate = 1.0f;
-  s.rewardedLoadFrames = {10, 10};
-  s.rewardedFillRate = 1.0f;
-  s.bannerLoadFrames = {5, 5};
-  s.bannerFillRate = 1.0f;
-  s.interstitialSeconds = 2.0f;
-  s.rewardedSeconds = 3.0f;
-  return s;
-}
+inline sdk::mediation::SimulationSettings FixedSettings() { return test::FixedAdSettings(); }
 
 inline constexpr std::string_view kMediationKey = "med-test-key-5ea0c77d";
 
