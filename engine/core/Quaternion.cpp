@@ -66,8 +66,7 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     if (m > 1e-5f) {
       const float sign = forward.x > 0 ? 1.0f : -1.0f;
       const float a = m + std::fabs(forward.x);
-      const float r = 1 / std::sqrt(a * m);
-      const float half = 0.5f * r;
+      const float half = 0.5f / std::sqrt(a * m);  // r / 2
       return {-forward.y * half, sign * a * half, sign * forward.y * half, a * half};
     }
   }

@@ -55,7 +55,9 @@ Vector3 Transform::transformPoint(Vector3 local) const {
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {
   if (!parent_) {
     const Vector3 offset = world - localPosition();
-    return SafeDivide(IsIdentity(localRotation_) ? offset : Quaternion::Inverse(localRotation_) * offset, localScale());
+    const Vector3 unturned = IsIdentity(localRotation_) ? offset : Quaternion::Inverse(localRotation_) * offset;
+    const Vector3 scale = localScale();
+    return scale == Vector3::one() ? unturned : SafeDivide(unturned, scale);
   }
   return SafeDivide(Quaternion::Inverse(rotation()) * (world - position()), lossyScale());
 }

@@ -9,7 +9,6 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/db/Database.h"
@@ -18,8 +17,6 @@
 namespace engine {
 
 namespace {
-
-std::string ErrorText(int err) { return std::generic_category().message(err); }
 
 bool Exists(const std::string& path) {
   struct stat st;

@@ -173,9 +173,10 @@ void Boid::CheckDieAi(const std::vector<engine::Vector2>& aiPositions) {
   if (!ai) return;
   const size_t n = std::min(aiPositions.size(), ai->_AIProxies.size());
   for (size_t i = 0; i < n; ++i) {
+    // Reach first: it reads the step's positions, while a shark's state is one load further.
+    if (!InReach(aiPositions[i], position, eatReachSq)) continue;
     AIProxy* shark = ai->_AIProxies[i];
     if (!shark || shark->_IsDie) continue;
-    if (!InReach(aiPositions[i], position, eatReachSq)) continue;
     shark->Attack(this);
     if (own) own->RemoveBoid(this);
     isDie = true;

@@ -110,7 +110,9 @@ TEST_F(FileHelperTest, LoadSongGivesTheClipOrCallsOnError) {
     for (int i = 0; i < 600 && !clip && !failed; ++i) host.step();
     EXPECT_EQ(clip != nullptr, c.loads) << c.name;
     EXPECT_EQ(failed, !c.loads) << c.name;
-    if (clip) EXPECT_NEAR(clip->length(), 1.0f, 0.01f);
+    if (clip) {
+      EXPECT_NEAR(clip->length(), 1.0f, 0.01f);
+    }
   }
 }
 

@@ -245,7 +245,7 @@ TEST_P(HalfTimeTest, CountsFiveToZeroThenBreaksUntilOneSecondAfterTheAd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, HalfTimeTest, testing::Values(BreakAd::NoneReady, BreakAd::Closed, BreakAd::FailsToShow),
-                         [](const testing::TestParamInfo<BreakAd>& info) { return std::string(Name(info.param)); });
+                         [](const testing::TestParamInfo<BreakAd>& param) { return std::string(Name(param.param)); });
 
 TEST_F(UIIngameTest, ALaterInterstitialDoesNotEndAnotherPause) {
   hud->ShowPrepareHalfTime();

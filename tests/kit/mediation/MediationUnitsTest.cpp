@@ -123,7 +123,9 @@ TEST(SimulationSettingsTest, TextsGiveTheirKeysAndMalformedOnesTheDefaults) {
     std::string error;
     const auto settings = sdk::mediation::SimulationSettings::Parse(c.text, &error);
     EXPECT_EQ(error.empty(), c.valid) << error;
-    if (!c.valid) EXPECT_EQ(settings.interstitialFillRate, defaults.interstitialFillRate);
+    if (!c.valid) {
+      EXPECT_EQ(settings.interstitialFillRate, defaults.interstitialFillRate);
+    }
   }
   const auto parsed = sdk::mediation::SimulationSettings::Parse(cases[0].text);
   EXPECT_EQ(parsed.interstitialFillRate, 0.25f);
