@@ -44,16 +44,19 @@ std::string SchoolNode(const std::string& type, float x, float y) {
 }
 
 /// Twenty chunks 20 units apart along x, each with an ordinary school and every fourth with a
-/// poison swarm as well, like a long level seen from one end to the other.
-std::string LevelTemplate() {
+/// poison swarm as well, like a long level seen from one end to the other; then `distant` more
+/// chunks of the same kind in rows far below, out of every shark's reach.
+std::string LevelTemplate(int distant) {
   std::string chunks;
-  for (int i = 0; i < kChunks; ++i) {
-    const float x = static_cast<float>(i - kChunks / 2) * 20;
+  for (int i = 0; i < kChunks + distant; ++i) {
+    const bool near = i < kChunks;
+    const float x = static_cast<float>((near ? i : i % kChunks) - kChunks / 2) * 20;
+    const float y = near ? 0 : -1000 - static_cast<float>((i - kChunks) / kChunks) * 200;
     std::string schools = SchoolNode("BoidsManager", 0, 18);
     if (i % 4 == 0) schools += ", " + SchoolNode("PoisionBoidsManager", 0, -25);
     if (!chunks.empty()) chunks += ", ";
-    chunks += R"({"name": "Chunk", "position": [)" + std::to_string(x) +
-              R"(, 0, 0], "components": [{"type": "BoidsChunk"}], "children": [)" + schools + "]}";
+    chunks += R"({"name": "Chunk", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
+              R"(, 0], "components": [{"type": "BoidsChunk"}], "children": [)" + schools + "]}";
   }
   return R"({"template": {"name": "Level1", "components": [{"type": "LevelProxy", "limit": [-220, -60, 440, 120]}],
       "children": [)" + chunks + "]}}";
@@ -64,7 +67,7 @@ std::string LevelTemplate() {
 /// HUD or music content, so the shark's first level-ups log what they miss.
 class WorldFixture {
  public:
-  WorldFixture() {
+  explicit WorldFixture(int distantChunks = 0) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
     RegisterWorldTypes();
     dir_ = fs::temp_directory_path() / ("sharkarena-school-bench-" + std::to_string(::getpid()));
@@ -77,7 +80,7 @@ class WorldFixture {
     for (const char* side : {"LimitLeft", "LimitRight"}) {
       std::ofstream(dir_ / "Prefab/Gameplay" / (std::string(side) + ".json")) << R"({"template": {"name": "Rocks"}})";
     }
-    std::ofstream(dir_ / "Prefab/Level/Level1.json") << LevelTemplate();
+    std::ofstream(dir_ / "Prefab/Level/Level1.json") << LevelTemplate(distantChunks);
     engine::Resources::SetPackagedFolder(dir_.string());
 
     engine::Scene& scene = engine_.scene();
@@ -171,10 +174,11 @@ void BM_SchoolSteeringStep(benchmark::State& state) {
 BENCHMARK(BM_SchoolSteeringStep)->Arg(3)->Arg(10);
 
 // The level's pass with the shark in the middle of the level: about half the chunks active,
-// their schools spawning, steering and being eaten, fish coming and going through the pool.
+// their schools spawning, steering and being eaten, fish coming and going through the pool. The
+// argument adds chunks far from the shark: each should cost no more than its distance test.
 void BM_LevelProxyUpdate(benchmark::State& state) {
   {
-    WorldFixture world;
+    WorldFixture world(static_cast<int>(state.range(0)));
     world.shark->transform().setPosition({5, 14, 0});
     // Eaten fish come back through the pool, and a spawn of a kind whose free list is empty
     // makes a new object. Over a match the pool settles; here it starts settled, with more fish
@@ -203,6 +207,6 @@ void BM_LevelProxyUpdate(benchmark::State& state) {
   }
   ISingleton::DestroyAll();
 }
-BENCHMARK(BM_LevelProxyUpdate);
+BENCHMARK(BM_LevelProxyUpdate)->Arg(0)->Arg(100)->Arg(400);
 
 }  // namespace

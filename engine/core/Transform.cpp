@@ -43,23 +43,22 @@ Vector3 Transform::lossyScale() const {
 }
 
 Vector3 Transform::transformPoint(Vector3 local) const {
-  // A root (the pool, a level, the scene's controllers) is its own world: no walk up, and no
-  // rotation when it has none, which is the common case for what holds pooled objects.
-  if (!parent_) {
-    const Vector3 scaled = Vector3::Scale(localScale(), local);
-    return localPosition() + (IsIdentity(localRotation_) ? scaled : localRotation_ * scaled);
+  // Each transform maps its own space into its parent's (scale, turn, move): one walk up the
+  // tree composes them exactly. Most transforms here have no turn (the pool, the levels and
+  // their chunks), and they skip it.
+  Vector3 p = local;
+  for (const Transform* t = this; t; t = t->parent_) {
+    const Vector3 scaled = Vector3::Scale(t->localScale(), p);
+    p = t->localPosition() + (IsIdentity(t->localRotation_) ? scaled : t->localRotation_ * scaled);
   }
-  return position() + rotation() * Vector3::Scale(lossyScale(), local);
+  return p;
 }
 
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {
-  if (!parent_) {
-    const Vector3 offset = world - localPosition();
-    const Vector3 unturned = IsIdentity(localRotation_) ? offset : Quaternion::Inverse(localRotation_) * offset;
-    const Vector3 scale = localScale();
-    return scale == Vector3::one() ? unturned : SafeDivide(unturned, scale);
-  }
-  return SafeDivide(Quaternion::Inverse(rotation()) * (world - position()), lossyScale());
+  const Vector3 offset = (parent_ ? parent_->inverseTransformPoint(world) : world) - localPosition();
+  const Vector3 unturned = IsIdentity(localRotation_) ? offset : Quaternion::Inverse(localRotation_) * offset;
+  const Vector3 scale = localScale();
+  return scale == Vector3::one() ? unturned : SafeDivide(unturned, scale);
 }
 
 void Transform::lookAt(Vector3 target, Vector3 worldUp) {

@@ -38,6 +38,7 @@ void LevelProxy::Init() {
   }
   sharkCtrl = SharkCtrl::Instance();
   if (!prewarmed_) PrewarmFish();
+  ReadChunkPositions();
   if (engine::Transform* floor = map.get()) {
     engine::Vector3 p = floor->localPosition();
     p.x = engine::Random::Range(minMapX, maxMapX);
@@ -62,14 +63,22 @@ void LevelProxy::PrewarmFish() {
   if (poison > 0) pool->Prewarm("Gameplay/Boid8", poison);
 }
 
+void LevelProxy::ReadChunkPositions() {
+  chunkPositions_.clear();
+  for (const BoidsChunk* chunk : _BoidsChunks) chunkPositions_.push_back(chunk->transform().position());
+}
+
 void LevelProxy::OnUpdate() {
   _ActiveBoidChunks.clear();
   const SharkCtrl* ctrl = sharkCtrl.get();
   const SharkProxy* shark = ctrl ? ctrl->_SharkProxy.get() : nullptr;
   if (!shark) return;  // no player in the sea: nothing near it to run
-  for (BoidsChunk* chunk : _BoidsChunks) {
-    const engine::Vector3 sharkPos = shark->transform().position();
-    chunk->_IsActive = (chunk->transform().position() - sharkPos).sqrMagnitude() < kChunkRadiusSq;
+  if (chunkPositions_.size() != _BoidsChunks.size()) ReadChunkPositions();  // a pass before Init
+  // Nothing in a school's step moves the player's shark: one reading serves every chunk.
+  const engine::Vector3 sharkPos = shark->transform().position();
+  for (size_t i = 0; i < _BoidsChunks.size(); ++i) {
+    BoidsChunk* chunk = _BoidsChunks[i];
+    chunk->_IsActive = (chunkPositions_[i] - sharkPos).sqrMagnitude() < kChunkRadiusSq;
     if (!chunk->_IsActive) continue;
     for (BoidsManager* school : chunk->_BoidsManagers) {
       school->IsActive = (school->transform().position() - sharkPos).sqrMagnitude() < kSchoolRadiusSq;

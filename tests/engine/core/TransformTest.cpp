@@ -67,6 +67,33 @@ TEST_F(TransformTest, WorldValuesComposeThroughTheParents) {
   ExpectNear(child.inverseTransformPoint(grandchild.position()), {0, 1, 0});
 }
 
+// Under a turned parent with an uneven scale a child's space is sheared: only applying each
+// transform's scale, turn and move in turn, child first, lands a point where it belongs.
+TEST_F(TransformTest, PointsMapThroughEachAncestorInTurn) {
+  Transform& root = make("Root");
+  root.setLocalPosition({1, 2, 3});
+  root.setLocalRotation(Quaternion::Euler(0, 0, 90));
+  root.setLocalScale({2, 1, 1});
+  Transform& middle = make("Middle", &root);
+  middle.setLocalPosition({0, 1, 0});
+  middle.setLocalRotation(Quaternion::Euler(0, 0, 45));
+  middle.setLocalScale({1, 3, 1});
+  Transform& leaf = make("Leaf", &middle);
+  leaf.setLocalPosition({1, 1, 0});
+
+  auto step = [](const Transform& t, Vector3 p) {
+    return t.localPosition() + t.localRotation() * Vector3::Scale(t.localScale(), p);
+  };
+  const Vector3 expected = step(root, step(middle, leaf.localPosition()));
+  ExpectNear(leaf.position(), expected);
+  ExpectNear(middle.transformPoint({1, 1, 0}), expected);
+  ExpectNear(root.inverseTransformPoint(expected), step(middle, {1, 1, 0}));
+  ExpectNear(middle.inverseTransformPoint(expected), {1, 1, 0});
+
+  leaf.setPosition({-2, 4, 1});
+  ExpectNear(leaf.position(), {-2, 4, 1});
+}
+
 TEST_F(TransformTest, SettingWorldValuesUnderAParentWritesTheMatchingLocalOnes) {
   Transform& parent = make("Parent");
   parent.setLocalPosition({1, 2, 3});
