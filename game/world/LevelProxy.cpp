@@ -38,7 +38,8 @@ void LevelProxy::Init() {
   }
   sharkCtrl = SharkCtrl::Instance();
   if (!prewarmed_) PrewarmFish();
-  ReadChunkPositions();
+  chunkPositions_.clear();
+  for (const BoidsChunk* chunk : _BoidsChunks) chunkPositions_.push_back(chunk->transform().position());
   if (engine::Transform* floor = map.get()) {
     engine::Vector3 p = floor->localPosition();
     p.x = engine::Random::Range(minMapX, maxMapX);
@@ -63,17 +64,11 @@ void LevelProxy::PrewarmFish() {
   if (poison > 0) pool->Prewarm("Gameplay/Boid8", poison);
 }
 
-void LevelProxy::ReadChunkPositions() {
-  chunkPositions_.clear();
-  for (const BoidsChunk* chunk : _BoidsChunks) chunkPositions_.push_back(chunk->transform().position());
-}
-
 void LevelProxy::OnUpdate() {
   _ActiveBoidChunks.clear();
   const SharkCtrl* ctrl = sharkCtrl.get();
   const SharkProxy* shark = ctrl ? ctrl->_SharkProxy.get() : nullptr;
-  if (!shark) return;  // no player in the sea: nothing near it to run
-  if (chunkPositions_.size() != _BoidsChunks.size()) ReadChunkPositions();  // a pass before Init
+  if (!shark) return;  // no player in the sea (or no Init yet): nothing near it to run
   // Nothing in a school's step moves the player's shark: one reading serves every chunk.
   const engine::Vector3 sharkPos = shark->transform().position();
   for (size_t i = 0; i < _BoidsChunks.size(); ++i) {

@@ -42,12 +42,10 @@ class LevelProxy : public engine::Component {
  private:
   /// Fills the pool with the fish the level can hold at once, the first time it is set up.
   void PrewarmFish();
-  /// Reads where every chunk is. Chunks are scenery: nothing moves them or their level during a
-  /// match, so the pass tests distances to these instead of walking each chunk's transform (a
-  /// level of many chunks far from the shark then costs a few nanoseconds a chunk).
-  void ReadChunkPositions();
 
   bool prewarmed_ = false;
-  /// The world position of each of `_BoidsChunks`, in the same order, read at Init.
+  /// The world position of each of `_BoidsChunks`, in the same order, read at Init. Chunks are
+  /// scenery: nothing moves them or their level during a match, so the pass tests distances to
+  /// these instead of walking each chunk's transform (a far chunk costs a few nanoseconds).
   std::vector<engine::Vector3> chunkPositions_;
 };
