@@ -71,7 +71,7 @@ set_target_properties(sharkarena PROPERTIES OUTPUT_NAME sharkarena SUFFIX ".js")
 target_link_libraries(sharkarena PRIVATE game shark_cli shark_warnings)
 target_link_options(sharkarena PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576
-  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASSERTIONS=1
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sFETCH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
   # SDL's browser audio calls these runtime helpers (the list is a file: its "$" names would not
   # survive the shell).

@@ -36,6 +36,10 @@
       removeRunDependency('data-folder');
     });
   });
-  // The tab going away keeps what was written since the last flush.
-  addEventListener('pagehide', function () { if (Module.storageWritten) Module.storageWritten(); });
+  // The song databases are written by SQLite, not by the game's atomic writes: the data folder is
+  // also copied out every few seconds (only files that changed are stored), and when the tab
+  // goes out of sight or away.
+  setInterval(function () { if (runtimeInitialized) Module.storageWritten(); }, 3000);
+  addEventListener('visibilitychange', function () { if (document.hidden) Module.storageWritten(); });
+  addEventListener('pagehide', function () { Module.storageWritten(); });
 })();

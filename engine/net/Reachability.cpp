@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <atomic>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -42,7 +46,15 @@ std::optional<NetworkReachability> Reachability::Override() noexcept {
   return static_cast<NetworkReachability>(forced);
 }
 
+#ifdef __EMSCRIPTEN__
+// A page sees no network interfaces; the browser says whether it is online.
+EM_JS(int, BrowserOnline, (), { return navigator.onLine ? 1 : 0; });
+#endif
+
 NetworkReachability Reachability::Probe() {
+#ifdef __EMSCRIPTEN__
+  return BrowserOnline() ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#endif
   std::vector<NetworkInterfaceInfo> interfaces = Interfaces();
   return FromInterfaces(interfaces);
 }

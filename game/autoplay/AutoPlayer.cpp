@@ -12,6 +12,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "game/autoplay/MatchReport.h"
@@ -48,8 +49,16 @@ constexpr int kBotPointer = 9;
 
 Vector2 XY(Vector3 v) { return {v.x, v.y}; }
 
+// A button counts as shown once its pop-in has grown it past half its size. Its scale on screen
+// also carries the canvas's scale, which is well under a half on a small screen (a phone's 390
+// points against the 1920 reference), so the canvas's part is taken out first.
 bool Visible(engine::Button* b) {
-  return b && b->isActiveAndEnabled() && b->IsInteractable() && b->transform().lossyScale().x > 0.5f;
+  if (!b || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
+  float canvas = 1.0f;
+  for (engine::Transform* t = &b->transform(); t; t = t->parent()) {
+    if (t->gameObject().getComponent<engine::Canvas>()) canvas = t->lossyScale().x;  // the outermost one wins
+  }
+  return b->transform().lossyScale().x > 0.5f * (canvas > 0.0f ? canvas : 1.0f);
 }
 
 }  // namespace
