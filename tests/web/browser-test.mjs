@@ -219,6 +219,50 @@ try {
     await page.screenshot({ path: join(webDir, 'phone-touch.png') });
     await page.close();
   }
+  // A song server that fails: pressing play brings up the error pop-up instead of a hang.
+  {
+    const context = await browser.createIncognitoBrowserContext();  // its own, empty IndexedDB
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    failSongs = true;
+    const run = await open(page, '?seed=4&events=console');
+    await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    await sleep(1500);
+    const scale = Math.sqrt((390 / 1920) * (844 / 1080));
+    const shotMain = await page.screenshot();
+    await page.touchscreen.tap(195, 422 + 210 * scale);
+    const reported = await waitFor(() => run.lines.some(l => l.includes('HTTP 503')), 15);
+    await sleep(500);
+    const shotPopup = await page.screenshot({ path: join(webDir, 'phone-song-error.png') });
+    const changed = differingShare(await pixels(page, shotMain, 0, 0, 390, 844), await pixels(page, shotPopup, 0, 0, 390, 844));
+    check(reported && changed > 0.05 && !run.events().some(e => e.kind === 'state' && e.to === 'Play'),
+          `a failing song server gives the error pop-up (${run.lines.filter(l => l.includes('503')).length} errors logged, ${(changed * 100).toFixed(0)} % of the screen changed)`);
+    failSongs = false;
+    await context.close();
+  }
+
+  // One match frame in WebAssembly: the headless host on the virtual clock, against the native
+  // binary running the same seeded match.
+  {
+    const page = await browser.newPage();
+    const query = '?headless&autoplay&seed=3&duration=20&matches=1';
+    const run = await open(page, query);
+    const t0 = Date.now();
+    await waitFor(() => run.lines.some(l => l.includes('Ran ')), 120);
+    const wasmSeconds = (Date.now() - t0) / 1000;
+    const ran = run.lines.find(l => l.includes('Ran ')) || '';
+    const frames = Number((ran.match(/Ran (\d+) frames/) || [])[1] || 0);
+    if (nativeGame && existsSync(nativeGame) && frames > 0) {
+      const dir = mkdtempSync(join(tmpdir(), 'shark-native-'));
+      const n0 = Date.now();
+      execFileSync(nativeGame, ['--headless', '--autoplay', '--seed', '3', '--duration', '20', '--data-dir', dir], { stdio: 'ignore' });
+      const nativeSeconds = (Date.now() - n0) / 1000;
+      rmSync(dir, { recursive: true, force: true });
+      figures.push(`a headless match of ${frames} frames: ${(wasmSeconds * 1e6 / frames).toFixed(0)} us a frame in WebAssembly, ` +
+                   `${(nativeSeconds * 1e6 / frames).toFixed(0)} us native (both with start-up; ratio ${(wasmSeconds / nativeSeconds).toFixed(2)})`);
+    }
+    await page.close();
+  }
 } finally {
   await browser.close();
   server.close();
