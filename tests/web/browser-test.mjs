@@ -242,24 +242,32 @@ try {
   }
 
   // One match frame in WebAssembly: the headless host on the virtual clock, against the native
-  // binary running the same seeded match.
-  {
+  // binary running the same seeded match; a one-frame run of each is taken off as start-up.
+  if (nativeGame && existsSync(nativeGame)) {
     const page = await browser.newPage();
-    const query = '?headless&autoplay&seed=3&duration=20&matches=1';
-    const run = await open(page, query);
-    const t0 = Date.now();
-    await waitFor(() => run.lines.some(l => l.includes('Ran ')), 120);
-    const wasmSeconds = (Date.now() - t0) / 1000;
-    const ran = run.lines.find(l => l.includes('Ran ')) || '';
-    const frames = Number((ran.match(/Ran (\d+) frames/) || [])[1] || 0);
-    if (nativeGame && existsSync(nativeGame) && frames > 0) {
+    const wasmRun = async query => {
+      const run = await open(page, query);
+      const t0 = Date.now();
+      await waitFor(() => run.lines.some(l => l.includes('Ran ')), 120);
+      return { seconds: (Date.now() - t0) / 1000, frames: Number(((run.lines.find(l => l.includes('Ran ')) || '').match(/Ran (\d+) frames/) || [])[1] || 0) };
+    };
+    const nativeRun = args => {
       const dir = mkdtempSync(join(tmpdir(), 'shark-native-'));
-      const n0 = Date.now();
-      execFileSync(nativeGame, ['--headless', '--autoplay', '--seed', '3', '--duration', '20', '--data-dir', dir], { stdio: 'ignore' });
-      const nativeSeconds = (Date.now() - n0) / 1000;
+      const t0 = Date.now();
+      execFileSync(nativeGame, ['--headless', '--data-dir', dir, ...args], { stdio: 'ignore' });
       rmSync(dir, { recursive: true, force: true });
-      figures.push(`a headless match of ${frames} frames: ${(wasmSeconds * 1e6 / frames).toFixed(0)} us a frame in WebAssembly, ` +
-                   `${(nativeSeconds * 1e6 / frames).toFixed(0)} us native (both with start-up; ratio ${(wasmSeconds / nativeSeconds).toFixed(2)})`);
+      return (Date.now() - t0) / 1000;
+    };
+    const match = ['--autoplay', '--seed', '3', '--duration', '20'];
+    const wasmStart = await wasmRun('?headless&frames=1'), wasmMatch = await wasmRun('?headless&autoplay&seed=3&duration=20&matches=1');
+    const nativeStart = nativeRun(['--frames', '1']), nativeMatch = nativeRun(match);
+    const frames = wasmMatch.frames;
+    if (frames > 0) {
+      const wasmFrame = (wasmMatch.seconds - wasmStart.seconds) * 1e6 / frames;
+      const nativeFrame = (nativeMatch - nativeStart) * 1e6 / frames;
+      figures.push(`a match frame (${frames} frames, start-up taken off): ${wasmFrame.toFixed(0)} us in WebAssembly, ` +
+                   `${nativeFrame.toFixed(0)} us native, ratio ${(wasmFrame / nativeFrame).toFixed(2)}; start-up ` +
+                   `${wasmStart.seconds.toFixed(2)} s against ${nativeStart.toFixed(2)} s`);
     }
     await page.close();
   }
