@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <filesystem>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
@@ -107,7 +109,29 @@ void UIMain::PlayBtn() {
     engine::Log::Error("No songs in the song list");
     return;
   }
-  dto_ = songs->_SongDTOs()[static_cast<size_t>(index)];
+  if (retryPending_) return;  // a press while a retry waits changes nothing
+  if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(true);
+  const RetryBackoff::Clock::duration wait = backoff_.Wait();
+  if (wait > RetryBackoff::Clock::duration::zero()) {
+    // After a failure the next try waits its turn, however often play is pressed meanwhile.
+    retryPending_ = true;
+    CoDelegator::Coroutine(RetryAfter(RetryBackoff::Clock::now() + wait));
+    return;
+  }
+  StartPlaySequence(songs->_SongDTOs()[static_cast<size_t>(index)]);
+}
+
+engine::Routine UIMain::RetryAfter(RetryBackoff::Clock::time_point at) {
+  co_await engine::WaitUntil{[at] { return RetryBackoff::Clock::now() >= at; }};
+  retryPending_ = false;
+  if (!hasOpen) co_return;
+  SongCtrl* songs = SongCtrl::Instance();
+  const int index = songs->CurrentSongIndex();
+  if (index >= 0) StartPlaySequence(songs->_SongDTOs()[static_cast<size_t>(index)]);
+}
+
+void UIMain::StartPlaySequence(std::shared_ptr<const SongDTO> dto) {
+  dto_ = std::move(dto);
   int attempt = ++attempt_;
   _CountSong = 0;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(true);
@@ -152,11 +176,7 @@ void UIMain::LoadClips() {
           if (attempt != attempt_) return;
           SongCtrl::Instance()->_LayerClips[static_cast<size_t>(id)] = std::move(clip);
           ++_CountSong;
-          if (_CountSong > 4) {
-            if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
-            WindowMgr::Instance().CloseWindow<UIMain>();
-            WindowMgr::Instance().OpenWindow<UIIngame>();
-          }
+          if (_CountSong > 4) ClipsLoaded();
         },
         [this, attempt] {
           if (attempt == attempt_) ErrorDlSong();
@@ -164,7 +184,37 @@ void UIMain::LoadClips() {
   }
 }
 
+void UIMain::ClipsLoaded() {
+  // The layers join at layer 0's position: one of another length would play out of step (or
+  // run out early). Such a file is set aside and fetched again on the next play.
+  const auto& clips = SongCtrl::Instance()->_LayerClips;
+  const float length0 = clips[0]->length();
+  bool usable = true;
+  for (size_t slot = 1; slot < 4; ++slot) {
+    const float length = clips[slot]->length();
+    if (std::abs(length - length0) <= kLayerLengthTolerance) continue;
+    std::string path = (std::filesystem::path(engine::Application::persistentDataPath()) /
+                        (dto_->_name + std::to_string(slot + 1) + ".mp3"))
+                           .string();
+    FileHelper::SetAside(path, fmt::format("Song layer {} is {:.2f} s long, layer 1 {:.2f} s", path, length, length0));
+    usable = false;
+  }
+  if (!usable) {
+    ErrorDlSong();
+    return;
+  }
+  backoff_.Succeeded();
+  if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
+  WindowMgr::Instance().CloseWindow<UIMain>();
+  WindowMgr::Instance().OpenWindow<UIIngame>();
+}
+
 void UIMain::ErrorDlSong() {
+  // Once per attempt, however many of its files fail.
+  if (failedAttempt_ != attempt_) {
+    failedAttempt_ = attempt_;
+    backoff_.Failed();
+  }
   if (_isPopupOpen) return;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
   if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(true);

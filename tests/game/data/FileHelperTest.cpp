@@ -26,8 +26,9 @@ class FileHelperTest : public ::testing::Test {
  protected:
   FileHelperTest() {
     engine::Application::setPersistentDataPath(dir.str());
-    server.http.Get("/song.mp3", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("fresh song bytes", "audio/mpeg");
+    mp3 = test::EncodeMp3(test::Sine(0.5, 440, 0.5f));
+    server.http.Get("/song.mp3", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(mp3.begin(), mp3.end()), "audio/mpeg");
     });
     server.http.Get("/missing.mp3", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
     server.http.Get("/stall.mp3", [this](const httplib::Request&, httplib::Response& res) {
@@ -61,6 +62,7 @@ class FileHelperTest : public ::testing::Test {
   }
 
   test::TempDir dir;
+  std::vector<uint8_t> mp3;
   test::LoopbackServer server;
   test::TestHost host;
   engine::AudioMixer mixer{host.engine(), std::make_unique<engine::NullAudioOutput>()};
@@ -70,7 +72,7 @@ TEST_F(FileHelperTest, ADownloadIsStoredAndReplacesAnOlderFile) {
   fs::path local = dir.path() / "Reef1.mp3";
   std::ofstream(local) << "an older and much longer version of the song";
   EXPECT_EQ(fetch("/song.mp3", local), "ok");
-  EXPECT_EQ(test::ReadBytes(local), "fresh song bytes");
+  EXPECT_EQ(test::ReadBytes(local), std::string(mp3.begin(), mp3.end()));
 }
 
 TEST_F(FileHelperTest, AnHttpErrorIsLoggedWithTheAddressAndWritesNothing) {
