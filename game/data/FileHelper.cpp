@@ -77,13 +77,15 @@ bool FileHelper::CheckAudioFile(const std::string& path, std::string& why) {
   if (tag > 0) head = ReadPart(path, tag, kCheckBytes);
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(head.data()), head.size());
   std::string reason;
-  std::shared_ptr<const engine::AudioClip> clip = engine::AudioClip::Decode(bytes, "download check", reason);
+  std::shared_ptr<const engine::AudioClip> clip = engine::AudioClip::Decode(bytes, "download", reason);
   if (!clip) {
+    // The decoder's sentence names the clip first; the caller names the address instead.
+    if (size_t named = reason.find(": "); named != std::string::npos) reason.erase(0, named + 2);
     std::string start = head.substr(0, 16);
     for (char& c : start) {
       if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '.';
     }
-    why = fmt::format("the body is not MP3 audio ({}; it begins \"{}\")", reason, start);
+    why = fmt::format("the body is not MP3 audio: {}; it begins \"{}\"", reason, start);
     return false;
   }
   if (clip->length() < kMinAudioSeconds) {

@@ -42,6 +42,7 @@ class FileHelper {
   /// What ends a stalled download (the engine's defaults unless a test shortens them).
   static inline engine::WebTimeouts timeouts;
   /// Larger downloads are stopped there: no song file is anywhere near this.
-  static inline uint64_t maxDownloadBytes = uint64_t{64} << 20;
+  static constexpr uint64_t kMaxDownloadBytes = uint64_t{64} << 20;
+  static inline uint64_t maxDownloadBytes = kMaxDownloadBytes;
   static constexpr float kMinAudioSeconds = 0.25f;
 };

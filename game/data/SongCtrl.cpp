@@ -114,9 +114,11 @@ std::vector<std::shared_ptr<const SongDTO>> UsableSongs(std::vector<std::shared_
     if (CheckSong(*list[i], error)) {
       usable.push_back(std::move(list[i]));
     } else {
+      // The name is shown quoted and cut short: it may be anything, of any length.
+      const std::string& name = list[i]->_name;
+      std::string shown = name.size() > 40 ? name.substr(0, 40) + "..." : name;
       engine::Log::Error(fmt::format("Song list: entry {} ({}) is skipped: {}", i + 1,
-                                     nlohmann::json(list[i]->_name).dump(-1, ' ', true,
-                                                                         nlohmann::json::error_handler_t::replace),
+                                     nlohmann::json(shown).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace),
                                      error));
     }
   }

@@ -58,6 +58,9 @@ void UIMain::OnPreOpen() {
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
   if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(false);
   _isPopupOpen = false;
+  // Whatever play sequence was under way when the screen closed no longer counts.
+  busy_ = false;
+  ++attempt_;
 }
 
 void UIMain::ShowSettingSprites() {
@@ -109,22 +112,23 @@ void UIMain::PlayBtn() {
     engine::Log::Error("No songs in the song list");
     return;
   }
-  if (retryPending_) return;  // a press while a retry waits changes nothing
+  // A press while the song is being fetched or a retry waits changes nothing: starting over
+  // each time would fetch again and again without ever finishing.
+  if (busy_) return;
+  busy_ = true;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(true);
   const RetryBackoff::Clock::duration wait = backoff_.Wait();
   if (wait > RetryBackoff::Clock::duration::zero()) {
     // After a failure the next try waits its turn, however often play is pressed meanwhile.
-    retryPending_ = true;
-    CoDelegator::Coroutine(RetryAfter(RetryBackoff::Clock::now() + wait));
+    CoDelegator::Coroutine(RetryAfter(RetryBackoff::Clock::now() + wait, attempt_));
     return;
   }
   StartPlaySequence(songs->_SongDTOs()[static_cast<size_t>(index)]);
 }
 
-engine::Routine UIMain::RetryAfter(RetryBackoff::Clock::time_point at) {
+engine::Routine UIMain::RetryAfter(RetryBackoff::Clock::time_point at, int attempt) {
   co_await engine::WaitUntil{[at] { return RetryBackoff::Clock::now() >= at; }};
-  retryPending_ = false;
-  if (!hasOpen) co_return;
+  if (attempt != attempt_ || !hasOpen) co_return;  // the screen was closed or opened anew meanwhile
   SongCtrl* songs = SongCtrl::Instance();
   const int index = songs->CurrentSongIndex();
   if (index >= 0) StartPlaySequence(songs->_SongDTOs()[static_cast<size_t>(index)]);
@@ -204,6 +208,7 @@ void UIMain::ClipsLoaded() {
     return;
   }
   backoff_.Succeeded();
+  busy_ = false;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
   WindowMgr::Instance().CloseWindow<UIMain>();
   WindowMgr::Instance().OpenWindow<UIIngame>();
@@ -215,6 +220,7 @@ void UIMain::ErrorDlSong() {
     failedAttempt_ = attempt_;
     backoff_.Failed();
   }
+  busy_ = false;
   if (_isPopupOpen) return;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
   if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(true);

@@ -74,7 +74,7 @@ class UIMain : public BaseWindowWrapper<UIMain> {
  private:
   void ShowSettingSprites();
   void StartPlaySequence(std::shared_ptr<const SongDTO> dto);
-  engine::Routine RetryAfter(RetryBackoff::Clock::time_point at);
+  engine::Routine RetryAfter(RetryBackoff::Clock::time_point at, int attempt);
   void LoadClips();
   void ClipsLoaded();
 
@@ -84,7 +84,8 @@ class UIMain : public BaseWindowWrapper<UIMain> {
   int attempt_ = 0;
   // A failed attempt delays the next one (1 s, 2 s, 4 s ...), whoever presses play.
   RetryBackoff backoff_;
-  bool retryPending_ = false;
+  // A play sequence (or its delayed retry) is under way.
+  bool busy_ = false;
   int failedAttempt_ = 0;
   int shownPercent_ = -2;
 };
