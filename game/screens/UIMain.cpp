@@ -106,9 +106,7 @@ void UIMain::ClosePopup() {
 }
 
 void UIMain::PlayBtn() {
-  SongCtrl* songs = SongCtrl::Instance();
-  const int index = songs->CurrentSongIndex();
-  if (index < 0) {
+  if (SongCtrl::Instance()->CurrentSongIndex() < 0) {
     engine::Log::Error("No songs in the song list");
     return;
   }
@@ -123,19 +121,20 @@ void UIMain::PlayBtn() {
     CoDelegator::Coroutine(RetryAfter(RetryBackoff::Clock::now() + wait, attempt_));
     return;
   }
-  StartPlaySequence(songs->_SongDTOs()[static_cast<size_t>(index)]);
+  StartPlaySequence();
 }
 
 engine::Routine UIMain::RetryAfter(RetryBackoff::Clock::time_point at, int attempt) {
   co_await engine::WaitUntil{[at] { return RetryBackoff::Clock::now() >= at; }};
   if (attempt != attempt_ || !hasOpen) co_return;  // the screen was closed or opened anew meanwhile
-  SongCtrl* songs = SongCtrl::Instance();
-  const int index = songs->CurrentSongIndex();
-  if (index >= 0) StartPlaySequence(songs->_SongDTOs()[static_cast<size_t>(index)]);
+  StartPlaySequence();
 }
 
-void UIMain::StartPlaySequence(std::shared_ptr<const SongDTO> dto) {
-  dto_ = std::move(dto);
+void UIMain::StartPlaySequence() {
+  SongCtrl* songs = SongCtrl::Instance();
+  const int index = songs->CurrentSongIndex();
+  if (index < 0) return;  // no songs: PlayBtn has said so
+  dto_ = songs->_SongDTOs()[static_cast<size_t>(index)];
   int attempt = ++attempt_;
   _CountSong = 0;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(true);

@@ -73,7 +73,8 @@ class UIMain : public BaseWindowWrapper<UIMain> {
 
  private:
   void ShowSettingSprites();
-  void StartPlaySequence(std::shared_ptr<const SongDTO> dto);
+  /// Picks the current song and fetches what is missing of it, then loads it.
+  void StartPlaySequence();
   engine::Routine RetryAfter(RetryBackoff::Clock::time_point at, int attempt);
   void LoadClips();
   void ClipsLoaded();

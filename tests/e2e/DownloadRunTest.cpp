@@ -102,7 +102,7 @@ TEST_F(DownloadRun, ADownloadKilledMidwayLeavesNothingAfterTheNextStart) {
   mode = Mode::Stall;
   // SIGKILL while the five downloads hang part way: their temporary files stay behind.
   test::RunResult killed = test::RunGame("--headless --autoplay --songs " + songs.string() + " --data-dir " +
-                                         data.string() + " & pid=$!; sleep 3; kill -KILL $pid; wait $pid");
+                                         data.string() + " >/dev/null 2>&1 & pid=$!; sleep 3; kill -KILL $pid; wait $pid");
   server.release();
   ASSERT_FALSE(Partials(data).empty()) << killed.output;
 
