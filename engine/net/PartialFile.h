@@ -7,8 +7,8 @@
 namespace engine {
 
 /// A download's destination while its bytes arrive. They go to a temporary file next to the final
-/// path (`<name>.tmp.<pid>.<n>`, the same form WriteFileAtomically uses, so
-/// RemoveAtomicWriteLeftovers also clears what a killed process left), and that file takes the
+/// path (`<name>.tmp.<pid>.<n>`, the same form WriteFileAtomically uses, so the folder's writer
+/// clears what a killed process left with RemoveAtomicWriteLeftoversIn), and that file takes the
 /// final name only in commit(). Until then, and whenever the download fails, the final path keeps
 /// what it held before: a half-written file never appears under it.
 ///
@@ -41,7 +41,6 @@ class PartialFile {
   [[nodiscard]] const std::string& path() const noexcept { return path_; }
   /// Empty until the first write.
   [[nodiscard]] const std::string& tempPath() const noexcept { return temp_; }
-  [[nodiscard]] uint64_t bytesWritten() const noexcept { return written_; }
 
  private:
   bool open(std::string& error);
