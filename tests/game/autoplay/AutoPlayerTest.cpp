@@ -64,8 +64,8 @@ TEST_F(BotSteering, AForgetfulBotSometimesOverlooksAThreatInRange) {
 
 TEST_F(BotSteering, AThreatBeyondTheDangerRangeIsIgnored) {
   bot->ApplySkill(*BotSkill::Named("novice"));
-  ASSERT_LT(bot->dangerRange, 6.0f);
-  threat->transform().setPosition({6, 0, 0});
+  ASSERT_LT(bot->dangerRange, 8.0f);
+  threat->transform().setPosition({8, 0, 0});
   EXPECT_EQ(bot->SteeringDirection().x, 0);
   bot->ApplySkill(*BotSkill::Named("expert"));
   EXPECT_LT(bot->SteeringDirection().x, 0);
