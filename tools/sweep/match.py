@@ -11,7 +11,8 @@ import tempfile
 
 # Match seconds between two samples of the player's points curve.
 CURVE_STEP = 2.0
-_WANTED_KINDS = ('"kind":"rank"', '"kind":"kill"', '"kind":"bus"', '"kind":"result"')
+# Lines without any of these are skipped unparsed: most of a match's lines are other kinds.
+_WANTED_KINDS = ('"rank"', '"kill"', '"bus"', '"result"')
 
 
 def summarise(lines):
@@ -36,7 +37,7 @@ def summarise(lines):
         if not any(kind in line for kind in _WANTED_KINDS):
             continue
         event = json.loads(line)
-        kind = event["kind"]
+        kind = event.get("kind")
         t = event["match_t"]
         if kind == "rank":
             last_rows = event["rows"]
