@@ -68,24 +68,35 @@ def points_over_time(by_skill, path):
     _save(fig, path)
 
 
+# A group of fewer matches than this is left out of the split: its intervals would span the panel.
+MIN_GROUP = 20
+
+
 def place_by_first_eater(by_skill, path):
-    """The place distribution split by who ate the first shark of the match."""
+    """The place distribution split by who ate the first shark of the match (groups of at least
+    MIN_GROUP matches)."""
     groups = [("player", "player ate first", "#2e9d5b"), ("ai", "an AI ate first", "#c0392b"),
               (None, "no shark eaten", "#999999")]
     fig, axes = _panels(list(by_skill), "Final place by who ate the first shark")
     width = 0.27
     for ax, (skill, records) in zip(axes, by_skill.items()):
+        drawn = False
         for i, (who, label, colour) in enumerate(groups):
             part = [r for r in records if r["first_eater"] == who]
-            if not part:
+            if len(part) < MIN_GROUP:
                 continue
             shares, err = _place_shares(part)
             ax.bar(PLACES + (i - 1) * width, shares, width, yerr=err, capsize=2, color=colour, error_kw=ERRORS,
                    label=f"{label} ({len(part)})")
+            drawn = True
         ax.set_title(skill)
         ax.set_xticks(PLACES)
         ax.set_xlabel("place")
-        ax.legend(fontsize=7)
+        if drawn:
+            ax.legend(fontsize=7, loc="upper center")
+        else:
+            ax.text(4, 50, f"no group of {MIN_GROUP} matches", ha="center")
+            ax.set_ylim(0, 100)
     axes[0].set_ylabel("% of those matches")
     _save(fig, path)
 
