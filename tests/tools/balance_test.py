@@ -78,6 +78,12 @@ class Intervals(unittest.TestCase):
             lo, hi = summary.wilson(hits, n)
             self.assertAlmostEqual(lo, low, places=3, msg=(hits, n))
             self.assertAlmostEqual(hi, high, places=3, msg=(hits, n))
+            self.assertLessEqual(lo, hits / n if n else 0)
+            self.assertGreaterEqual(hi, hits / n if n else 1)
+        # At the ends a rate is its own bound, exactly: plots draw the gap as an error bar.
+        for n in range(1, 200):
+            self.assertEqual(summary.wilson(n, n)[1], 1.0)
+            self.assertEqual(summary.wilson(0, n)[0], 0.0)
 
     def test_a_mean_of_one_value_has_no_interval(self):
         m, half = summary.mean_interval([3.0])

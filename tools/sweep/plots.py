@@ -30,7 +30,7 @@ def _place_shares(records):
     counts = np.array([sum(1 for r in records if r["place"] == p) for p in PLACES])
     shares = 100 * counts / max(n, 1)
     bounds = np.array([summary.wilson(c, n) for c in counts]) * 100
-    return shares, np.vstack([shares - bounds[:, 0], bounds[:, 1] - shares])
+    return shares, np.clip(np.vstack([shares - bounds[:, 0], bounds[:, 1] - shares]), 0, None)
 
 
 def places(by_skill, path):

@@ -12,7 +12,10 @@ def wilson(hits, n):
     p = hits / n
     centre = (p + Z95 * Z95 / (2 * n)) / (1 + Z95 * Z95 / n)
     half = Z95 * math.sqrt(p * (1 - p) / n + Z95 * Z95 / (4 * n * n)) / (1 + Z95 * Z95 / n)
-    return (max(0.0, centre - half), min(1.0, centre + half))
+    # At 0 and n hits the bound is exactly 0 or 1; rounding must not move it inside the rate.
+    low = 0.0 if hits == 0 else max(0.0, centre - half)
+    high = 1.0 if hits == n else min(1.0, centre + half)
+    return (low, high)
 
 
 def mean_interval(values):
