@@ -210,9 +210,9 @@ Vector2 AutoPlayer::SteeringDirection() const {
     float dist = d.magnitude();
     if (dist < 0.001f) continue;
     if (ai->_Statictis()->Compare(me) > 0) {
-      // Drawn only for a threat in range, and only by a bot that can overlook one.
-      const bool overlooked = dist < dangerRange && forgetChance > 0 && BotDraws().value() < forgetChance;
-      if (dist < dangerRange && !overlooked) steer = steer - d * ((dangerRange - dist) / (dangerRange * dist) * 4.0f);
+      // A careless bot overlooks a threat in range now and then (a draw only for those).
+      const bool seen = dist < dangerRange && !(forgetChance > 0 && BotDraws().value() < forgetChance);
+      if (seen) steer = steer - d * ((dangerRange - dist) / (dangerRange * dist) * 4.0f);
     } else if (dist < chaseRange && dist < bestPrey) {
       bestPrey = dist;
       prey = d;

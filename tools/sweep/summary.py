@@ -77,9 +77,9 @@ def _median(values):
     return f"{statistics.median(values):.1f}" if values else "-"
 
 
-def markdown(records, skills, title, seconds, flags, plots):
-    """The sweep's summary page: one column per skill, then the plots."""
-    by_skill = {s: [r for r in records if r["skill"] == s and r.get("outcome")] for s in skills}
+def markdown(records, by_skill, title, seconds, flags, plots):
+    """The sweep's summary page: one column per skill (by_skill: its finished matches), then
+    the plots."""
     failed = [r for r in records if not r.get("outcome")]
     head = f"{len(records)} seeded matches"
     if seconds > 0:
@@ -87,19 +87,12 @@ def markdown(records, skills, title, seconds, flags, plots):
     head += f", game flags `{' '.join(flags)}`." if flags else ", the packaged tuning."
     lines = [f"# {title}", "", head, "",
              "Rates in percent with their 95% intervals (Wilson), means ± the half-width of their 95% interval.", ""]
-    tables = {s: skill_rows(rs) for s, rs in by_skill.items() if rs}
-    shown = list(tables)
-    if shown:
-        lines.append("| | " + " | ".join(shown) + " |")
-        lines.append("|---|" + "---|" * len(shown))
-        labels = []
-        for s in shown:
-            for label, _ in tables[s]:
-                if label not in labels:
-                    labels.append(label)
-        for label in labels:
-            cells = [dict(tables[s]).get(label, "-") for s in shown]
-            lines.append(f"| {label} | " + " | ".join(cells) + " |")
+    tables = {s: dict(skill_rows(rs)) for s, rs in by_skill.items()}
+    if tables:
+        labels = dict.fromkeys(label for table in tables.values() for label in table)
+        lines += ["| | " + " | ".join(tables) + " |", "|---|" + "---|" * len(tables)]
+        lines += [f"| {label} | " + " | ".join(t.get(label, "-") for t in tables.values()) + " |"
+                  for label in labels]
         lines.append("")
     if failed:
         lines.append(f"{len(failed)} match(es) did not finish, e.g. seed {failed[0]['seed']} "
