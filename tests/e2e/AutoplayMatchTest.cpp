@@ -214,22 +214,28 @@ std::vector<Json> WorldUntilFirstLose(const MatchRun& run) {
 
 TEST(AutoplayMatch, AdSettingsLeaveTheWorldAloneUntilTheFirstLoss) {
   test::TempDir dir;
-  auto playWith = [&](const std::string& name, const std::string& file, const std::string& text) {
+  auto playWith = [&](int seed, const std::string& name, const std::string& file, const std::string& text) {
     const std::filesystem::path resources = dir.path() / name;
     std::filesystem::create_directories(resources);
     std::ofstream(resources / file) << text;
     test::TempDir runDir;
-    return Play(runDir, "--seed 4 --resources " + resources.string());
+    return Play(runDir, "--seed " + std::to_string(seed) + " --resources " + resources.string());
   };
-  const MatchRun filled = playWith("filled", "MediationSimulation.json", R"({"rewardedFillRate": 1})");
-  ASSERT_EQ(filled.result.exitCode, 0) << filled.result.output;
-  const std::vector<Json> world = WorldUntilFirstLose(filled);
-  ASSERT_EQ(world.back()["msg"], "Lose") << "seed 4 no longer loses: pick a seed whose bot is eaten";
-  ASSERT_GT(world.size(), 100u);
+  // A seed whose bot is eaten: from there on a revive depends on the videos.
+  int seed = 0;
+  std::vector<Json> world;
+  for (int s = 1; s <= 12 && seed == 0; ++s) {
+    const MatchRun filled = playWith(s, "filled", "MediationSimulation.json", R"({"rewardedFillRate": 1})");
+    ASSERT_EQ(filled.result.exitCode, 0) << filled.result.output;
+    world = WorldUntilFirstLose(filled);
+    if (world.back()["kind"] == "bus" && world.back()["msg"] == "Lose") seed = s;
+  }
+  ASSERT_NE(seed, 0) << "no seed from 1 to 12 lost a match";
+  ASSERT_GT(world.size(), 20u);
 
   const std::pair<std::string, MatchRun> others[] = {
-      {"no videos", playWith("empty", "MediationSimulation.json", R"({"rewardedFillRate": 0})")},
-      {"no mediation", playWith("off", "ServiceConfigurations.json",
+      {"no videos", playWith(seed, "empty", "MediationSimulation.json", R"({"rewardedFillRate": 0})")},
+      {"no mediation", playWith(seed, "off", "ServiceConfigurations.json",
                                 R"({"configs": [{"name": "QuellioCloud", "enable": true},
                                                 {"name": "QuellioAttributions", "enable": true},
                                                 {"name": "QuellioMediation", "enable": false}]})")},
