@@ -106,7 +106,7 @@ TEST_F(FileHelperTest, AnHttpErrorIsLoggedWithTheAddressAndWritesNothing) {
   fs::path local = dir.path() / "Reef2.mp3";
   EXPECT_EQ(fetch("/missing.mp3", local), "error");
   EXPECT_TRUE(log.has(LogLevel::Error, "link " + server.url("/missing.mp3")));
-  EXPECT_EQ(log.count("404"), 1);  // the request's error text follows
+  EXPECT_EQ(log.count("HTTP 404"), 1);  // the request's error text follows (the port may hold "404")
   EXPECT_FALSE(fs::exists(local));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 0);
 }
