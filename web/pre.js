@@ -26,7 +26,15 @@
       if (again) { again = false; Module.storageWritten(); }
     });
   };
+  // When main() started and when its loop ended (its closing "Ran N frames" line), for tests and
+  // figures.
+  var printErr = Module.printErr || console.warn.bind(console);
+  Module.printErr = function (line) {
+    if (/\] Ran \d+ frames/.test(line)) Module.exitedAt = performance.now();
+    printErr(line);
+  };
   Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () { addOnPreMain(function () { Module.mainStartedAt = performance.now(); }); });
   Module.preRun.push(function () {
     FS.mkdirTree(dataDir);
     FS.mount(IDBFS, {}, dataDir);

@@ -247,9 +247,9 @@ try {
     const page = await browser.newPage();
     const wasmRun = async query => {
       const run = await open(page, query);
-      const t0 = Date.now();
-      await waitFor(() => run.lines.some(l => l.includes('Ran ')), 120);
-      return { seconds: (Date.now() - t0) / 1000, frames: Number(((run.lines.find(l => l.includes('Ran ')) || '').match(/Ran (\d+) frames/) || [])[1] || 0) };
+      await waitFor(() => page.evaluate(() => Module.exitedAt !== undefined), 120);
+      const ms = await page.evaluate(() => Module.exitedAt - Module.mainStartedAt);
+      return { seconds: ms / 1000, frames: Number(((run.lines.find(l => l.includes('Ran ')) || '').match(/Ran (\d+) frames/) || [])[1] || 0) };
     };
     const nativeRun = args => {
       const dir = mkdtempSync(join(tmpdir(), 'shark-native-'));
