@@ -29,7 +29,7 @@ target_link_libraries(shark_web_platform INTERFACE
 
 set(SHARK_ASSETS_DIR "/assets")
 
-# The browser has its own network and host files; libcurl's and the MP3 encoder's stay native.
+# The browser's network module is its own file; libcurl's and the MP3 encoder (a build tool's) stay native.
 file(GLOB_RECURSE engine_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/engine/*.cpp")
 list(FILTER engine_sources EXCLUDE REGEX "/engine/net/Network\\.cpp$|/engine/audio/Mp3Encoder\\.cpp$")
 add_library(engine STATIC ${engine_sources})
@@ -55,6 +55,7 @@ target_link_libraries(shark_cli PRIVATE shark_warnings)
 # The resources as packaged, but the song list points at the songs served next to the page
 # (relative addresses, so the real download path runs against the page's own server).
 file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${asset_files})  # an edited asset is packed again
 set(packed "${CMAKE_BINARY_DIR}/packed/assets")
 file(REMOVE_RECURSE "${packed}")
 file(COPY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION "${packed}")
@@ -71,17 +72,20 @@ set_target_properties(sharkarena PROPERTIES OUTPUT_NAME sharkarena SUFFIX ".js")
 target_link_libraries(sharkarena PRIVATE game shark_cli shark_warnings)
 target_link_options(sharkarena PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576
+  # The window host's loop waits for the browser's animation frames inside main(), so everything
+  # after the loop (closing the events file, saving the settings) runs as in the native build.
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sFETCH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
   # SDL's browser audio calls these runtime helpers (the list is a file: its "$" names would not
   # survive the shell).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
+  # The runtime's socket layer calls htons and ntohs from its script; nothing else exports them.
   "-sEXPORTED_RUNTIME_METHODS=['FS']" "-sEXPORTED_FUNCTIONS=['_main','_htons','_ntohs']"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--preload-file ${packed}@/assets"
   "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
   "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf")
-set_property(TARGET sharkarena APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js")
+set_property(TARGET sharkarena APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js" ${asset_files})
 
 # The page and the songs beside it.
 add_custom_command(TARGET sharkarena POST_BUILD
