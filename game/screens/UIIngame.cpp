@@ -84,6 +84,7 @@ void UIIngame::InitCtrl() {
   _rankCtrl = RankCtrl::Instance();
   _IsExtraRankOpen = true;
   Send::RegisterMsg(SendType::Lose, BroadcastCallBack(this, &UIIngame::Lose));
+  Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, &UIIngame::Continue));
 
   if (_rightRect.size() <= kExtraPanel || _rightShowPos.size() <= kExtraPanel || _rightHidePos.size() <= kExtraPanel) {
     engine::Log::Error("UIIngame: _rightRect, _rightShowPos and _rightHidePos need four entries; the extra rank "
@@ -97,6 +98,7 @@ void UIIngame::InitCtrl() {
 
 void UIIngame::onDestroy() {
   Send::UnregisterMsg(SendType::Lose, BroadcastCallBack(this, &UIIngame::Lose));
+  Send::UnregisterMsg(SendType::Continue, BroadcastCallBack(this, &UIIngame::Continue));
   BaseWindowWrapper<UIIngame>::onDestroy();
 }
 
@@ -105,6 +107,9 @@ void UIIngame::OnPreOpen() {
   SetActive(_halfTimeRect, false);
   WindowMgr::Instance().uiType = UIType::Ingame;
   SetActive(_playBtn, true);
+  // The extra row of the last match would otherwise show its old place under the new ranking
+  // until the player next drops below third.
+  SetActive(_PlayerRankProxies, false);
   UpdateRank();
   InitLeft();
   LeftAnim();
@@ -261,4 +266,10 @@ void UIIngame::Lose(const MsgArgs&) {
   // No break follows in this match: the countdown panel stays where it is until the next opening.
   halfTimeTw.kill(false);
   if (RevivePanelProxy* revive = _revive.get()) revive->Show();
+}
+
+void UIIngame::Continue(const MsgArgs&) {
+  // A kill cancelled the countdown for this match; after the revive its box would stay frozen
+  // on its last digit to the end.
+  SetActive(_halfTimeRect, false);
 }

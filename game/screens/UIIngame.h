@@ -55,6 +55,8 @@ class UIIngame : public BaseWindowWrapper<UIIngame> {
   void SetKill(int kill);
   void UpdateRank();
   void Lose(const MsgArgs& objs);
+  /// After a revive: clears what the kill left behind.
+  void Continue(const MsgArgs& objs);
   void PlayOnClick();
 
   void InitLeft();

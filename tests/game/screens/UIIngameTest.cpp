@@ -64,9 +64,15 @@ TEST_F(UIIngameTest, EveryOpeningStartsTheMatchDisplayAfresh) {
   EXPECT_TRUE(Shown(hud->_30sRemainPanel));
   EXPECT_TRUE(Shown(hud->_30sRemainTxt));
   EXPECT_EQ(hud->_30sRemainTxt->text, "00:02");
+  Points({{"Bruce", 200}, {"Mako", 150}, {"Tiger", 120}, {"Reef", 80}, {"Nurse", 50}, {"Lemon", 10}});
+  EXPECT_TRUE(Shown(hud->_PlayerRankProxies));
 
+  // The next match opens with the player first: no extra row.
+  for (auto& record : RankCtrl::Instance()->_Statistics) record->_Point = record.get() == player ? 10 : 0;
   WindowMgr::Instance().CloseWindow<UIIngame>();
   WindowMgr::Instance().OpenWindow<UIIngame>();
+  EXPECT_FALSE(Shown(hud->_PlayerRankProxies));
+  EXPECT_EQ(TextOf(hud->_rankUIProxies[0]), "1 - 10pts You");
   EXPECT_TRUE(Shown(hud->_playBtn));
   EXPECT_FALSE(Shown(hud->_30sRemainPanel));
   EXPECT_FALSE(Shown(hud->_30sRemainTxt));
@@ -279,6 +285,10 @@ TEST_F(UIIngameTest, AKillDuringTheCountdownCancelsTheBreakAndShowsTheRevivePane
   // The countdown panel stays where it was until the next opening.
   EXPECT_TRUE(Shown(hud->_halfTimeRect));
   EXPECT_FLOAT_EQ(X(hud->_halfTimeRect), -50);
+  // A revive clears it: the match goes on without a break.
+  Send::SendMsg(SendType::Continue, EmptyArgs());
+  EXPECT_FALSE(Shown(hud->_halfTimeRect));
+  hud->ShowPrepareHalfTime();
   WindowMgr::Instance().CloseWindow<UIIngame>();
   WindowMgr::Instance().OpenWindow<UIIngame>();
   EXPECT_FALSE(Shown(hud->_halfTimeRect));
