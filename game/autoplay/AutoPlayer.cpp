@@ -12,6 +12,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "game/autoplay/MatchReport.h"
@@ -48,11 +49,27 @@ constexpr int kBotPointer = 9;
 
 Vector2 XY(Vector3 v) { return {v.x, v.y}; }
 
+// A button that takes presses and has finished scaling in. Its scale is read against its
+// canvas's, which shrinks everything on a small screen (0.42 at 800x600).
 bool Visible(engine::Button* b) {
-  return b && b->isActiveAndEnabled() && b->IsInteractable() && b->transform().lossyScale().x > 0.5f;
+  if (!b || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
+  engine::Canvas* canvas = b->gameObject().getComponentInParent<engine::Canvas>();
+  if (canvas) canvas = canvas->rootCanvas();
+  const float canvasScale = canvas ? canvas->scaleFactor() : 1.0f;
+  return canvasScale > 0 && b->transform().lossyScale().x / canvasScale > 0.99f;
 }
 
 }  // namespace
+
+void AutoPlayer::awake() { Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, &AutoPlayer::OnContinue)); }
+
+void AutoPlayer::onDestroy() {
+  Send::UnregisterMsg(SendType::Continue, BroadcastCallBack(this, &AutoPlayer::OnContinue));
+}
+
+// Counted when the revive is granted, not when its button is pressed: a press can end in no
+// video, or in a video closed before the reward.
+void AutoPlayer::OnContinue(const MsgArgs&) { ++revivesThisMatch_; }
 
 bool AutoPlayer::IsOpen(const char* window) {
   auto& all = WindowMgr::Instance().allList;
@@ -106,7 +123,7 @@ void AutoPlayer::update() {
     if (state == GameplayState::Lose) {
       RevivePanelProxy* revive = hud->_revive.get();
       if (revive && Visible(revive->_reviveBtn.get())) {
-        if (Press(revive->_reviveBtn.get())) ++revivesThisMatch_;
+        Press(revive->_reviveBtn.get());
       } else if (revive) {
         Press(revive->_homeBtn.get());
       }
