@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITweens.h"
 #include "game/ads/AdCtrl.h"
+#include "game/screens/MarkerLayer.h"
 #include "game/screens/RankUIProxy.h"
 #include "game/screens/RevivePanelProxy.h"
 #include "game/shell/Launch.h"
@@ -120,6 +121,11 @@ void UIIngame::OnPreOpen() {
   SetActive(_30sRemainPanel, false);
   SetActive(_30sRemainTxt, false);
   if (RevivePanelProxy* revive = _revive.get()) revive->Init();
+}
+
+engine::Transform& UIIngame::MarkerParent() {
+  MarkerLayer* layer = _markerLayer.get();
+  return layer ? layer->transform() : transform();
 }
 
 void UIIngame::SetTime(float time) { SetClockText(_timeTxt.get(), time); }
