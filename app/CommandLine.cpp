@@ -22,6 +22,11 @@ bool ParseSeconds(std::string_view text, double& out) {
 
 }  // namespace
 
+bool AsksForNothing(const Options& options) {
+  return !options.headless && !options.autoplay && !options.report && options.screenshotFile.empty() &&
+         options.audioOut.empty() && !options.frames && !options.matches;
+}
+
 std::string UsageText() {
   return "usage: sharkarena [--headless] [--autoplay] [--seed N] [--matches N] [--frames N]\n"
          "                  [--duration S] [--data-dir DIR] [--events FILE] [--screenshot FILE --at S]\n"

@@ -29,5 +29,9 @@ struct Options {
 /// was wrong; nothing is thrown.
 bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error);
 
+/// Whether the command line says nothing about what a run should do (no bot, picture, sound
+/// file or frame count): without a display such a run has nothing to show.
+bool AsksForNothing(const Options& options);
+
 /// The usage text printed for --help and after a command-line error.
 std::string UsageText();
