@@ -226,7 +226,7 @@ Vector2 AutoPlayer::SteeringDirection() const {
       for (BoidsManager* school : chunk->_BoidsManagers) {
         bool poison = dynamic_cast<PoisionBoidsManager*>(school) != nullptr;
         for (Boid* b : school->boids) {
-          if (b->isDie) continue;
+          if (b->isDie || !school->InArena(b->position)) continue;  // out of reach past the edge
           Vector2 d = b->position - pos;
           float dist2 = d.sqrMagnitude();
           if (poison) {

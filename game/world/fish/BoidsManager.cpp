@@ -105,6 +105,7 @@ void BoidsManager::Spawn() {
   const engine::Vector2 s = sharkTrf->position().xy();
   const engine::Vector3 school = transform().position();
   const LevelProxy* level = LevelCtrl::Instance()->_LevelProxy();
+  ReadArena();
 
   for (int i = 0; i < n; ++i) {
     const int kind = engine::Random::Range(0, 8);
@@ -134,10 +135,17 @@ void BoidsManager::Spawn() {
   }
 }
 
+void BoidsManager::ReadArena() {
+  const LevelProxy* level = LevelCtrl::Instance()->_LevelProxy();
+  hasArena_ = level != nullptr;
+  if (level) arena_ = level->_Limit();
+}
+
 bool BoidsManager::BeginStep(engine::Vector2& sharkPos, engine::Vector2& targetPos) {
   const engine::Transform* sharkTrf = shark.get();
   const engine::Transform* point = target.get();
   if (!sharkTrf || !point) return false;
+  ReadArena();
   sharkPos = sharkTrf->position().xy();
   targetPos = point->position().xy();
   return true;

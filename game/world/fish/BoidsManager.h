@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 
 class Boid;
@@ -50,6 +51,11 @@ class BoidsManager : public engine::Component {
   void RandomTargetPos();
   /// Removes `boid` from the school and returns it to the pool; nothing if it is not listed.
   void RemoveBoid(Boid* boid);
+  /// Whether a point lies in the arena as read at the last step or spawn (anywhere before the
+  /// level is known).
+  [[nodiscard]] bool InArena(engine::Vector2 p) const noexcept {
+    return !hasArena_ || (p.x >= arena_.x && p.x <= arena_.xMax() && p.y >= arena_.y && p.y <= arena_.yMax());
+  }
 
  protected:
   void awake() override;
@@ -60,4 +66,7 @@ class BoidsManager : public engine::Component {
  private:
   /// The AI sharks' plane positions for this step, in the controller's order (reused).
   std::vector<engine::Vector2> aiPositions_;
+  engine::Rect arena_;
+  bool hasArena_ = false;
+  void ReadArena();
 };
