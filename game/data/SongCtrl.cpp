@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
@@ -91,11 +92,20 @@ void SongCtrl::awake() {
     }
   }
   _songDTOs = std::move(usable);
+  LoadClickSound(folder);
   Send::RegisterMsg(SendType::Init, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Init)));
   Send::RegisterMsg(SendType::Play, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Play)));
   Send::RegisterMsg(SendType::Lose, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Lose)));
   Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Continue)));
   Send::RegisterMsg(SendType::ResetResource, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::ResetResource)));
+}
+
+void SongCtrl::LoadClickSound(const std::string& folder) {
+  engine::AudioSource* source = _btnSource.get();
+  if (!source || source->clip) return;  // a template may bring its own
+  std::string error;
+  source->clip = engine::AudioClip::LoadFile(folder + "/click.mp3", error);
+  if (!source->clip) engine::Log::Warning("Button click: " + error + "; the buttons stay silent");
 }
 
 void SongCtrl::onDestroy() {
