@@ -31,7 +31,7 @@ std::string UsageText() {
   return "usage: sharkarena [--headless] [--autoplay] [--seed N] [--matches N] [--frames N]\n"
          "                  [--duration S] [--data-dir DIR] [--events FILE] [--screenshot FILE --at S]\n"
          "                  [--audio-out FILE.wav] [--platform NAME] [--resources DIR] [--songs FILE]\n"
-         "                  [--report] [--help]\n";
+         "                  [--size WxH] [--report] [--help]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -74,6 +74,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
          double s = 0;
          if (!ParseSeconds(v, s) || s < 0) return false;
          out.screenshotAt = s;
+         return true;
+       }},
+      {"--size",
+       [&](std::string_view v) {
+         const size_t x = v.find('x');
+         int w = 0, h = 0;
+         if (x == std::string_view::npos || !ParseInteger(v.substr(0, x), w) || !ParseInteger(v.substr(x + 1), h)) {
+           return false;
+         }
+         if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+         out.screenSize = std::pair{w, h};
          return true;
        }},
       {"--data-dir", text(out.dataDir)},

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct Options {
   std::optional<int> matches;
   std::optional<float> duration;
   std::optional<double> screenshotAt;
+  /// The headless screen's size in pixels (1280x720 when not given).
+  std::optional<std::pair<int, int>> screenSize;
   std::string dataDir;
   std::string eventsFile;
   std::string screenshotFile;

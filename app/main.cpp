@@ -30,6 +30,7 @@
 #include "engine/net/Network.h"
 #include "engine/core/Time.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
 #include "engine/render/ScreenshotModule.h"
 #include "engine/prefs/Preferences.h"
@@ -119,6 +120,7 @@ int Run(const Options& options) {
     }
   }
   Application::setHeadless(!window);
+  if (!window && options.screenSize) engine::Screen::SetSize(options.screenSize->first, options.screenSize->second);
   // Nothing to show and nothing asked for: rather than a silent run with no end, one bot match
   // headless, its summary, and the flags that do more.
   const bool demoMatch = !window && AsksForNothing(options);
