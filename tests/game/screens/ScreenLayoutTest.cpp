@@ -20,6 +20,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
+#include "game/screens/RankUIProxy.h"
 #include "game/screens/RevivePanelProxy.h"
 #include "game/screens/UIIngame.h"
 #include "game/screens/UIMain.h"
@@ -162,6 +163,14 @@ TEST_P(ScreenLayoutTest, EveryWindowKeepsItsTextInsideAndItsControlsApart) {
   hud->Set3sRemaining(3);
   host.stepSeconds(0.5);
   Check("hud-notices");
+  // The thirty-seconds notice leaves every rank row readable, the player's own row too.
+  const PixelRect notice = PixelsOf(*hud->_30sRemainPanel, GetParam().height);
+  std::vector<engine::Weak<RankUIProxy>> rows = hud->_rankUIProxies;
+  rows.push_back(hud->_PlayerRankProxies);
+  for (const auto& row : rows) {
+    auto* rect = dynamic_cast<engine::RectTransform*>(&row->transform());
+    EXPECT_FALSE(Overlap(notice, PixelsOf(*rect, GetParam().height))) << row->gameObject().name;
+  }
 
   engine::GameObject* killer = host.scene().createGameObject("Killer");
   auto* record = killer->addComponent<SharkStatistics>();
