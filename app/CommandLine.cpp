@@ -31,7 +31,7 @@ std::string UsageText() {
   return "usage: sharkarena [--headless] [--autoplay] [--seed N] [--matches N] [--frames N]\n"
          "                  [--duration S] [--data-dir DIR] [--events FILE] [--screenshot FILE --at S]\n"
          "                  [--audio-out FILE.wav] [--platform NAME] [--resources DIR] [--songs FILE]\n"
-         "                  [--size WxH] [--report] [--help]\n";
+         "                  [--bot-skill novice|casual|expert] [--size WxH] [--report] [--help]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -65,7 +65,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
       {"--duration",
        [&](std::string_view v) {
          double s = 0;
-         if (!ParseSeconds(v, s) || s <= 0) return false;
+         if (!ParseSeconds(v, s) || s < kMinDurationSeconds || s > kMaxDurationSeconds) return false;
          out.duration = static_cast<float>(s);
          return true;
        }},
@@ -94,6 +94,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
       {"--platform", text(out.platform)},
       {"--resources", text(out.resourcesDir)},
       {"--songs", text(out.songsFile)},
+      {"--bot-skill",
+       [&](std::string_view v) {
+         out.botSkill = std::string(v);
+         return v == "novice" || v == "casual" || v == "expert";
+       }},
   };
 
   for (size_t i = 0; i < args.size(); ++i) {
