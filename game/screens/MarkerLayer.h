@@ -12,7 +12,7 @@ class NameAIUIProxy;
 /// in one direction.
 class MarkerLayer : public engine::Component {
  public:
-  /// Screen pixels kept free between two names, at the canvas's scale.
+  /// Canvas units kept free between two names.
   float nameGap = 4;
 
   /// Places the names of the visible markers; runs after every frame's movement.

@@ -62,11 +62,8 @@ void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
   t.setPosition(engine::Vector3(pos));
   // A fish that fled past the arena's edge is out of every shark's reach, and its school may
   // stop stepping it there: it is not drawn until it swims back in.
-  if (own) {
-    if (StarRenderer* body = _starRenderer.get(); body && body->gameObject().activeSelf() != own->InArena(pos)) {
-      body->gameObject().setActive(own->InArena(pos));
-    }
-  }
+  StarRenderer* body = own ? _starRenderer.get() : nullptr;
+  if (body && body->gameObject().activeSelf() != own->InArena(pos)) body->gameObject().setActive(!body->gameObject().activeSelf());
   if (vel.sqrMagnitude() >= kMinTurnSpeedSq) {
     // LookRotation takes the direction as it is: it normalises it itself.
     t.setRotation(engine::Quaternion::LookRotation(engine::Vector3(vel), engine::Vector3::up()));

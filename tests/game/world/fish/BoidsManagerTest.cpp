@@ -34,6 +34,14 @@ class BoidsManagerTest : public testing::Test {
     return school;
   }
 
+  /// A level whose arena runs from -100 to 100 in x and -50 to 20 in y, the shark at (0, 5).
+  void ArenaWithTopAt20() {
+    LevelProxy* level = world.host.scene().createGameObject("Level")->addComponent<LevelProxy>();
+    level->limit = {-100, -50, 200, 70};
+    LevelCtrl::Instance()->_levelProxy = level;
+    world.PlaceShark({0, 5});
+  }
+
   /// Runs the school's own per-frame update `frames` times, one engine frame each.
   void Run(BoidsManager* school, int frames, bool steering) {
     for (int i = 0; i < frames; ++i) {
@@ -120,11 +128,7 @@ TEST_F(BoidsManagerTest, SpawnedFishArePushedTwoUnitsOutsideTheViewOnEachAxisIns
 }
 
 TEST_F(BoidsManagerTest, AFishDrawnAboveTheArenaStartsJustBelowTheView) {
-  engine::GameObject* levelObject = world.host.scene().createGameObject("Level");
-  LevelProxy* level = levelObject->addComponent<LevelProxy>();
-  level->limit = {-100, -50, 200, 70};  // top edge at y = 20
-  LevelCtrl::Instance()->_levelProxy = level;
-  world.PlaceShark({0, 5});
+  ArenaWithTopAt20();
 
   BoidsManager* school = PointSchool({50, 30});  // x outside the view, y above the arena
   school->Spawn();
@@ -136,11 +140,7 @@ TEST_F(BoidsManagerTest, AFishDrawnAboveTheArenaStartsJustBelowTheView) {
 }
 
 TEST_F(BoidsManagerTest, AFishPastTheArenasEdgeIsNotDrawnUntilItSwimsBackIn) {
-  engine::GameObject* levelObject = world.host.scene().createGameObject("Level");
-  LevelProxy* level = levelObject->addComponent<LevelProxy>();
-  level->limit = {-100, -50, 200, 70};  // top edge at y = 20
-  LevelCtrl::Instance()->_levelProxy = level;
-  world.PlaceShark({0, 5});
+  ArenaWithTopAt20();
   BoidsManager* school = PointSchool({50, 0});
   school->Spawn();
   ASSERT_FALSE(school->boids.empty());
