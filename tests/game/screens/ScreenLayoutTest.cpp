@@ -20,6 +20,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
+#include "game/screens/NameAIUIProxy.h"
 #include "game/screens/RankUIProxy.h"
 #include "game/screens/RevivePanelProxy.h"
 #include "game/screens/UIIngame.h"
@@ -156,6 +157,15 @@ TEST_P(ScreenLayoutTest, EveryWindowKeepsItsTextInsideAndItsControlsApart) {
   OnlyOpen("UIIngame");
   UIIngame* hud = UIIngame::Instance();
   hud->UpdateRank();
+  // Every rival's marker shown, with the long names.
+  int k = 0;
+  for (engine::Transform* child : hud->MarkerParent().children()) {
+    if (auto* marker = child->gameObject().getComponent<NameAIUIProxy>()) {
+      child->gameObject().setActive(true);
+      marker->Init(engine::Color::white(), RankCtrl::Instance()->_Statistics[static_cast<size_t>(k++ % 4)]->_Name);
+    }
+  }
+  EXPECT_GT(k, 0) << "the match's rivals have their markers in the HUD";
   Check("hud");
   hud->PlayOnClick();
   hud->ShowPrepareHalfTime();
