@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -60,7 +61,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
       {"--duration",
        [&](std::string_view v) {
          double s = 0;
-         if (!ParseSeconds(v, s) || s <= 0) return false;
+         // Held as a float: a longer time would become infinity (and the match would never end).
+         if (!ParseSeconds(v, s) || s <= 0 || s > std::numeric_limits<float>::max()) return false;
          out.duration = static_cast<float>(s);
          return true;
        }},

@@ -55,6 +55,7 @@ TEST(CommandLine, RejectsMalformedInput) {
       {{"--duration", "0"}, "bad value for --duration"},
       {{"--duration", "nan"}, "bad value for --duration"},
       {{"--duration", "inf"}, "bad value for --duration"},
+      {{"--duration", "1e39"}, "bad value for --duration"},  // finite, but no float holds it
       {{"--data-dir="}, "bad value for --data-dir"},
       {{"--headless=yes"}, "takes no value"},
       {{"--at", "3"}, "--at needs --screenshot"},

@@ -186,6 +186,13 @@ TEST(SimulationSettingsTest, TextsGiveTheirKeysAndMalformedOnesTheDefaults) {
       {R"({"interstitialFillRate": 2})", false},
       {R"({"rewardedLoadFrames": [9, 3]})", false},
       {R"({"autoComplete": "yes"})", false},
+      // Numbers past a field's range were cast unchecked (undefined for floats).
+      {R"({"initFrames": 7777777777777777777777777777777777})", false},
+      {R"({"openFrames": 4294967297})", false},
+      {R"({"bannerLoadFrames": [1, 1e30]})", false},
+      {R"({"rewardedSeconds": 1e300})", false},
+      {R"({"placements": [{"name": "P", "amount": 1e40}]})", false},
+      {R"({"initFrames": 2.5})", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
