@@ -1,8 +1,7 @@
 #include "game/data/SongCtrl.h"
 
-#include <fmt/format.h>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/EventLog.h"
@@ -20,15 +19,31 @@ using Handler = void (SongCtrl::*)(const MsgArgs&);
 namespace {
 
 // A song record fit to use: the layer address must take the layer number.
+/// A layer address holds "{0}" where the layer number goes and "{{" or "}}" for a brace; the
+/// download fills it in with the formatter. Anything else in braces was once handed over as it
+/// stood, and a field like "{0:>1999999999}" had it build a 2 GB address.
+bool IsLayerPattern(std::string_view link) {
+  for (size_t i = 0; i < link.size(); ++i) {
+    if (link[i] != '{' && link[i] != '}') continue;
+    if (link.substr(i, 2) == "{{" || link.substr(i, 2) == "}}") {
+      ++i;
+    } else if (link.substr(i, 3) == "{0}") {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CheckSong(const SongDTO& song, std::string& error) {
   if (song._name.empty()) {
     error = "a song without a _name";
     return false;
   }
-  try {
-    (void)fmt::format(fmt::runtime(song._linkLayer), 1);
-  } catch (const fmt::format_error& e) {
-    error = "song " + song._name + ": _linkLayer '" + song._linkLayer + "' is not an address pattern: " + e.what();
+  if (!IsLayerPattern(song._linkLayer)) {
+    error = "song " + song._name + ": _linkLayer '" + song._linkLayer +
+            "' is not an address pattern: only {0} and doubled braces may stand in it";
     return false;
   }
   if (song._linkLayer.find("{0}") == std::string::npos) {
