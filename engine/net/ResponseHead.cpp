@@ -18,10 +18,11 @@ std::optional<StatusLine> ResponseHead::ParseStatusLine(std::string_view line) {
   StatusLine status;
   const size_t space = line.find(' ');
   std::string_view rest = space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space + 1));
-  // A status is three digits; a longer run once overflowed the number it was summed into.
+  // A status is three digits, the first from 1 up; a longer run once overflowed the number it
+  // was summed into.
   size_t digits = 0;
   while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
-  if (digits == 3) {
+  if (digits == 3 && rest[0] != '0') {
     status.code = (rest[0] - '0') * 100 + (rest[1] - '0') * 10 + (rest[2] - '0');
     for (char c : Trim(rest.substr(digits))) {
       const auto u = static_cast<unsigned char>(c);

@@ -8,7 +8,7 @@ namespace engine {
 
 /// The status line of an HTTP response: "HTTP/1.1 404 Not Found" gives 404 and "Not Found".
 struct StatusLine {
-  long code = 0;  // 0 when the line carries no three-digit status
+  long code = 0;  // 0 when the line carries no status of three digits from 100 up
   std::string reason;
 };
 

@@ -19,6 +19,7 @@ TEST(ResponseHeadTest, StatusLinesGiveTheirCodeAndAPrintableReason) {
       {"HTTP/1.1   503   Busy  \r\n", 503, "Busy"},
       {"HTTP/1.1 99999999999999999999999 Huge", 0, ""},  // once summed into a long past its range
       {"HTTP/1.1 20 Short", 0, ""},
+      {"HTTP/9.1 032 Low", 0, ""},
       {"HTTP/1.1", 0, ""},
       {"HTTP/1.1 500 Bad\x1b[31m\x07 red", 500, "Bad[31m red"},
   };
