@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/EventLog.h"
+#include "engine/platform/Application.h"
 #include "kit/cloud/CloudAnalyticsService.h"
 #include "kit/cloud/PlayServicesChecker.h"
 #include "kit/core/AdsAnalytics.h"
@@ -216,6 +217,12 @@ TEST_F(CloudAnalyticsTest, EveryEventItSendsIsWrittenToTheEventsFile) {
 namespace kit_test {
 
 TEST(CloudSlowCheckTest, ASlowCheckHoldsNoFrameAndItsLateAnswerStillTurnsTheBackendOn) {
+  // In a window, where the stand-in answers in the background as a real SDK does.
+  struct WindowedRun {
+    bool wasHeadless = engine::Application::isHeadless();
+    WindowedRun() { engine::Application::setHeadless(false); }
+    ~WindowedRun() { engine::Application::setHeadless(wasHeadless); }
+  } windowed;
   KitHarness kit;
   const auto lateAfter = Core::PlayServicesChecker::LateAfter;
   Core::PlayServicesChecker::LateAfter = std::chrono::milliseconds(100);
@@ -240,6 +247,22 @@ TEST(CloudSlowCheckTest, ASlowCheckHoldsNoFrameAndItsLateAnswerStillTurnsTheBack
   EXPECT_EQ(cloud->GetStatus(), Core::ServiceStatus::Available);
   EXPECT_TRUE(cloud->Enable());
   EXPECT_EQ(kit.log.count("Cloud dependency check answered late"), 1);
+}
+
+TEST(CloudSlowCheckTest, AHeadlessRunTakesTheAnswerOverOnTheFrameAfterStartUpHoweverLongItsThreadTakes) {
+  for (int latencyMs : {0, 30}) {
+    SCOPED_TRACE(latencyMs);
+    KitHarness kit;
+    ASSERT_TRUE(engine::Application::isHeadless());
+    sdk::cloud::CloudApp::Configure({.dependencyStatus = 0, .checkLatency = std::chrono::milliseconds(latencyMs)});
+    kit.WriteResource("ServiceConfigurations.json", R"({"configs": [{"name": "QuellioAttributions", "enable": false}]})");
+    kit.CreateRegistry();
+    auto* checker = Core::Bootstrap::GetService<Core::PlayServicesChecker>();
+    kit.host().step();  // start-ups
+    EXPECT_FALSE(checker->IsFinishedChecking);
+    kit.host().step();
+    EXPECT_TRUE(checker->IsFinishedChecking) << "the frame a seeded headless run turns cloud analytics on is fixed";
+  }
 }
 
 }  // namespace kit_test
