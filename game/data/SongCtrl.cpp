@@ -18,7 +18,6 @@ using Handler = void (SongCtrl::*)(const MsgArgs&);
 
 namespace {
 
-// A song record fit to use: the layer address must take the layer number.
 /// A layer address holds "{0}" where the layer number goes and "{{" or "}}" for a brace; the
 /// download fills it in with the formatter. Anything else in braces was once handed over as it
 /// stood, and a field like "{0:>1999999999}" had it build a 2 GB address.
@@ -36,6 +35,7 @@ bool IsLayerPattern(std::string_view link) {
   return true;
 }
 
+// A song record fit to use: the layer address must take the layer number.
 bool CheckSong(const SongDTO& song, std::string& error) {
   if (song._name.empty()) {
     error = "a song without a _name";

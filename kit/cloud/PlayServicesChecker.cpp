@@ -30,7 +30,8 @@ void PlayServicesChecker::Startup() {
 engine::Routine PlayServicesChecker::TakeOverCheck(std::shared_ptr<PendingCheck> check) {
   // Waiting for the SDK here once held a frame for as long as a real SDK took (seconds, on a
   // phone updating its services), and a too-late answer was dropped. The frame the cloud
-  // backend turns on now depends on the SDK thread's timing; nothing in a match depends on it.
+  // backend turns on now follows the SDK's answer (the stand-in answers before the next frame
+  // in a headless run, which therefore repeats); nothing in a match depends on it.
   int32_t status = PendingCheck::kNoAnswer;
   do {
     co_await engine::NextFrame{};
