@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <map>
 #include <string_view>
 
@@ -27,7 +26,7 @@ std::string UsageText() {
   return "usage: sharkarena [--headless] [--autoplay] [--seed N] [--matches N] [--frames N]\n"
          "                  [--duration S] [--data-dir DIR] [--events FILE] [--screenshot FILE --at S]\n"
          "                  [--audio-out FILE.wav] [--platform NAME] [--resources DIR] [--songs FILE]\n"
-         "                  [--report] [--help]\n";
+         "                  [--bot-skill novice|casual|expert] [--report] [--help]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -61,8 +60,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
       {"--duration",
        [&](std::string_view v) {
          double s = 0;
-         // Held as a float: a longer time would become infinity (and the match would never end).
-         if (!ParseSeconds(v, s) || s <= 0 || s > std::numeric_limits<float>::max()) return false;
+         if (!ParseSeconds(v, s) || s < kMinDurationSeconds || s > kMaxDurationSeconds) return false;
          out.duration = static_cast<float>(s);
          return true;
        }},
@@ -80,6 +78,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
       {"--platform", text(out.platform)},
       {"--resources", text(out.resourcesDir)},
       {"--songs", text(out.songsFile)},
+      {"--bot-skill",
+       [&](std::string_view v) {
+         out.botSkill = std::string(v);
+         return v == "novice" || v == "casual" || v == "expert";
+       }},
   };
 
   for (size_t i = 0; i < args.size(); ++i) {

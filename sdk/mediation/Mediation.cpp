@@ -82,15 +82,19 @@ void Later(int frames, const char* unit, const char* event, std::function<void()
 
 void Record(const char* call) { S().visible.calls.emplace_back(call); }
 
+// Each ad unit draws from a stream of its own, apart from the world's: the game plays the same
+// match whatever the fill rates, and one unit's retries leave the others' draws where they were.
+engine::RandomStream& Draws(const char* unit) { return engine::Random::Stream(unit); }
+
 /// Frames until a load requested now is served: the rest of the initialisation plus a draw.
-int LoadLatency(const FrameRange& range) {
+int LoadLatency(engine::RandomStream& draws, const FrameRange& range) {
   const int waitForInit = std::max(0, S().initDoneFrame - engine::Time::frameCount());
-  return waitForInit + engine::Random::Range(range.min, range.max + 1);
+  return waitForInit + draws.Range(range.min, range.max + 1);
 }
 
 /// One draw per decision whatever the rate, so that changing a rate leaves the stream in step.
-bool Draw(float rate) {
-  const float draw = engine::Random::value();
+bool Draw(engine::RandomStream& draws, float rate) {
+  const float draw = draws.value();
   return rate >= 1.0f || draw < rate;
 }
 
@@ -110,8 +114,8 @@ void LoadRewarded() {
   SdkState& s = S();
   if (!s.visible.initialized || s.rewardedLoading || s.rewardedAvailable) return;
   s.rewardedLoading = true;
-  const int latency = LoadLatency(s.settings.rewardedLoadFrames);
-  const bool fills = Draw(s.settings.rewardedFillRate);  // drawn offline too: the stream stays in step
+  const int latency = LoadLatency(Draws(kRewarded), s.settings.rewardedLoadFrames);
+  const bool fills = Draw(Draws(kRewarded), s.settings.rewardedFillRate);  // drawn offline too: the stream stays in step
   if (fills && !Offline()) {
     Later(latency, kRewarded, "availability_changed", [] {
       S().rewardedLoading = false;
@@ -214,8 +218,8 @@ void Mediation::LoadInterstitial() {
   }
   if (s.interstitial != LoadState::Empty) return;  // one load at a time; a ready ad stays
   s.interstitial = LoadState::Loading;
-  const int latency = LoadLatency(s.settings.interstitialLoadFrames);
-  const bool fills = Draw(s.settings.interstitialFillRate);
+  const int latency = LoadLatency(Draws(kInterstitial), s.settings.interstitialLoadFrames);
+  const bool fills = Draw(Draws(kInterstitial), s.settings.interstitialFillRate);
   if (fills && !Offline()) {
     Later(latency, kInterstitial, "ready", [] {
       S().interstitial = LoadState::Ready;
@@ -242,7 +246,7 @@ void Mediation::ShowInterstitial(std::string_view placementName) {
   if (s.interstitial != LoadState::Ready) return fail({"No ads to show", kErrorNoAdsToShow});
   s.interstitial = LoadState::Empty;  // a shown ad is used up
   s.fullScreenBusy = true;
-  const bool fails = !Draw(1.0f - s.settings.interstitialShowFailRate);
+  const bool fails = !Draw(Draws(kInterstitial), 1.0f - s.settings.interstitialShowFailRate);
   if (fails) {
     Later(s.settings.openFrames, kInterstitial, "show_failed", [] {
       S().fullScreenBusy = false;
@@ -273,7 +277,7 @@ void Mediation::ShowRewardedVideo(std::string_view placementName) {
   if (!s.rewardedAvailable) return fail({"No ads to show", kErrorNoAdsToShow});
   s.rewardedAvailable = false;  // a shown video is used up
   s.fullScreenBusy = true;
-  const bool fails = !Draw(1.0f - s.settings.rewardedShowFailRate);
+  const bool fails = !Draw(Draws(kRewarded), 1.0f - s.settings.rewardedShowFailRate);
   auto unavailable = [] { S().rewardedEvents.onAvailabilityChanged.Raise(false); };
   if (fails) {
     Later(s.settings.openFrames, kRewarded, "show_failed", [] {
@@ -312,8 +316,8 @@ void Mediation::LoadBanner(BannerSize size, int32_t position) {
     Later(1, kBanner, "load_failed", [] { S().bannerEvents.onAdLoadFailed.Raise(NotInitialized()); });
     return;
   }
-  const int latency = LoadLatency(s.settings.bannerLoadFrames);
-  const bool fills = Draw(s.settings.bannerFillRate);
+  const int latency = LoadLatency(Draws(kBanner), s.settings.bannerLoadFrames);
+  const bool fills = Draw(Draws(kBanner), s.settings.bannerFillRate);
   if (fills && !Offline()) {
     Later(latency, kBanner, "loaded", [] {
       S().visible.bannerLoaded = true;
