@@ -68,7 +68,8 @@ class Mediation {
   static void SetAdaptersDebug(bool enabled);
   /// Starts the SDK with the application's key and the ad units to serve. The key is kept for the
   /// servers only: it is never written anywhere. Reads the simulation settings unless Configure set them.
-  static void Init(std::string_view appKey, const std::vector<std::string>& adUnits);
+  /// An empty key is refused: the SDK stays uninitialised and the call returns false.
+  static bool Init(std::string_view appKey, const std::vector<std::string>& adUnits);
   static void ValidateIntegration();
   static void OnApplicationPause(bool paused);
   static void ShouldTrackNetworkState(bool track);
