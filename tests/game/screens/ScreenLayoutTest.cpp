@@ -89,10 +89,10 @@ class ScreenLayoutTest : public test::ScreenSceneFixture, public testing::WithPa
     view.render(host.engine().eventSystem());
     const Size size = GetParam();
     const std::string where = state + " at " + std::to_string(size.width) + "x" + std::to_string(size.height);
-    if (const char* dir = std::getenv("SHARK_LAYOUT_PNG")) {
+    if (const char* pngDir = std::getenv("SHARK_LAYOUT_PNG")) {
       std::vector<uint8_t> pixels;
       if (view.readPixels(pixels)) {
-        engine::SavePng(std::string(dir) + "/" + state + "-" + std::to_string(size.width) + "x" +
+        engine::SavePng(std::string(pngDir) + "/" + state + "-" + std::to_string(size.width) + "x" +
                             std::to_string(size.height) + ".png",
                         pixels, size.width, size.height);
       }
@@ -214,8 +214,8 @@ TEST_P(ScreenLayoutTest, EveryWindowKeepsItsTextInsideAndItsControlsApart) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest,
                          testing::Values(Size{1280, 720}, Size{800, 600}, Size{1080, 1920}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         [](const auto& param) {
+                           return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
                          });
 
 }  // namespace
