@@ -36,6 +36,11 @@ std::shared_ptr<const AudioClip> DecodeClip(std::span<const uint8_t> mp3, std::s
     std::vector<detail::PcmSegment> segments;
     if (!detail::DecodeMpegAudio(mp3, kMaxClipSeconds, segments, reason)) return nullptr;
     std::vector<float> pcm;
+    if (segments.size() == 1 && segments[0].rate == AudioClip::kFrequency && segments[0].channels == 2) {
+      // The usual file, already in the mixer's format: its buffer becomes the clip's.
+      pcm = std::move(segments[0].samples);
+      segments.clear();
+    }
     for (detail::PcmSegment& segment : segments) {
       std::vector<float> stereo = ToStereo(std::move(segment.samples), segment.channels);
       if (segment.rate == AudioClip::kFrequency) {
@@ -73,7 +78,19 @@ std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::string& path, st
     error = fmt::format("Cannot load the audio clip {}: {}", path, std::generic_category().message(errno));
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    bytes.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+  } else {
+    // Not seekable (a pipe): read it as it comes.
+    in.clear();
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   if (in.bad()) {
     error = fmt::format("Cannot load the audio clip {}: read error", path);
     return nullptr;
