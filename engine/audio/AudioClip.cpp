@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -50,8 +51,10 @@ std::shared_ptr<const AudioClip> DecodeClip(std::span<const uint8_t> mp3, std::s
       }
     }
     // The mixer sums without checks; a decoder glitch on damaged data must not poison the mix.
+    // Tested on the exponent bits, without a branch, so the pass runs at memory speed.
     for (float& s : pcm) {
-      if (!std::isfinite(s)) s = 0;
+      const auto bits = std::bit_cast<uint32_t>(s);
+      s = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : s;
     }
     return std::make_shared<const AudioClip>(std::move(name), std::move(pcm));
   } catch (const std::bad_alloc&) {
