@@ -70,7 +70,7 @@ void Boid::UpdateNeighbors(const std::vector<Boid*>& boids, float dst) {
   neighbors.clear();
   // Room for the whole school at its list's capacity, which stops growing after a school's first
   // batches: a pooled fish moving between schools of different sizes allocates only once.
-  neighbors.reserve(boids.capacity());
+  if (neighbors.capacity() < boids.capacity()) neighbors.reserve(boids.capacity());
   const float dstSq = dst * dst;
   for (Boid* other : boids) {
     if (other == this) continue;
