@@ -27,12 +27,11 @@ struct Run {
   bool ok = false;
   double seconds = 0;
   double peakRssMB = 0;  // of the whole process
+  double cpuSeconds = 0;  // user and system, every thread
 };
 
-// Runs the game with `args` and a fresh data folder, output dropped.
+// Runs the game with `args` on the data folder `data`, output dropped.
 Run RunGame(std::vector<std::string> args, const fs::path& data) {
-  fs::remove_all(data);
-  fs::create_directories(data);
   args.insert(args.begin(), SHARK_GAME_BINARY);
   args.insert(args.end(), {"--data-dir", data.string()});
   std::vector<char*> argv;
@@ -52,16 +51,27 @@ Run RunGame(std::vector<std::string> args, const fs::path& data) {
       run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
       run.peakRssMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+      run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
   }
   posix_spawn_file_actions_destroy(&files);
   return run;
 }
 
-fs::path DataFolder() { return fs::temp_directory_path() / ("sharkarena-process-bench-" + std::to_string(::getpid())); }
+// A data folder as a player's is after the first start: databases copied and migrated, the
+// packaged song fetched (which the first play press does). The first start's one-time work is
+// not what these figures follow.
+fs::path PreparedDataFolder() {
+  const fs::path data = fs::temp_directory_path() / ("sharkarena-process-bench-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  RunGame({"--headless", "--autoplay", "--seed", "1", "--duration", "1"}, data);
+  return data;
+}
 
 void BM_HeadlessMatchProcess(benchmark::State& state) {
-  const fs::path data = DataFolder();
+  const fs::path data = PreparedDataFolder();
   Run run;
   for (auto _ : state) {
     run = RunGame({"--headless", "--autoplay", "--seed", "1"}, data);
@@ -74,12 +84,29 @@ void BM_HeadlessMatchProcess(benchmark::State& state) {
   fs::remove_all(data);
   state.counters["real_time_factor"] = 120.0 / run.seconds;
   state.counters["peak_rss_MB"] = run.peakRssMB;
+  state.counters["cpu_ms"] = run.cpuSeconds * 1000;
 }
 BENCHMARK(BM_HeadlessMatchProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-void BM_TwentyMatchesPeakRss(benchmark::State& state) {
-  const fs::path data = DataFolder();
+// From start to the main screen (it opens on the first frame) and out again.
+void BM_StartupProcess(benchmark::State& state) {
+  const fs::path data = PreparedDataFolder();
   for (auto _ : state) {
+    Run run = RunGame({"--headless", "--frames", "1"}, data);
+    if (!run.ok) {
+      state.SkipWithError("the game did not start");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+  }
+  fs::remove_all(data);
+}
+BENCHMARK(BM_StartupProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_TwentyMatchesPeakRss(benchmark::State& state) {
+  const fs::path data = PreparedDataFolder();
+  for (auto _ : state) {
+    fs::remove(data / "sharkarena.log");  // only this run's lines
     Run run = RunGame({"--headless", "--autoplay", "--seed", "1", "--matches", "20"}, data);
     // The bot logs each match's peak: "Match N: peak resident memory X MB".
     std::vector<double> perMatch;
