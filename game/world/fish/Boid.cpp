@@ -200,6 +200,17 @@ void Boid::BiteAI() {
   }
 }
 
+void Boid::BiteAI(const std::vector<engine::Vector2>& aiPositions) {
+  AICtrl* ai = _aiCtrl.get();
+  if (!ai) return;
+  const size_t n = std::min(aiPositions.size(), ai->_AIProxies.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (!InReach(aiPositions[i], position, biteReachSq)) continue;
+    AIProxy* shark = ai->_AIProxies[i];
+    if (shark && !shark->_IsDie) shark->Poison();
+  }
+}
+
 void Boid::RemoveBoid() {
   if (own) own->RemoveBoid(this);
 }

@@ -143,15 +143,19 @@ bool BoidsManager::BeginStep(engine::Vector2& sharkPos, engine::Vector2& targetP
   return true;
 }
 
-void BoidsManager::ControlBoids() {
-  engine::Vector2 sharkPos, targetPos;
-  if (!BeginStep(sharkPos, targetPos)) return;
+void BoidsManager::ReadAiPositions() {
   aiPositions_.clear();
   if (AICtrl* ai = boids.empty() ? nullptr : boids.front()->_aiCtrl.get()) {
     for (AIProxy* rival : ai->_AIProxies) {
       aiPositions_.push_back(rival ? rival->transform().position().xy() : engine::Vector2{});
     }
   }
+}
+
+void BoidsManager::ControlBoids() {
+  engine::Vector2 sharkPos, targetPos;
+  if (!BeginStep(sharkPos, targetPos)) return;
+  ReadAiPositions();
   const float dt = engine::Time::deltaTime();
   for (size_t i = 0; i < boids.size();) {
     Boid* boid = boids[i];
