@@ -50,6 +50,10 @@ void BoidsManager::Init() {
   tCountRdTarget = 0;
   tCountSpawn = intervalSpawn + 1;  // the first update of the match spawns at once
   boids.clear();
+  // Made room for at set-up, so a school first reached late in a match allocates nothing: a
+  // spawn batch may overshoot the cap by up to a batch, and a match has six rivals.
+  boids.reserve(static_cast<size_t>(std::max(0, maxBois + maxSpawn)));
+  aiPositions_.reserve(8);
   IsActive = false;
   rdTimeTarget = engine::Random::Range(intervalRdTarget - 1, intervalRdTarget + 1);
 }
