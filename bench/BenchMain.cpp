@@ -95,6 +95,8 @@ void PrintSummary(const SummaryReporter& r) {
   add("start to main screen, whole process", start ? fmt::format("{:.1f} ms", start->time) : none, "<= 25 ms");
   auto busy = r.find("BM_RenderMatchFrame");
   add("software render, busy test scene", busy ? fmt::format("{:.2f} ms", busy->time) : none, "<= 3 ms");
+  auto played = r.find("BM_RenderPlayedMatchFrame");
+  add("software render, a match 20 s in", played ? fmt::format("{:.2f} ms", played->time) : none, "<= 1.5 ms");
 
   size_t w0 = 6, w1 = 5;
   for (const auto& row : rows) {
