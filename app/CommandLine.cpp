@@ -26,7 +26,7 @@ std::string UsageText() {
   return "usage: sharkarena [--headless] [--autoplay] [--seed N] [--matches N] [--frames N]\n"
          "                  [--duration S] [--data-dir DIR] [--events FILE] [--screenshot FILE --at S]\n"
          "                  [--audio-out FILE.wav] [--platform NAME] [--resources DIR] [--songs FILE]\n"
-         "                  [--report] [--help]\n";
+         "                  [--bot-skill novice|casual|expert] [--report] [--help]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -78,6 +78,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
       {"--platform", text(out.platform)},
       {"--resources", text(out.resourcesDir)},
       {"--songs", text(out.songsFile)},
+      {"--bot-skill",
+       [&](std::string_view v) {
+         out.botSkill = std::string(v);
+         return v == "novice" || v == "casual" || v == "expert";
+       }},
   };
 
   for (size_t i = 0; i < args.size(); ++i) {

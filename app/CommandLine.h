@@ -23,6 +23,7 @@ struct Options {
   std::string platform;
   std::string resourcesDir;
   std::string songsFile;
+  std::string botSkill;  // novice, casual or expert; empty: expert
 };
 
 /// Parses argv into `out`. On a malformed command line returns false with `error` saying what

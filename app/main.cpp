@@ -35,6 +35,7 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/prefs/PrefsSaver.h"
 #include "game/autoplay/AutoPlayer.h"
+#include "game/autoplay/BotSkill.h"
 #include "game/autoplay/MatchReport.h"
 #include "game/data/SongCtrl.h"
 #include "game/shell/MainScene.h"
@@ -93,8 +94,9 @@ int Run(const Options& options) {
   }
   if (!options.autoplay) {
     for (const auto& [flag, given] : {std::pair{"--matches", options.matches.has_value()},
-                                      std::pair{"--report", options.report}}) {
-      if (given) Log::Warning(fmt::format("{} counts the bot's matches: it needs --autoplay; ignored", flag));
+                                      std::pair{"--report", options.report},
+                                      std::pair{"--bot-skill", !options.botSkill.empty()}}) {
+      if (given) Log::Warning(fmt::format("{} is about the bot's matches: it needs --autoplay; ignored", flag));
     }
   }
 
@@ -158,6 +160,7 @@ int Run(const Options& options) {
     engine::KeepOnSceneLoad(go);
     bot = go->addComponent<AutoPlayer>();
     bot->maxMatches = options.matches.value_or(window ? 0 : 1);
+    if (!options.botSkill.empty()) bot->ApplySkill(BotSkill::Named(options.botSkill).value_or(BotSkill{}));
   }
   const auto started = std::chrono::steady_clock::now();
 

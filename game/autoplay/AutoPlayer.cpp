@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Application.h"
@@ -49,6 +50,14 @@ constexpr int kBotPointer = 9;
 
 Vector2 XY(Vector3 v) { return {v.x, v.y}; }
 
+Vector2 Rotated(Vector2 v, float radians) {
+  const float c = std::cos(radians), s = std::sin(radians);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+// The bot's own draws: a careless player's mistakes never move the world's random sequence.
+engine::RandomStream& BotDraws() { return engine::Random::Stream("bot"); }
+
 bool Visible(engine::Button* b) {
   return b && b->isActiveAndEnabled() && b->IsInteractable() && b->transform().lossyScale().x > 0.5f;
 }
@@ -59,6 +68,14 @@ bool AutoPlayer::IsOpen(const char* window) {
   auto& all = WindowMgr::Instance().allList;
   auto it = all.find(window);
   return it != all.end() && it->second && it->second->hasOpen;
+}
+
+void AutoPlayer::ApplySkill(const BotSkill& skill) {
+  reactionSeconds = skill.reactionSeconds;
+  steerSeconds = skill.steerSeconds;
+  dangerRange = skill.dangerRange;
+  aimNoise = skill.aimNoise;
+  forgetChance = skill.forgetChance;
 }
 
 bool AutoPlayer::Press(engine::Button* button) {
@@ -198,7 +215,9 @@ Vector2 AutoPlayer::SteeringDirection() const {
     float dist = d.magnitude();
     if (dist < 0.001f) continue;
     if (ai->_Statictis()->Compare(me) > 0) {
-      if (dist < dangerRange) steer = steer - d * ((dangerRange - dist) / (dangerRange * dist) * 4.0f);
+      // A careless bot overlooks a threat in range now and then (a draw only for those).
+      const bool seen = dist < dangerRange && !(forgetChance > 0 && BotDraws().value() < forgetChance);
+      if (seen) steer = steer - d * ((dangerRange - dist) / (dangerRange * dist) * 4.0f);
     } else if (dist < chaseRange && dist < bestPrey) {
       bestPrey = dist;
       prey = d;
@@ -232,6 +251,7 @@ Vector2 AutoPlayer::SteeringDirection() const {
   } else if (bestFish < 1e9f) {
     steer = steer + fish.normalized();
   }
+  if (aimNoise > 0) steer = Rotated(steer, BotDraws().Range(-aimNoise, aimNoise));
   float len = steer.magnitude();
   return len > 1 ? steer / len : steer;
 }

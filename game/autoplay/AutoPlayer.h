@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Vector2.h"
+#include "game/autoplay/BotSkill.h"
 
 class BaseWindow;
 namespace engine {
@@ -15,8 +16,10 @@ class Button;
 /// A bot that plays the game through its real interface: it presses the screens' buttons by
 /// sending pointer presses to the event system (main screen play, HUD play, revive, home, the
 /// result screen's home) and steers the on-screen joystick towards fish and away from sharks
-/// that out-point it. It decides from what a player sees (positions and points), draws nothing
-/// from the game's random generator, and so keeps a seeded run reproducible.
+/// that out-point it. It decides from what a player sees (positions and points); a skill below
+/// `expert` adds aiming errors and overlooked threats drawn from the bot's own random stream,
+/// never the world's, so a seeded run stays reproducible and the world draws the same fish and
+/// sharks whatever the skill.
 class AutoPlayer : public engine::Component {
  public:
   /// How one finished match went, read when the result screen opens.
@@ -45,9 +48,17 @@ class AutoPlayer : public engine::Component {
   /// out-points it.
   float chaseRange = 6;
   float dangerRange = 9;
+  /// The largest aiming error in radians either way, and the chance that a steering decision
+  /// overlooks each shark it should run from (see BotSkill).
+  float aimNoise = 0;
+  float forgetChance = 0;
+
+  /// Takes the reaction, steering, fleeing, aiming and forgetting of `skill`.
+  void ApplySkill(const BotSkill& skill);
 
   [[nodiscard]] const std::vector<MatchResult>& results() const noexcept { return results_; }
-  /// The steering decision for the current world, [-1, 1] on each axis.
+  /// The steering decision for the current world, [-1, 1] on each axis; below `expert` it may
+  /// overlook threats and carry an aiming error.
   [[nodiscard]] engine::Vector2 SteeringDirection() const;
 
  protected:

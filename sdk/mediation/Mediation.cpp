@@ -81,15 +81,19 @@ void Later(int frames, const char* unit, const char* event, std::function<void()
 
 void Record(const char* call) { S().visible.calls.emplace_back(call); }
 
+// Each ad unit draws from a stream of its own, apart from the world's: the game plays the same
+// match whatever the fill rates, and one unit's retries leave the others' draws where they were.
+engine::RandomStream& Draws(const char* unit) { return engine::Random::Stream(unit); }
+
 /// Frames until a load requested now is served: the rest of the initialisation plus a draw.
-int LoadLatency(const FrameRange& range) {
+int LoadLatency(engine::RandomStream& draws, const FrameRange& range) {
   const int waitForInit = std::max(0, S().initDoneFrame - engine::Time::frameCount());
-  return waitForInit + engine::Random::Range(range.min, range.max + 1);
+  return waitForInit + draws.Range(range.min, range.max + 1);
 }
 
 /// One draw per decision whatever the rate, so that changing a rate leaves the stream in step.
-bool Draw(float rate) {
-  const float draw = engine::Random::value();
+bool Draw(engine::RandomStream& draws, float rate) {
+  const float draw = draws.value();
   return rate >= 1.0f || draw < rate;
 }
 
@@ -104,8 +108,8 @@ void LoadRewarded() {
   SdkState& s = S();
   if (!s.visible.initialized || s.rewardedLoading || s.rewardedAvailable) return;
   s.rewardedLoading = true;
-  const int latency = LoadLatency(s.settings.rewardedLoadFrames);
-  if (Draw(s.settings.rewardedFillRate)) {
+  const int latency = LoadLatency(Draws(kRewarded), s.settings.rewardedLoadFrames);
+  if (Draw(Draws(kRewarded), s.settings.rewardedFillRate)) {
     Later(latency, kRewarded, "availability_changed", [] {
       S().rewardedLoading = false;
       S().rewardedAvailable = true;
@@ -205,8 +209,8 @@ void Mediation::LoadInterstitial() {
   }
   if (s.interstitial != LoadState::Empty) return;  // one load at a time; a ready ad stays
   s.interstitial = LoadState::Loading;
-  const int latency = LoadLatency(s.settings.interstitialLoadFrames);
-  if (Draw(s.settings.interstitialFillRate)) {
+  const int latency = LoadLatency(Draws(kInterstitial), s.settings.interstitialLoadFrames);
+  if (Draw(Draws(kInterstitial), s.settings.interstitialFillRate)) {
     Later(latency, kInterstitial, "ready", [] {
       S().interstitial = LoadState::Ready;
       S().interstitialEvents.onAdReady.Raise();
@@ -231,7 +235,7 @@ void Mediation::ShowInterstitial(std::string_view placementName) {
   if (s.interstitial != LoadState::Ready) return fail({"No ads to show", kErrorNoAdsToShow});
   s.interstitial = LoadState::Empty;  // a shown ad is used up
   s.fullScreenBusy = true;
-  const bool fails = !Draw(1.0f - s.settings.interstitialShowFailRate);
+  const bool fails = !Draw(Draws(kInterstitial), 1.0f - s.settings.interstitialShowFailRate);
   if (fails) {
     Later(s.settings.openFrames, kInterstitial, "show_failed", [] {
       S().fullScreenBusy = false;
@@ -262,7 +266,7 @@ void Mediation::ShowRewardedVideo(std::string_view placementName) {
   if (!s.rewardedAvailable) return fail({"No ads to show", kErrorNoAdsToShow});
   s.rewardedAvailable = false;  // a shown video is used up
   s.fullScreenBusy = true;
-  const bool fails = !Draw(1.0f - s.settings.rewardedShowFailRate);
+  const bool fails = !Draw(Draws(kRewarded), 1.0f - s.settings.rewardedShowFailRate);
   auto unavailable = [] { S().rewardedEvents.onAvailabilityChanged.Raise(false); };
   if (fails) {
     Later(s.settings.openFrames, kRewarded, "show_failed", [] {
@@ -301,8 +305,8 @@ void Mediation::LoadBanner(BannerSize size, int32_t position) {
     Later(1, kBanner, "load_failed", [] { S().bannerEvents.onAdLoadFailed.Raise(NotInitialized()); });
     return;
   }
-  const int latency = LoadLatency(s.settings.bannerLoadFrames);
-  if (Draw(s.settings.bannerFillRate)) {
+  const int latency = LoadLatency(Draws(kBanner), s.settings.bannerLoadFrames);
+  if (Draw(Draws(kBanner), s.settings.bannerFillRate)) {
     Later(latency, kBanner, "loaded", [] {
       S().visible.bannerLoaded = true;
       S().bannerEvents.onAdLoaded.Raise();

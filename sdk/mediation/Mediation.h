@@ -25,7 +25,8 @@ struct ShowingAd {
 /// debugging, interstitials that load on request, rewarded videos that load by themselves and
 /// report their availability, and banners. Everything it reports arrives on the main thread
 /// from a poll once a frame (never inside the call that caused it), on the game clock: latencies
-/// are frames, draws come from engine::Random, so a seeded headless run repeats exactly.
+/// are frames, draws come from one engine::Random stream per ad unit, so a seeded headless run
+/// repeats exactly and the ads never shift the world's draws.
 /// A full-screen ad shows the AdOverlay and holds the screen for its length of unscaled time.
 /// Main thread only; an engine must exist.
 class Mediation {

@@ -8,7 +8,7 @@
 
 namespace sdk::mediation {
 
-/// An inclusive range of frames; a draw picks one with engine::Random.
+/// An inclusive range of frames; a draw picks one from the ad unit's random stream.
 struct FrameRange {
   int min = 0;
   int max = 0;

@@ -10,7 +10,8 @@ TEST(CommandLine, ReadsEveryFlag) {
   ASSERT_TRUE(ParseCommandLine({"--headless", "--autoplay", "--seed", "42", "--matches=3", "--frames", "600",
                                 "--duration", "30.5", "--data-dir", "/tmp/x", "--events", "e.jsonl",
                                 "--screenshot", "s.png", "--at", "12", "--audio-out", "a.wav", "--platform",
-                                "ios", "--resources", "mods", "--songs", "songs.json", "--report"},
+                                "ios", "--resources", "mods", "--songs", "songs.json", "--report",
+                                "--bot-skill", "casual"},
                                o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -29,6 +30,7 @@ TEST(CommandLine, ReadsEveryFlag) {
   EXPECT_EQ(o.platform, "ios");
   EXPECT_EQ(o.resourcesDir, "mods");
   EXPECT_EQ(o.songsFile, "songs.json");
+  EXPECT_EQ(o.botSkill, "casual");
 }
 
 TEST(CommandLine, ScreenshotWithoutTimeTakesTheFirstFrame) {
@@ -58,6 +60,7 @@ TEST(CommandLine, RejectsMalformedInput) {
       {{"--data-dir="}, "bad value for --data-dir"},
       {{"--headless=yes"}, "takes no value"},
       {{"--at", "3"}, "--at needs --screenshot"},
+      {{"--bot-skill", "pro"}, "bad value for --bot-skill"},
   };
   for (const Case& c : cases) {
     Options o;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -197,6 +198,54 @@ TEST(AutoplayMatch, TheSameSeedWritesTheSameEventsFile) {
   ASSERT_EQ(first.result.exitCode, 0) << first.result.output;
   ASSERT_GT(first.events.size(), 100u);
   EXPECT_EQ(ReadText(a.str() + "/events.jsonl"), ReadText(b.str() + "/events.jsonl"));
+}
+
+// The world's events (everything but the ad units' and the analytics' own) up to and including
+// the first time an AI shark eats the player: what follows depends on whether a video revives.
+std::vector<Json> WorldUntilFirstLose(const MatchRun& run) {
+  std::vector<Json> out;
+  for (const Json& e : run.events) {
+    if (e["kind"] == "ad" || e["kind"] == "analytics") continue;
+    out.push_back(e);
+    if (e["kind"] == "bus" && e["msg"] == "Lose") break;
+  }
+  return out;
+}
+
+TEST(AutoplayMatch, AdSettingsLeaveTheWorldAloneUntilTheFirstLoss) {
+  test::TempDir dir;
+  auto playWith = [&](int seed, const std::string& name, const std::string& file, const std::string& text) {
+    const std::filesystem::path resources = dir.path() / name;
+    std::filesystem::create_directories(resources);
+    std::ofstream(resources / file) << text;
+    test::TempDir runDir;
+    return Play(runDir, "--seed " + std::to_string(seed) + " --resources " + resources.string());
+  };
+  // A seed whose bot is eaten: from there on a revive depends on the videos.
+  int seed = 0;
+  std::vector<Json> world;
+  for (int s = 1; s <= 12 && seed == 0; ++s) {
+    const MatchRun filled = playWith(s, "filled", "MediationSimulation.json", R"({"rewardedFillRate": 1})");
+    ASSERT_EQ(filled.result.exitCode, 0) << filled.result.output;
+    world = WorldUntilFirstLose(filled);
+    if (world.back()["kind"] == "bus" && world.back()["msg"] == "Lose") seed = s;
+  }
+  ASSERT_NE(seed, 0) << "no seed from 1 to 12 lost a match";
+  ASSERT_GT(world.size(), 20u);
+
+  const std::pair<std::string, MatchRun> others[] = {
+      {"no videos", playWith(seed, "empty", "MediationSimulation.json", R"({"rewardedFillRate": 0})")},
+      {"no mediation", playWith(seed, "off", "ServiceConfigurations.json",
+                                R"({"configs": [{"name": "QuellioCloud", "enable": true},
+                                                {"name": "QuellioAttributions", "enable": true},
+                                                {"name": "QuellioMediation", "enable": false}]})")},
+  };
+  for (const auto& [what, run] : others) {
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+    const std::vector<Json> other = WorldUntilFirstLose(run);
+    ASSERT_EQ(other.size(), world.size()) << what;
+    for (size_t i = 0; i < world.size(); ++i) ASSERT_EQ(other[i], world[i]) << what << ", event " << i;
+  }
 }
 
 TEST(AutoplayMatch, TheReportSumsUpTheMatches) {

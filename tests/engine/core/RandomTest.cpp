@@ -148,8 +148,7 @@ TEST(RandomSphere, InsideShapesStayInside) {
 }
 
 // A mixed sequence of every kind of draw, so that a change to any mapping shows.
-std::vector<float> Draws(uint64_t seed) {
-  Random::InitState(seed);
+std::vector<float> Mix() {
   std::vector<float> out;
   for (int i = 0; i < 50; ++i) {
     out.push_back(static_cast<float>(Random::Range(0, 1000)));
@@ -158,6 +157,11 @@ std::vector<float> Draws(uint64_t seed) {
     out.push_back(Random::onUnitSphere().x);
   }
   return out;
+}
+
+std::vector<float> Draws(uint64_t seed) {
+  Random::InitState(seed);
+  return Mix();
 }
 
 TEST(RandomSeed, SameSeedGivesTheSameSequence) {
@@ -188,6 +192,47 @@ TEST(RandomSeed, TheEngineSeedsTheGenerator) {
   std::vector<int> third;
   for (int i = 0; i < 20; ++i) third.push_back(Random::Range(0, 1 << 30));
   EXPECT_NE(first, third);
+}
+
+std::vector<uint32_t> Take(engine::RandomStream& stream, int n) {
+  std::vector<uint32_t> out;
+  for (int i = 0; i < n; ++i) out.push_back(stream.NextU32());
+  return out;
+}
+
+TEST(RandomStreams, ANamedStreamDependsOnTheSeedAndItsNameOnly) {
+  Random::InitState(21);
+  const std::vector<uint32_t> alone = Take(Random::Stream("ads"), 30);
+  const std::vector<float> world = Draws(21);
+
+  // Other streams and the world drawing in between change nothing in it.
+  Random::InitState(21);
+  std::vector<uint32_t> mixed;
+  for (int i = 0; i < 30; ++i) {
+    (void)Random::value();
+    (void)Random::Stream("bot").NextU32();
+    mixed.push_back(Random::Stream("ads").NextU32());
+  }
+  EXPECT_EQ(mixed, alone);
+  // Nor does it move the world's sequence.
+  Random::InitState(21);
+  (void)Take(Random::Stream("ads"), 30);
+  EXPECT_EQ(Mix(), world);
+
+  Random::InitState(21);
+  EXPECT_NE(Take(Random::Stream("bot"), 30), alone);
+  Random::InitState(22);
+  EXPECT_NE(Take(Random::Stream("ads"), 30), alone);
+}
+
+TEST(RandomStreams, ANewEngineRestartsEveryStreamFromItsSeed) {
+  std::vector<uint32_t> first;
+  {
+    test::TestHost host(5);
+    first = Take(Random::Stream("bot"), 10);
+  }
+  test::TestHost host(5);
+  EXPECT_EQ(Take(Random::Stream("bot"), 10), first);
 }
 
 }  // namespace
