@@ -47,6 +47,7 @@ void StatsOverlay::draw(Renderer& renderer, TextCache& text, const FrameStats& s
   for (DrawVertex& v : quad) v.r = v.g = v.b = 0, v.a = 170;
   renderer.addQuad(quad, 0);
   Rectangle(quad, kMargin, kMargin, static_cast<float>(image->width), static_cast<float>(image->height));
+  for (DrawVertex& v : quad) v.r = v.g = v.b = v.a = 255;  // the label's colour is in its texture
   renderer.addQuad(quad, image->texture);
 }
 

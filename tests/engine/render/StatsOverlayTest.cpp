@@ -32,6 +32,12 @@ TEST(StatsOverlay, ShowsTheRingsFiguresOverThePictureWhenOn) {
   drawer.DrawFrame(host.scene(), host.engine().eventSystem(), Color::white());
   ASSERT_TRUE(view.readPixels(pixels));
   EXPECT_LT(pixels[0], 128) << "the strip darkens the top left corner";
+  // The label is drawn in its own colour (white): some of the strip's pixels are bright.
+  int bright = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 160; ++x) bright += pixels[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4] > 200;
+  }
+  EXPECT_GT(bright, 20);
   EXPECT_EQ(drawer.overlay().label(),
             "60 fps   frame 4.00 / 4.00 / 4.00 ms (p50 / p95 / p99), max 4.00 ms   simulation 25%");
 }
