@@ -169,13 +169,13 @@ void Boid::CheckDieAi() {
 
 void Boid::CheckDieAi(const std::vector<engine::Vector2>& aiPositions) {
   if (isDie) return;
-  AICtrl* ai = _aiCtrl.get();
-  if (!ai) return;
-  const size_t n = std::min(aiPositions.size(), ai->_AIProxies.size());
-  for (size_t i = 0; i < n; ++i) {
-    // Reach first: it reads the step's positions, while a shark's state is one load further.
+  for (size_t i = 0; i < aiPositions.size(); ++i) {
+    // Reach first: it reads the step's positions, while the controller and a shark's state are
+    // loads further (and almost every fish is out of every shark's reach).
     if (!InReach(aiPositions[i], position, eatReachSq)) continue;
-    AIProxy* shark = ai->_AIProxies[i];
+    AICtrl* ai = _aiCtrl.get();
+    if (!ai) return;
+    AIProxy* shark = i < ai->_AIProxies.size() ? ai->_AIProxies[i] : nullptr;
     if (!shark || shark->_IsDie) continue;
     shark->Attack(this);
     if (own) own->RemoveBoid(this);
@@ -201,12 +201,11 @@ void Boid::BiteAI() {
 }
 
 void Boid::BiteAI(const std::vector<engine::Vector2>& aiPositions) {
-  AICtrl* ai = _aiCtrl.get();
-  if (!ai) return;
-  const size_t n = std::min(aiPositions.size(), ai->_AIProxies.size());
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < aiPositions.size(); ++i) {
     if (!InReach(aiPositions[i], position, biteReachSq)) continue;
-    AIProxy* shark = ai->_AIProxies[i];
+    AICtrl* ai = _aiCtrl.get();
+    if (!ai) return;
+    AIProxy* shark = i < ai->_AIProxies.size() ? ai->_AIProxies[i] : nullptr;
     if (shark && !shark->_IsDie) shark->Poison();
   }
 }
