@@ -276,14 +276,6 @@ void WindowHost::Impl::handle(const SDL_Event& e) {
       in.kind = Kind::Key;
       in.key = DpadKey(e.cbutton.button);
       in.down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      if (e.key.keysym.sym == SDLK_F3) {
-        // The frame-time overlay is the window's own: the game never sees the key.
-        if (in.down && !in.repeat) {
-          showStats = !showStats;
-          drawer->setStats(showStats ? &stats : nullptr);
-        }
-        return;
-      }
       if (in.key == KeyCode::None) return;
       break;
     case SDL_AUDIODEVICEREMOVED:
