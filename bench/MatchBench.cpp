@@ -13,20 +13,24 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/prefs/Preferences.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/shell/ISingleton.h"
 #include "game/shell/Launch.h"
 #include "game/shell/MainScene.h"
 #include "game/world/TimeCtrl.h"
+#include "sdk/mediation/Mediation.h"
 
 namespace {
 
@@ -85,8 +89,8 @@ void RunTwoMatches(benchmark::State& state) {
 
 void BM_MatchFrame(benchmark::State& state) {
   engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-  // Fresh persistent storage for every run, so each plays the same two matches: the stored
-  // song level and progress change what the next run plays. The songs are fetched into it when
+  // Fresh persistent storage and settings for every run, so each plays the same two matches:
+  // the stored song level and progress change what the next run plays. The songs are fetched into it when
   // play is pressed.
   const std::filesystem::path data =
       std::filesystem::temp_directory_path() / ("sharkarena-match-bench-" + std::to_string(::getpid()));
@@ -94,8 +98,14 @@ void BM_MatchFrame(benchmark::State& state) {
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     engine::Application::setPersistentDataPath(data.string());
+    engine::Preferences::Open(data.string());  // the stored settings start fresh as well
+    sdk::mediation::Mediation::Reset();         // and the ad network's fill and timers
     RunTwoMatches(state);
+    sdk::mediation::Mediation::Reset();  // its handlers point into the scene just destroyed
+    engine::Preferences::Close();
     ISingleton::DestroyAll();
+    engine::AudioListener::pause = false;
+    engine::Time::setTimeScale(1.0f);
   }
   std::filesystem::remove_all(data);
   engine::Application::setPersistentDataPath("");
