@@ -60,7 +60,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
       {"--duration",
        [&](std::string_view v) {
          double s = 0;
-         if (!ParseSeconds(v, s) || s <= 0) return false;
+         if (!ParseSeconds(v, s) || s < kMinDurationSeconds || s > kMaxDurationSeconds) return false;
          out.duration = static_cast<float>(s);
          return true;
        }},

@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+/// The match lengths --duration accepts, in seconds. An hour is far beyond any match and keeps
+/// the float match clock exact to well under a frame; what lies outside is a typing error.
+inline constexpr double kMinDurationSeconds = 1;
+inline constexpr double kMaxDurationSeconds = 3600;
+
 /// What the command line asked for.
 struct Options {
   bool headless = false;

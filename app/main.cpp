@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -63,6 +65,20 @@ class StopOnSignal final : public engine::FrameModule {
   engine::Engine& engine_;
 };
 
+// Whether `path` can be created or replaced, tried at start so that a run does not play for
+// minutes and then fail to write what it was asked for. A file made for the test is removed.
+bool CanWrite(const std::string& path, std::string& why) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
+  if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+    std::fclose(f);
+    if (!existed) std::filesystem::remove(path, ec);
+    return true;
+  }
+  why = std::generic_category().message(errno);
+  return false;
+}
+
 int Run(const Options& options) {
   using engine::Application;
   using engine::Log;
@@ -84,7 +100,22 @@ int Run(const Options& options) {
   Application::setPersistentDataPath(dataDir);
   if (!Log::OpenFile(dataDir + "/sharkarena.log")) Log::Warning("Cannot write the log file in " + dataDir);
 
-  if (!options.eventsFile.empty()) engine::EventLog::Open(options.eventsFile);
+  // The outputs asked for are checked before anything runs: one that cannot be written fails the run.
+  if (!options.eventsFile.empty() && !engine::EventLog::Open(options.eventsFile)) return 1;  // Open said why
+  std::string why;
+  if (!options.screenshotFile.empty() && !CanWrite(options.screenshotFile, why)) {
+    Log::Error(fmt::format("--screenshot: cannot write {}: {}", options.screenshotFile, why));
+    return 1;
+  }
+  std::unique_ptr<engine::AudioOutput> audioOut;
+  if (!options.audioOut.empty()) {
+    auto wav = std::make_unique<engine::WavFileOutput>(options.audioOut);
+    if (!wav->isOpen()) {
+      Log::Error("--audio-out: " + wav->error());
+      return 1;
+    }
+    audioOut = std::move(wav);
+  }
   if (!options.resourcesDir.empty()) {
     if (!std::filesystem::is_directory(options.resourcesDir)) {
       Log::Warning("--resources " + options.resourcesDir + " is not a folder; using the packaged resources only");
@@ -124,15 +155,12 @@ int Run(const Options& options) {
 
   // --audio-out renders the mix on the game clock into a WAV file in either host; otherwise a
   // window plays through the sound card and a headless run mixes into nothing.
-  std::unique_ptr<engine::AudioOutput> audioOut;
   engine::SdlAudioOutput* soundCard = nullptr;
-  if (!options.audioOut.empty()) {
-    audioOut = std::make_unique<engine::WavFileOutput>(options.audioOut);
-  } else if (window) {
+  if (!audioOut && window) {
     auto device = std::make_unique<engine::SdlAudioOutput>();
     soundCard = device.get();
     audioOut = std::move(device);
-  } else {
+  } else if (!audioOut) {
     audioOut = std::make_unique<engine::NullAudioOutput>();
   }
   engine::AudioMixer mixer(engine, std::move(audioOut));
@@ -189,14 +217,23 @@ int Run(const Options& options) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fputs(BalanceReport(bot->results(), seconds).c_str(), stdout);
   }
+  int exitCode = 0;
   if (screenshot && !screenshot->taken()) {
     Log::Warning(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
                              options.screenshotAt.value_or(0)));
+  } else if (screenshot && !screenshot->written()) {
+    exitCode = 1;  // the module said why
+  }
+  if (bot && bot->gaveUp()) exitCode = 1;
+  if (bot && options.frames && options.matches && static_cast<int>(bot->results().size()) < *options.matches &&
+      !bot->gaveUp()) {
+    Log::Warning(fmt::format("--frames {} ended the run after {} of the {} matches asked for", *options.frames,
+                             bot->results().size(), *options.matches));
   }
   engine::EventLog::SetMatchTimeSource(nullptr);
   engine::EventLog::Close();
   engine::Preferences::Close();
-  return 0;
+  return exitCode;
 }
 
 }  // namespace

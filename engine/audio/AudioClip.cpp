@@ -21,6 +21,8 @@ namespace {
 // Longer than any song; a bound on what a damaged or hostile file can make us allocate
 // (30 minutes of stereo float is about 640 MB).
 constexpr double kMaxClipSeconds = 30 * 60;
+// Checked before a file is read whole: half an hour at 256 kbit/s is under 60 MB.
+constexpr uintmax_t kMaxClipFileBytes = uintmax_t{64} << 20;
 
 // Mono is played on both channels; stereo is kept as it is.
 std::vector<float> ToStereo(std::vector<float>&& samples, int channels) {
@@ -81,11 +83,17 @@ std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::string& path, st
     error = fmt::format("Cannot load the audio clip {}: {}", path, std::generic_category().message(errno));
     return nullptr;
   }
+  if (uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxClipFileBytes) {
+    error = fmt::format("Cannot load the audio clip {}: it is {} bytes, more than the {} MiB a clip file may hold",
+                        path, size, kMaxClipFileBytes >> 20);
+    return nullptr;
+  }
   std::vector<uint8_t> bytes;
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
   if (size > 0) {
+    // In one read: the file's size is known and capped above.
     bytes.resize(static_cast<size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), size);
     bytes.resize(static_cast<size_t>(in.gcount()));

@@ -1,14 +1,21 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace engine {
 
 namespace {
 
+// The log file is capped: past this size it is renamed to "<name>.1" (replacing the older one)
+// and a new file begins, so a run that logs in a loop costs at most twice this on the disk.
+constexpr long kMaxFileBytes = 4L << 20;
+
 struct LogState {
   std::mutex mutex;
   FILE* file = nullptr;
+  std::string path;
+  long fileBytes = 0;
   LogLevel consoleLevel = LogLevel::Info;
   std::vector<LogCapture*> captures;
 };
@@ -18,7 +25,22 @@ LogState& State() {
   return state;
 }
 
+// Under the state's lock.
+FILE* OpenAppending(LogState& s) {
+  s.file = std::fopen(s.path.c_str(), "a");
+  s.fileBytes = s.file && std::fseek(s.file, 0, SEEK_END) == 0 ? std::ftell(s.file) : 0;
+  return s.file;
+}
+
+void RotateFile(LogState& s) {
+  std::fclose(s.file);
+  std::rename(s.path.c_str(), (s.path + ".1").c_str());
+  OpenAppending(s);
+}
+
 }  // namespace
+
+long Log::MaxFileBytes() noexcept { return kMaxFileBytes; }
 
 const char* Log::LevelName(LogLevel level) {
   switch (level) {
@@ -35,8 +57,10 @@ void Log::Write(LogLevel level, std::string_view text) {
   if (level >= s.consoleLevel) {
     std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
   }
+  if (s.file && s.fileBytes >= kMaxFileBytes) RotateFile(s);
   if (s.file) {
-    std::fprintf(s.file, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
+    int n = std::fprintf(s.file, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
+    if (n > 0) s.fileBytes += n;
     std::fflush(s.file);
   }
   for (LogCapture* c : s.captures) c->add(level, text);
@@ -46,7 +70,8 @@ bool Log::OpenFile(const std::string& path) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   if (s.file) std::fclose(s.file);
-  s.file = std::fopen(path.c_str(), "a");
+  s.path = path;
+  if (OpenAppending(s) && s.fileBytes >= kMaxFileBytes) RotateFile(s);  // a full file from an earlier run
   return s.file != nullptr;
 }
 

@@ -18,8 +18,11 @@ class Log {
   static void Error(std::string_view text) { Write(LogLevel::Error, text); }
   static void Write(LogLevel level, std::string_view text);
 
-  /// Appends every later line to `path` as well; false when the file cannot be opened.
+  /// Appends every later line to `path` as well; false when the file cannot be opened. The file
+  /// is capped at MaxFileBytes(): a longer one becomes `path` + ".1" (one older file is kept)
+  /// and a new one begins, at opening and while writing.
   static bool OpenFile(const std::string& path);
+  [[nodiscard]] static long MaxFileBytes() noexcept;
   static void CloseFile();
   /// Lines below this level are not printed to stderr (they still reach the file and captures).
   static void SetConsoleLevel(LogLevel level);

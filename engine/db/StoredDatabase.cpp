@@ -23,6 +23,11 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool IsEmptyFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
 enum class Packaged { Read, Missing, Failed };
 
 Packaged ReadPackaged(const std::string& path, std::string& bytes) {
@@ -49,7 +54,11 @@ class Opener {
     if (!result_.existed && !copyPackaged()) return inMemory();
 
     std::string problem;
-    switch (openChecked(problem)) {
+    // SQLite would take an empty file for a new database, but every copy this code writes holds
+    // the packaged pages: an empty one is what a failed copy or a damaged disk left.
+    const bool emptied = result_.existed && IsEmptyFile(result_.path);
+    if (emptied) problem = "the file is empty (0 bytes)";
+    switch (emptied ? DatabaseHealth::Damaged : openChecked(problem)) {
       case DatabaseHealth::Sound: return result_;
       case DatabaseHealth::Unavailable:
         Log::Error(

@@ -235,7 +235,7 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
   }
   if (t.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
 
-  if (!s.filePath.empty()) t.file = std::make_unique<PartialFile>(s.filePath);
+  if (!s.filePath.empty()) t.file = std::make_unique<PartialFile>(s.filePath, s.maxFileBytes, s.fileCheck);
 
   if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
     fail(t, WebResult::ConnectionError, "cannot start the transfer (libcurl refused it)");

@@ -44,7 +44,12 @@ bool PartialFile::open(std::string& error) {
 }
 
 bool PartialFile::write(std::string_view bytes, std::string& error) {
+  if (maxBytes_ > 0 && written_ + bytes.size() > maxBytes_) {
+    error = fmt::format("the download is larger than the cap of {} bytes; it was stopped there", maxBytes_);
+    return false;
+  }
   if (fd_ < 0 && !open(error)) return false;
+  written_ += bytes.size();
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -73,6 +78,10 @@ bool PartialFile::commit(std::string& error) {
     step = "close";
   }
   fd_ = -1;
+  if (!step && check_ && !check_(temp_, error)) {
+    discard();
+    return false;
+  }
   if (!step && ::rename(temp_.c_str(), path_.c_str()) != 0) {
     error = fmt::format("cannot rename {} to {}: {}", temp_, path_, ErrorText(errno));
     discard();

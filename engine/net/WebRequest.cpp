@@ -98,6 +98,16 @@ WebRequest& WebRequest::downloadToFile(std::string path) {
   return *this;
 }
 
+WebRequest& WebRequest::limitFileBytes(uint64_t maxBytes) {
+  editable().maxFileBytes = maxBytes;
+  return *this;
+}
+
+WebRequest& WebRequest::checkBeforeCommit(std::function<bool(const std::string&, std::string&)> check) {
+  editable().fileCheck = std::move(check);
+  return *this;
+}
+
 WebRequest& WebRequest::setTimeouts(const WebTimeouts& timeouts) {
   editable().timeouts = timeouts;
   return *this;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -73,6 +74,13 @@ class WebRequest {
   /// the one there) only once the whole body arrived with a successful status; on any failure the
   /// path keeps what it held before.
   WebRequest& downloadToFile(std::string path);
+  /// With downloadToFile: a body that passes `maxBytes` ends the request there (a
+  /// DataProcessingError saying so) and nothing is stored. 0, the default, sets no cap.
+  WebRequest& limitFileBytes(uint64_t maxBytes);
+  /// With downloadToFile: `check` looks at the complete body (in its temporary file) before it
+  /// takes the final name. When it returns false the request fails with a DataProcessingError
+  /// whose text is the check's reason, and the final path keeps what it held before.
+  WebRequest& checkBeforeCommit(std::function<bool(const std::string& tempPath, std::string& why)> check);
   WebRequest& setTimeouts(const WebTimeouts& timeouts);
 
   /// Starts the transfer; the Network module moves it on from its next frame. Without a running

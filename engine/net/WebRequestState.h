@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct WebRequestState {
   std::string body;
   WebHeaders headers;
   std::string filePath;  // empty: the body stays in memory
+  uint64_t maxFileBytes = 0;  // 0: no cap
+  std::function<bool(const std::string& tempPath, std::string& why)> fileCheck;
   WebTimeouts timeouts;
 
   // ---- progress and the outcome

@@ -150,22 +150,36 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   return true;
 }
 
-int RemoveAtomicWriteLeftovers(const std::string& path) {
-  const SplitPath where = Split(path);
-  if (where.name.empty()) return 0;
-  const std::string prefix = where.name + std::string(kTempMarker);
+namespace {
+
+// Removes the entries of `folder` whose names are `<prefix>.tmp.<digits>.<digits>` for some
+// non-empty prefix, or that prefix exactly when `onlyPrefix` is given.
+int RemoveLeftovers(const std::string& folder, std::string_view onlyPrefix) {
   int removed = 0;
   std::error_code ec;
-  std::filesystem::directory_iterator it(where.folder, ec), end;
+  std::filesystem::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (!IsTempSuffix(std::string_view(name).substr(prefix.size()))) continue;
+    const std::string name = it->path().filename().string();
+    // The pid and counter follow the last marker; the name before it may hold ".tmp." itself.
+    const size_t at = name.rfind(kTempMarker);
+    if (at == std::string::npos || at == 0) continue;
+    if (!onlyPrefix.empty() && std::string_view(name).substr(0, at) != onlyPrefix) continue;
+    if (!IsTempSuffix(std::string_view(name).substr(at + kTempMarker.size()))) continue;
     std::error_code removeError;
-    if (std::filesystem::remove(it->path(), removeError)) ++removed;
+    if (it->is_regular_file(removeError) && std::filesystem::remove(it->path(), removeError)) ++removed;
   }
   return removed;
 }
+
+}  // namespace
+
+int RemoveAtomicWriteLeftovers(const std::string& path) {
+  const SplitPath where = Split(path);
+  if (where.name.empty()) return 0;
+  return RemoveLeftovers(where.folder, where.name);
+}
+
+int RemoveAtomicWriteLeftoversIn(const std::string& folder) { return RemoveLeftovers(folder, {}); }
 
 std::optional<std::string> MoveFileAside(const std::string& file, std::string& error) {
   std::time_t now = std::time(nullptr);

@@ -24,6 +24,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 /// in the middle of a write. Only for callers that know no other writer of `path` is running (a
 /// running write would fail). Returns the number of files removed.
 int RemoveAtomicWriteLeftovers(const std::string& path);
+/// The same for every file of `folder` (not its subfolders): removes each `<name>.tmp.<pid>.<n>`
+/// there, whoever wrote it (WriteFileAtomically, a download's PartialFile). Only for the one
+/// writer of the folder. Returns the number of files removed.
+int RemoveAtomicWriteLeftoversIn(const std::string& folder);
 
 /// Renames a damaged file to `<file>.broken-<UTC yyyymmdd-hhmmss>[-n]`, a name no earlier damaged
 /// file holds (never replacing one); returns the new name, or nullopt with `error` set.

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace engine {
+class FolderLock;
 class Preferences;
 class PrefsFile;
 class PrefsSaver;

@@ -18,6 +18,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/AtomicFile.h"
+#include "engine/prefs/FolderLock.h"
 #include "engine/prefs/PrefsFile.h"
 
 namespace engine {
@@ -34,6 +35,10 @@ struct PrefsState {
   bool open = false;
   // The damaged file could not be moved aside: saving would overwrite the player's data.
   bool saveBlocked = false;
+  // Another process writes this folder: it saves the whole store too, and the later save of
+  // two would silently undo the other's changes (a session counter going back).
+  bool readOnly = false;
+  FolderLock writerLock;
   bool saveErrorReported = false;
   uint64_t revision = 0;
   uint64_t savedRevision = 0;
@@ -141,8 +146,15 @@ bool Preferences::Open(const std::string& folder) {
   s.open = true;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);  // a failure shows at the first save
-  // Only one game runs on a storage folder, so temporary files left there are from a killed save.
-  RemoveAtomicWriteLeftovers(s.file);
+  s.writerLock = FolderLock(folder);
+  if (s.writerLock.held()) {
+    // The one writer of the folder: temporary files there are from a killed save or download.
+    RemoveAtomicWriteLeftoversIn(folder);
+  } else if (s.writerLock.busy()) {
+    s.readOnly = true;
+    Log::Warning(fmt::format("Preferences: another process is writing {}; this one runs without saving the settings",
+                             folder));
+  }
 
   std::string bytes;
   std::string what;
@@ -171,9 +183,13 @@ void Preferences::Close() {
   s.file.clear();
   s.open = false;
   s.saveBlocked = false;
+  s.readOnly = false;
+  s.writerLock.release();
   s.saveErrorReported = false;
   s.savedRevision = s.revision;
 }
+
+bool Preferences::IsWriter() noexcept { return S().open && !S().readOnly; }
 
 bool Preferences::IsOpen() noexcept { return S().open; }
 
@@ -234,7 +250,7 @@ void Preferences::DeleteAll() {
 
 bool Preferences::Save() {
   PrefsState& s = S();
-  if (!s.open || s.saveBlocked) return false;
+  if (!s.open || s.saveBlocked || s.readOnly) return false;
   if (s.revision == s.savedRevision) return true;
   std::string error;
   if (!WriteFileAtomically(s.file, PrefsFile::Serialize(s.values), &error)) {

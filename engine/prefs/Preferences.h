@@ -21,7 +21,14 @@ class Preferences {
   /// No file: an empty store. A file that cannot be read or is damaged is renamed aside to
   /// `prefs.json.broken-<UTC time>[-n]` (never over an earlier one), reported in one error line,
   /// and the store starts empty; then returns false.
+  ///
+  /// One process writes a folder: Open takes the folder's FolderLock, and the holder clears the
+  /// temporary files that killed writes and downloads left there. When another process holds it,
+  /// the store loads as usual, says so in one warning line and never saves (changes live in
+  /// memory for this run).
   static bool Open(const std::string& folder);
+  /// Open, and this process holds the folder's writer lock.
+  [[nodiscard]] static bool IsWriter() noexcept;
   /// Saves if something changed, then empties the store and forgets the folder.
   static void Close();
   [[nodiscard]] static bool IsOpen() noexcept;

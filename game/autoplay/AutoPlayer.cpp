@@ -134,7 +134,16 @@ void AutoPlayer::update() {
     return;
   }
   if (IsOpen("UIMain")) {
-    if (UIMain* main = UIMain::Instance()) Press(main->_playBtn.get());
+    UIMain* main = UIMain::Instance();
+    if (!main || gaveUp_) return;
+    if (engine::Application::isHeadless() && main->FailedAttempts() >= maxSongFailures) {
+      gaveUp_ = true;
+      engine::Log::Error(fmt::format("Autoplay: the song could not be fetched and loaded in {} tries; ending the run",
+                                     main->FailedAttempts()));
+      engine::Engine::Get().requestQuit();
+      return;
+    }
+    Press(main->_playBtn.get());
   }
 }
 

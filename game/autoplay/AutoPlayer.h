@@ -56,7 +56,13 @@ class AutoPlayer : public engine::Component {
   /// Takes the reaction, steering, fleeing, aiming and forgetting of `skill`.
   void ApplySkill(const BotSkill& skill);
 
+  /// Headless, the bot gives up after this many failed tries in a row to fetch and load the
+  /// song (with the retry delays, some seconds): the run then ends instead of going on for ever.
+  int maxSongFailures = 4;
+
   [[nodiscard]] const std::vector<MatchResult>& results() const noexcept { return results_; }
+  /// The run ended because the song could not be had.
+  [[nodiscard]] bool gaveUp() const noexcept { return gaveUp_; }
   /// The steering decision for the current world, [-1, 1] on each axis; below `expert` it may
   /// overlook threats and carry an aiming error.
   [[nodiscard]] engine::Vector2 SteeringDirection() const;
@@ -75,6 +81,7 @@ class AutoPlayer : public engine::Component {
   [[nodiscard]] static bool IsOpen(const char* window);
 
   std::vector<MatchResult> results_;
+  bool gaveUp_ = false;
   engine::Weak<engine::Button> waitingFor_;
   double seenAt_ = 0;
   bool releasePending_ = false;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSource.h"
@@ -19,23 +21,108 @@ using Handler = void (SongCtrl::*)(const MsgArgs&);
 
 namespace {
 
-// A song record fit to use: the layer address must take the layer number.
+// Song names become file names in the data folder ("<name>1.mp3" ...), so a name is a plain base
+// name: nothing that could lead out of the folder or confuse the file system.
+constexpr size_t kMaxNameBytes = 100;
+// Widths and precisions in a layer address pattern are formatted as asked: a huge one would
+// allocate that many characters.
+constexpr unsigned kMaxFieldNumber = 32;
+constexpr size_t kMaxLinkBytes = 2048;
+
+bool CheckName(const std::string& name, std::string& error) {
+  if (name.empty()) {
+    error = "it has no _name";
+  } else if (name.size() > kMaxNameBytes) {
+    error = fmt::format("its _name is longer than {} bytes", kMaxNameBytes);
+  } else if (name.find_first_of("/\\") != std::string::npos) {
+    error = "its _name holds a path separator";
+  } else if (name.find("..") != std::string::npos || name == ".") {
+    error = "its _name holds \"..\" or is \".\"";
+  } else if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+    error = "its _name holds a control character";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// The replacement fields of a fmt pattern must stay small: no field inside a field (a width
+// taken from an argument) and no number above kMaxFieldNumber in a format spec.
+bool CheckPatternFields(std::string_view pattern, std::string& error) {
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '{') continue;
+    if (i + 1 < pattern.size() && pattern[i + 1] == '{') {
+      ++i;
+      continue;
+    }
+    size_t end = pattern.find_first_of("{}", i + 1);
+    if (end == std::string_view::npos || pattern[end] == '{') {
+      error = "a field of it is not closed or holds another field";
+      return false;
+    }
+    std::string_view field = pattern.substr(i + 1, end - i - 1);
+    size_t colon = field.find(':');
+    std::string_view spec = colon == std::string_view::npos ? std::string_view{} : field.substr(colon + 1);
+    unsigned number = 0;
+    for (char c : spec) {
+      if (c < '0' || c > '9') {
+        number = 0;
+        continue;
+      }
+      number = std::min(number * 10 + static_cast<unsigned>(c - '0'), 100000u);
+      if (number > kMaxFieldNumber) {
+        error = fmt::format("a width or precision above {} in {{{}}}", kMaxFieldNumber, field);
+        return false;
+      }
+    }
+    i = end;
+  }
+  return true;
+}
+
+// A song record fit to use: a plain file base name, and a layer address that takes the layer number.
 bool CheckSong(const SongDTO& song, std::string& error) {
-  if (song._name.empty()) {
-    error = "a song without a _name";
+  if (!CheckName(song._name, error)) return false;
+  if (song._linkLayer.size() > kMaxLinkBytes || song._linkFull.size() > kMaxLinkBytes) {
+    error = fmt::format("an address is longer than {} bytes", kMaxLinkBytes);
+    return false;
+  }
+  std::string problem;
+  if (!CheckPatternFields(song._linkLayer, problem)) {
+    error = "_linkLayer '" + song._linkLayer + "' is not an address pattern: " + problem;
     return false;
   }
   try {
     (void)fmt::format(fmt::runtime(song._linkLayer), 1);
   } catch (const fmt::format_error& e) {
-    error = "song " + song._name + ": _linkLayer '" + song._linkLayer + "' is not an address pattern: " + e.what();
+    error = "_linkLayer '" + song._linkLayer + "' is not an address pattern: " + e.what();
     return false;
   }
   if (song._linkLayer.find("{0}") == std::string::npos) {
-    error = "song " + song._name + ": _linkLayer has no {0} for the layer number";
+    error = "_linkLayer has no {0} for the layer number";
     return false;
   }
   return true;
+}
+
+// The records of `list` fit to use; each other one is named in one error line.
+std::vector<std::shared_ptr<const SongDTO>> UsableSongs(std::vector<std::shared_ptr<const SongDTO>> list) {
+  std::vector<std::shared_ptr<const SongDTO>> usable;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!list[i]) continue;
+    std::string error;
+    if (CheckSong(*list[i], error)) {
+      usable.push_back(std::move(list[i]));
+    } else {
+      // The name is shown quoted and cut short: it may be anything, of any length.
+      const std::string& name = list[i]->_name;
+      std::string shown = name.size() > 40 ? name.substr(0, 40) + "..." : name;
+      engine::Log::Error(fmt::format("Song list: entry {} ({}) is skipped: {}", i + 1,
+                                     nlohmann::json(shown).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace),
+                                     error));
+    }
+  }
+  return usable;
 }
 
 std::string Expand(std::string link, const std::string& folder) {
@@ -66,9 +153,12 @@ bool SongCtrl::LoadSongList(const std::string& jsonText, std::string& error) {
     auto text = [&](const char* key) -> std::string {
       return item.is_object() && item.contains(key) && item[key].is_string() ? item[key].get<std::string>() : "";
     };
-    auto song = std::make_shared<SongDTO>(SongDTO{text("_name"), text("_linkFull"), text("_linkLayer")});
-    if (!CheckSong(*song, error)) return false;
-    songs.push_back(std::move(song));
+    songs.push_back(std::make_shared<SongDTO>(SongDTO{text("_name"), text("_linkFull"), text("_linkLayer")}));
+  }
+  songs = UsableSongs(std::move(songs));
+  if (songs.empty()) {
+    error = "no entry of the list is a usable song";
+    return false;
   }
   _songDTOs = std::move(songs);
   return true;
@@ -78,19 +168,13 @@ void SongCtrl::awake() {
   SingletonComponent<SongCtrl>::awake();
   // The packaged list points at the generated content; bad records are dropped with a line.
   const std::string folder = GeneratedSongsFolder();
-  std::vector<std::shared_ptr<const SongDTO>> usable;
+  std::vector<std::shared_ptr<const SongDTO>> expanded;
   for (const auto& song : _songDTOs) {
     if (!song) continue;
-    auto expanded = std::make_shared<SongDTO>(
-        SongDTO{song->_name, Expand(song->_linkFull, folder), Expand(song->_linkLayer, folder)});
-    std::string error;
-    if (CheckSong(*expanded, error)) {
-      usable.push_back(std::move(expanded));
-    } else {
-      engine::Log::Error("Song list: " + error);
-    }
+    expanded.push_back(std::make_shared<SongDTO>(
+        SongDTO{song->_name, Expand(song->_linkFull, folder), Expand(song->_linkLayer, folder)}));
   }
-  _songDTOs = std::move(usable);
+  _songDTOs = UsableSongs(std::move(expanded));
   Send::RegisterMsg(SendType::Init, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Init)));
   Send::RegisterMsg(SendType::Play, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Play)));
   Send::RegisterMsg(SendType::Lose, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Lose)));

@@ -52,8 +52,10 @@ class SongCtrl : public SingletonComponent<SongCtrl> {
   void OnPlayerLevelUp(int newLevel);
 
   /// Replaces the song list with one read from JSON text: a list of {"_name", "_linkFull",
-  /// "_linkLayer"} records (the layer address holding "{0}" for the layer number). On bad input
-  /// the list stays as it was and `error` says what is wrong.
+  /// "_linkLayer"} records (the layer address holding "{0}" for the layer number). A record that
+  /// cannot be used (its name is not a plain file base name, its layer pattern is bad) is
+  /// skipped with one error line naming it. When no record is usable, or the text is not such a
+  /// list, the list stays as it was and `error` says what is wrong.
   bool LoadSongList(const std::string& jsonText, std::string& error);
   /// Where the packaged song list's "@SONGS@" addresses point: the generated songs folder.
   static std::string GeneratedSongsFolder();

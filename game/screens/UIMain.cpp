@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <filesystem>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
@@ -56,6 +58,9 @@ void UIMain::OnPreOpen() {
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
   if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(false);
   _isPopupOpen = false;
+  // Whatever play sequence was under way when the screen closed no longer counts.
+  busy_ = false;
+  ++attempt_;
 }
 
 void UIMain::ShowSettingSprites() {
@@ -101,12 +106,34 @@ void UIMain::ClosePopup() {
 }
 
 void UIMain::PlayBtn() {
-  SongCtrl* songs = SongCtrl::Instance();
-  const int index = songs->CurrentSongIndex();
-  if (index < 0) {
+  if (SongCtrl::Instance()->CurrentSongIndex() < 0) {
     engine::Log::Error("No songs in the song list");
     return;
   }
+  // A press while the song is being fetched or a retry waits changes nothing: starting over
+  // each time would fetch again and again without ever finishing.
+  if (busy_) return;
+  busy_ = true;
+  if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(true);
+  const RetryBackoff::Clock::duration wait = backoff_.Wait();
+  if (wait > RetryBackoff::Clock::duration::zero()) {
+    // After a failure the next try waits its turn, however often play is pressed meanwhile.
+    CoDelegator::Coroutine(RetryAfter(RetryBackoff::Clock::now() + wait, attempt_));
+    return;
+  }
+  StartPlaySequence();
+}
+
+engine::Routine UIMain::RetryAfter(RetryBackoff::Clock::time_point at, int attempt) {
+  co_await engine::WaitUntil{[at] { return RetryBackoff::Clock::now() >= at; }};
+  if (attempt != attempt_ || !hasOpen) co_return;  // the screen was closed or opened anew meanwhile
+  StartPlaySequence();
+}
+
+void UIMain::StartPlaySequence() {
+  SongCtrl* songs = SongCtrl::Instance();
+  const int index = songs->CurrentSongIndex();
+  if (index < 0) return;  // no songs: PlayBtn has said so
   dto_ = songs->_SongDTOs()[static_cast<size_t>(index)];
   int attempt = ++attempt_;
   _CountSong = 0;
@@ -154,11 +181,7 @@ void UIMain::LoadClips() {
           if (attempt != attempt_) return;
           SongCtrl::Instance()->_LayerClips[static_cast<size_t>(id)] = std::move(clip);
           ++_CountSong;
-          if (_CountSong > 4) {
-            if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
-            WindowMgr::Instance().CloseWindow<UIMain>();
-            WindowMgr::Instance().OpenWindow<UIIngame>();
-          }
+          if (_CountSong > 4) ClipsLoaded();
         },
         [this, attempt] {
           if (attempt == attempt_) ErrorDlSong();
@@ -166,7 +189,39 @@ void UIMain::LoadClips() {
   }
 }
 
+void UIMain::ClipsLoaded() {
+  // The layers join at layer 0's position: one of another length would play out of step (or
+  // run out early). Such a file is set aside and fetched again on the next play.
+  const auto& clips = SongCtrl::Instance()->_LayerClips;
+  const float length0 = clips[0]->length();
+  bool usable = true;
+  for (size_t slot = 1; slot < 4; ++slot) {
+    const float length = clips[slot]->length();
+    if (std::abs(length - length0) <= kLayerLengthTolerance) continue;
+    std::string path = (std::filesystem::path(engine::Application::persistentDataPath()) /
+                        (dto_->_name + std::to_string(slot + 1) + ".mp3"))
+                           .string();
+    FileHelper::SetAside(path, fmt::format("Song layer {} is {:.2f} s long, layer 1 {:.2f} s", path, length, length0));
+    usable = false;
+  }
+  if (!usable) {
+    ErrorDlSong();
+    return;
+  }
+  backoff_.Succeeded();
+  busy_ = false;
+  if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
+  WindowMgr::Instance().CloseWindow<UIMain>();
+  WindowMgr::Instance().OpenWindow<UIIngame>();
+}
+
 void UIMain::ErrorDlSong() {
+  // Once per attempt, however many of its files fail.
+  if (failedAttempt_ != attempt_) {
+    failedAttempt_ = attempt_;
+    backoff_.Failed();
+  }
+  busy_ = false;
   if (_isPopupOpen) return;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
   if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(true);

@@ -5,7 +5,9 @@
 
 #include "engine/core/Object.h"
 #include "engine/render/Sprite.h"
+#include "engine/tasks/Routine.h"
 #include "engine/tween/Tween.h"
+#include "game/data/RetryBackoff.h"
 #include "game/shell/BaseWindowWrapper.h"
 
 namespace engine {
@@ -28,6 +30,8 @@ class UIMain : public BaseWindowWrapper<UIMain> {
   static constexpr const char* vibrateKey = "vibrate_key";
   static constexpr const char* nameKey = "name_key";
   static constexpr const char* defaultname = "You";
+  /// Seconds by which a layer may differ in length from layer 1 (encoders pad a little).
+  static constexpr float kLayerLengthTolerance = 0.2f;
 
   engine::Weak<engine::Button> _playBtn, _settingBtn, _vibrateBtn, _soundBtn, _closePopupBtn;
   engine::Weak<engine::InputField> _nameInput;
@@ -61,16 +65,28 @@ class UIMain : public BaseWindowWrapper<UIMain> {
   void SuccessDlSong();
   void ErrorDlSong();
 
+  /// Failed play sequences since the last one that opened the HUD.
+  [[nodiscard]] int FailedAttempts() const noexcept { return backoff_.Failures(); }
+
  protected:
   void update() override;
 
  private:
   void ShowSettingSprites();
+  /// Picks the current song and fetches what is missing of it, then loads it.
+  void StartPlaySequence();
+  engine::Routine RetryAfter(RetryBackoff::Clock::time_point at, int attempt);
   void LoadClips();
+  void ClipsLoaded();
 
   std::shared_ptr<const SongDTO> dto_;
   // Every press of play starts a new attempt; callbacks of an earlier, failed attempt that
   // arrive late are ignored instead of being counted into the new one.
   int attempt_ = 0;
+  // A failed attempt delays the next one (1 s, 2 s, 4 s ...), whoever presses play.
+  RetryBackoff backoff_;
+  // A play sequence (or its delayed retry) is under way.
+  bool busy_ = false;
+  int failedAttempt_ = 0;
   int shownPercent_ = -2;
 };

@@ -57,6 +57,9 @@ TEST(CommandLine, RejectsMalformedInput) {
       {{"--duration", "0"}, "bad value for --duration"},
       {{"--duration", "nan"}, "bad value for --duration"},
       {{"--duration", "inf"}, "bad value for --duration"},
+      {{"--duration", "1e40"}, "bad value for --duration"},  // a match that never ends
+      {{"--duration", "3600.5"}, "bad value for --duration"},
+      {{"--duration", "0.5"}, "bad value for --duration"},
       {{"--data-dir="}, "bad value for --data-dir"},
       {{"--headless=yes"}, "takes no value"},
       {{"--at", "3"}, "--at needs --screenshot"},
@@ -67,6 +70,11 @@ TEST(CommandLine, RejectsMalformedInput) {
     std::string error;
     EXPECT_FALSE(ParseCommandLine(c.args, o, error)) << c.args.front();
     EXPECT_NE(error.find(c.errorPart), std::string::npos) << "got: " << error;
+  }
+  for (const char* bound : {"1", "3600"}) {
+    Options o;
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine({"--duration", bound}, o, error)) << bound << ": " << error;
   }
 }
 

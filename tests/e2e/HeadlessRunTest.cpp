@@ -38,7 +38,8 @@ TEST(HeadlessRun, RunsTheOpeningSequenceAndExits) {
 }
 
 TEST(HeadlessRun, MalformedCommandLinesGetUsageAndExitCode2) {
-  for (const char* args : {"--bogus", "--frames", "--frames nope", "--platform nowhere --headless --frames 1"}) {
+  for (const char* args : {"--bogus", "--frames", "--frames nope", "--platform nowhere --headless --frames 1",
+                           "--headless --autoplay --duration 1e40"}) {
     RunResult r = RunGame(args);
     EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.output;
     EXPECT_NE(r.output.find("usage: sharkarena"), std::string::npos) << args;

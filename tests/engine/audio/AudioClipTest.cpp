@@ -132,6 +132,15 @@ TEST(ClipDecode, BadFilesFailWithALineNamingTheFileAndTheReason) {
   std::string error;
   EXPECT_EQ(AudioClip::Decode(std::vector<uint8_t>(text.begin(), text.end()), "notes", error), nullptr);
   EXPECT_EQ(error, "Cannot decode the audio clip notes: it holds no MP3 audio frame");
+
+  // A huge file is refused by its size, before a byte of it is read into memory.
+  test::TempDir dir;
+  const std::string huge = (dir.path() / "huge.mp3").string();
+  test::WriteFile(dir, "huge.mp3", test::EncodeMp3(test::Sine(0.5, 440, 0.5f)));
+  std::filesystem::resize_file(huge, uintmax_t{1} << 30);  // sparse: no disk space taken
+  EXPECT_EQ(AudioClip::LoadFile(huge, error), nullptr);
+  EXPECT_EQ(error, fmt::format("Cannot load the audio clip {}: it is {} bytes, more than the 64 MiB a clip file may hold",
+                               huge, uintmax_t{1} << 30));
 }
 
 // A download cut short keeps what arrived; damage inside the stream costs the frames it hits.

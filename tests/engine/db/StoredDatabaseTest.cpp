@@ -82,6 +82,18 @@ TEST_F(StoredDatabaseTest, TheFirstOpenCopiesThePackagedFileAndLaterOnesUseIt) {
       std::distance(std::filesystem::directory_iterator(storage), std::filesystem::directory_iterator()), 1);
 }
 
+TEST_F(StoredDatabaseTest, AnEmptyFileIsDamageNotANewDatabase) {
+  // SQLite would open it as a new, empty database and the player's rows would be gone unseen.
+  WriteBytes(file, "");
+  StoredDatabaseOpen opened = Open();
+  ASSERT_TRUE(opened.setAside.has_value());
+  EXPECT_EQ(ReadBytes(*opened.setAside), "");
+  EXPECT_EQ(Problems(log), std::vector<std::string>{"Database: " + file +
+                                                    " is damaged (the file is empty (0 bytes)); moved it to " +
+                                                    *opened.setAside + " and made a new one from the packaged copy"});
+  EXPECT_EQ(Item(), "packaged");
+}
+
 TEST_F(StoredDatabaseTest, ADamagedPackagedCopyGivesAnEmptyDatabase) {
   WriteBytes(package + "/store.db", "broken in the package");
   WriteBytes(file, "broken in storage");

@@ -514,6 +514,39 @@ TEST_F(WebRequestTest, SuccessfulDownloadReplacesAnExistingFile) {
   EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"song.mp3"});
 }
 
+TEST_F(WebRequestTest, ABodyOverTheCapOrRefusedByTheCheckIsNeverStored) {
+  // Each case: the old file must survive, no temporary file may stay, the error must say why.
+  struct Case {
+    const char* path;
+    uint64_t cap;
+    bool checkPasses;
+    WebResult result;
+    const char* errorHas;
+  };
+  for (const Case& c : {Case{"/binary", 1000, true, WebResult::DataProcessingError, "cap of 1000 bytes"},
+                        Case{"/slow-chunked", 2500, true, WebResult::DataProcessingError, "cap of 2500 bytes"},
+                        Case{"/hello", 0, false, WebResult::DataProcessingError, "not what was wanted"},
+                        Case{"/binary", 4096, true, WebResult::Success, ""}}) {
+    SCOPED_TRACE(c.path);
+    WriteBytes(file("song.mp3"), "the old song");
+    std::string checked;
+    WebRequest r = WebRequest::Get(server.url(c.path));
+    r.downloadToFile(file("song.mp3").string()).limitFileBytes(c.cap).checkBeforeCommit(
+        [&](const std::string& temp, std::string& why) {
+          checked = ReadBytes(temp);
+          why = "not what was wanted";
+          return c.checkPasses;
+        });
+    r.send();
+    runUntilDone(r);
+    EXPECT_EQ(r.result(), c.result) << r.error();
+    EXPECT_NE(r.error().find(c.errorHas), std::string::npos) << r.error();
+    EXPECT_EQ(ReadBytes(file("song.mp3")), c.result == WebResult::Success ? BinaryBody() : "the old song");
+    EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"song.mp3"});
+    if (c.cap == 0) EXPECT_EQ(checked, kHello) << "the check sees the whole body";
+  }
+}
+
 TEST_F(WebRequestTest, ProgressIsReadableEveryFrameAndTheFileAppearsOnlyWhenComplete) {
   struct Case {
     std::string path;

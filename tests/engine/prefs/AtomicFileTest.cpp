@@ -118,4 +118,21 @@ TEST(AtomicFile, LeftoversOfAKilledWriteAreRemovedAndNothingElse) {
   EXPECT_EQ(FileNames(dir.path()), kept);
 }
 
+TEST(AtomicFile, EveryWritersLeftoversInAFolderGoAndNothingElse) {
+  test::TempDir dir;
+  // Of the settings, a database copy and downloads killed part way (names may hold ".tmp." too).
+  const std::set<std::string> leftovers = {"prefs.json.tmp.4242.0", "gamedata.db.tmp.7.1", "Reef1.mp3.tmp.99.3",
+                                           "a.tmp.b.mp3.tmp.5.6"};
+  const std::set<std::string> kept = {"prefs.json", "Reef1.mp3", "Reef1.mp3.tmp.notes", ".tmp.1.2", "x.tmp.1.2.bak",
+                                      "Reef2.mp3.broken-20260101-000000"};
+  for (const std::string& name : leftovers) WriteBytes(dir.path() / name, "torn");
+  for (const std::string& name : kept) WriteBytes(dir.path() / name, "keep");
+  std::filesystem::create_directory(dir.path() / "cloud-analytics.tmp.1.2");  // a folder is not a leftover file
+
+  EXPECT_EQ(engine::RemoveAtomicWriteLeftoversIn(dir.str()), 4);
+  std::set<std::string> expected = kept;
+  expected.insert("cloud-analytics.tmp.1.2");
+  EXPECT_EQ(FileNames(dir.path()), expected);
+}
+
 }  // namespace

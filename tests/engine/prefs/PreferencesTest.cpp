@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/FolderLock.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/prefs/PrefsFile.h"
 #include "engine/prefs/PrefsSaver.h"
@@ -278,6 +279,50 @@ TEST_F(PreferencesTest, FailedSaveIsReportedOnceAndRetried) {
 }
 
 // --- damaged files -------------------------------------------------------------------------
+
+TEST_F(PreferencesTest, ASecondWriterOfTheFolderRunsWithoutSavingAndSaysSoOnce) {
+  Preferences::SetInt("quellio_open_session", 7);
+  ASSERT_TRUE(Preferences::Save());
+  const std::string saved = ReadBytes(prefsFile());
+  Preferences::Close();
+  // Another process holds the folder (a lock taken apart from the store conflicts just the same).
+  engine::FolderLock other(dir.str());
+  ASSERT_TRUE(other.held());
+
+  LogCapture log;
+  ASSERT_TRUE(Preferences::Open(dir.str()));
+  EXPECT_FALSE(Preferences::IsWriter());
+  EXPECT_EQ(Preferences::GetInt("quellio_open_session"), 7) << "the stored values are read as usual";
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].text,
+            "Preferences: another process is writing " + dir.str() + "; this one runs without saving the settings");
+  // Its own count would roll the other's back when both save the whole store.
+  Preferences::SetInt("quellio_open_session", 3);
+  EXPECT_FALSE(Preferences::Save());
+  Preferences::Close();
+  EXPECT_EQ(ReadBytes(prefsFile()), saved);
+  EXPECT_EQ(log.lines().size(), 1u);
+
+  // Once the other one is gone, the next start writes again.
+  other.release();
+  ASSERT_TRUE(Preferences::Open(dir.str()));
+  EXPECT_TRUE(Preferences::IsWriter());
+  Preferences::SetInt("quellio_open_session", 8);
+  EXPECT_TRUE(Preferences::Save());
+}
+
+TEST_F(PreferencesTest, TheWriterClearsTheFoldersLeftoverTemporaryFilesAndASecondOneLeavesThem) {
+  Preferences::Close();
+  for (const char* name : {"prefs.json.tmp.11.0", "Reef1.mp3.tmp.12.3"}) WriteBytes(dir.path() / name, "torn");
+  {
+    engine::FolderLock other(dir.str());
+    ASSERT_TRUE(Preferences::Open(dir.str()));
+    EXPECT_EQ(FileNames(dir.path()).size(), 2u) << "they may be another writer's files in progress";
+    Preferences::Close();
+  }
+  ASSERT_TRUE(Preferences::Open(dir.str()));
+  EXPECT_TRUE(FileNames(dir.path()).empty());
+}
 
 struct Damaged {
   const char* name;

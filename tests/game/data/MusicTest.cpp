@@ -1,11 +1,15 @@
 // The layered music through a match: layer 0 on play, layers joining in step at levels 3 to 5,
 // pause on a loss, resume after a revive, the sources back in the pool at the reset.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioOutput.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/prefs/Preferences.h"
 #include "game/data/SongCtrl.h"
@@ -152,6 +156,48 @@ TEST_F(MusicTest, TheSongListPointsAtTheGeneratedSongsAndRejectsBadRecords) {
     EXPECT_FALSE(songs->LoadSongList(bad, error)) << bad;
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(songs->_SongDTOs()[0]->_name, "A") << "a bad list keeps the old one";
+  }
+}
+
+TEST_F(MusicTest, EntriesThatAreNotPlainFileNamesOrSafePatternsAreSkippedOneLineEach) {
+  // The name becomes "<name>1.mp3" in the data folder; the pattern is formatted with the layer.
+  struct Bad {
+    std::string name;
+    std::string linkLayer;
+    const char* reason;
+  };
+  const std::string link = "http://x/A{0}.mp3";
+  const std::vector<Bad> bad = {
+      {"../../x", link, "path separator"},
+      {"/etc/x", link, "path separator"},
+      {"a\\b", link, "path separator"},
+      {"..", link, "\"..\""},
+      {"x..y", link, "\"..\""},
+      {".", link, "\".\""},
+      {std::string("a\0b", 3), link, "control character"},
+      {"tab\there", link, "control character"},
+      {std::string(101, 'n'), link, "longer than 100 bytes"},
+      {"", link, "no _name"},
+      {"W", "http://x/{0:>2000000000}.mp3", "width or precision above 32"},
+      {"P", "http://x/{0:.99999999999}.mp3", "width or precision above 32"},
+      {"D", "http://x/{0:{1}}.mp3", "holds another field"},
+      {"L", "http://x/{0}" + std::string(3000, 'a'), "longer than 2048 bytes"},
+  };
+  nlohmann::json list = nlohmann::json::array();
+  for (const Bad& b : bad) list.push_back({{"_name", b.name}, {"_linkFull", "http://x/A.mp3"}, {"_linkLayer", b.linkLayer}});
+  list.push_back({{"_name", "Good"}, {"_linkFull", "http://x/G.mp3"}, {"_linkLayer", "http://x/G{0}.mp3"}});
+
+  engine::LogCapture log;
+  std::string error;
+  ASSERT_TRUE(songs->LoadSongList(list.dump(), error)) << error;
+  ASSERT_EQ(songs->_SongDTOs().size(), 1u);
+  EXPECT_EQ(songs->_SongDTOs()[0]->_name, "Good");
+  const std::vector<engine::LogLine> lines = log.lines();
+  ASSERT_EQ(lines.size(), bad.size());
+  for (size_t i = 0; i < bad.size(); ++i) {
+    const std::string& line = lines[i].text;
+    EXPECT_EQ(line.rfind(fmt::format("Song list: entry {} ", i + 1), 0), 0u) << line;
+    EXPECT_NE(line.find(bad[i].reason), std::string::npos) << line;
   }
 }
 

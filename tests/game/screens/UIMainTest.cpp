@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -11,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/core/Log.h"
@@ -23,10 +26,12 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "game/data/RefLanguage.h"
+#include "game/data/RetryBackoff.h"
 #include "game/data/SongCtrl.h"
 #include "game/shell/LocalSave.h"
 #include "game/shell/MainScene.h"
 #include "game/shell/WindowMgr.h"
+#include "support/Files.h"
 #include "support/LoopbackServer.h"
 #include "support/Mp3Fixture.h"
 #include "support/TestHost.h"
@@ -40,7 +45,10 @@ class UIMainTest : public ::testing::Test {
   UIMainTest() {
     engine::Preferences::Open(dir.str());
     engine::Application::setPersistentDataPath(dir.str());
-    mp3 = test::EncodeMp3(test::Sine(0.5, 330, 0.3f));
+    // Retries after failures wait on the wall clock: short delays keep the tests quick.
+    RetryBackoff::firstDelay = std::chrono::milliseconds(50);
+    RetryBackoff::maxDelay = std::chrono::milliseconds(200);
+    mp3 = test::EncodeMp3(test::Sine(1.0, 330, 0.3f));
     server.http.Get(R"(/songs/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
       std::string file = req.matches[1];
       {
@@ -49,6 +57,10 @@ class UIMainTest : public ::testing::Test {
       }
       if (broken.count(file)) {
         res.status = 404;
+        return;
+      }
+      if (portal) {
+        res.set_content("<html>Sign in to continue</html>", "text/html");
         return;
       }
       res.set_content(std::string(mp3.begin(), mp3.end()), "audio/mpeg");
@@ -62,6 +74,8 @@ class UIMainTest : public ::testing::Test {
     server.stop();
     engine::Preferences::Close();
     engine::Application::setPersistentDataPath("");
+    RetryBackoff::firstDelay = std::chrono::seconds(1);
+    RetryBackoff::maxDelay = std::chrono::seconds(32);
   }
 
   void useSongs(std::initializer_list<const char*> names) {
@@ -108,6 +122,7 @@ class UIMainTest : public ::testing::Test {
   std::mutex mutex;
   std::map<std::string, int> requests;
   std::set<std::string> broken;
+  std::atomic<bool> portal{false};
   test::TestHost host;
   engine::AudioMixer mixer{host.engine(), std::make_unique<engine::NullAudioOutput>()};
   UIMain* ui = nullptr;
@@ -223,6 +238,127 @@ TEST_F(UIMainTest, TheStoredLevelPicksTheSongAndWrapsAroundTheList) {
   for (const char* f : {"Abyss1.mp3", "Abyss2.mp3", "Abyss3.mp3", "Abyss4.mp3", "Abyss.mp3"}) {
     EXPECT_EQ(requests[f], 1) << f;
   }
+}
+
+// The names of a folder's files that were set aside as unusable.
+std::set<std::string> SetAside(const fs::path& folder) {
+  std::set<std::string> aside;
+  for (const std::string& name : test::FileNames(folder)) {
+    if (name.find(".broken-") != std::string::npos) aside.insert(name.substr(0, name.find(".broken-")));
+  }
+  return aside;
+}
+
+TEST_F(UIMainTest, HostileSongNamesWriteNothingOutsideTheDataFolder) {
+  const fs::path data = dir.path() / "data";
+  fs::create_directory(data);
+  engine::Application::setPersistentDataPath(data.string());
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& name : std::vector<std::string>{"../up", "../../upup", (dir.path() / "abs").string(), "sub/../../x"}) {
+    list.push_back({{"_name", name}, {"_linkFull", server.url("/songs/Reef.mp3")},
+                    {"_linkLayer", server.url("/songs/Reef{0}.mp3")}});
+  }
+  list.push_back({{"_name", "Reef"}, {"_linkFull", server.url("/songs/Reef.mp3")},
+                  {"_linkLayer", server.url("/songs/Reef{0}.mp3")}});
+  std::string error;
+  ASSERT_TRUE(SongCtrl::Instance()->LoadSongList(list.dump(), error)) << error;
+  ASSERT_EQ(SongCtrl::Instance()->_SongDTOs().size(), 1u);
+  const std::set<std::string> before = test::FileNames(dir.path());
+  ui->_playBtn->Press();
+  EXPECT_TRUE(stepUntil([&] { return !ui->hasOpen; }));
+  EXPECT_EQ(test::FileNames(dir.path()), before);
+  EXPECT_EQ(test::FileNames(data), (std::set<std::string>{"Reef.mp3", "Reef1.mp3", "Reef2.mp3", "Reef3.mp3", "Reef4.mp3"}));
+}
+
+TEST_F(UIMainTest, AnErrorPageStoresNothingAndAGoodServerLaterPlays) {
+  useSongs({"Reef"});
+  portal = true;
+  engine::LogCapture log;
+  ui->_playBtn->Press();
+  EXPECT_TRUE(stepUntil([&] { return popupShown(); }));
+  EXPECT_NE(log.count("Content-Type text/html"), 0);
+  EXPECT_TRUE(test::FileNames(dir.path()).count("Reef1.mp3") == 0) << "an error page is never a song";
+
+  portal = false;
+  ui->_closePopupBtn->Press();
+  ui->_playBtn->Press();
+  EXPECT_TRUE(stepUntil([&] { return !ui->hasOpen; }));
+  EXPECT_TRUE(allClips());
+}
+
+TEST_F(UIMainTest, StoredFilesThatCannotBeUsedAreSetAsideAndFetchedAgain) {
+  // A file that is no audio, one empty, and a layer half as long as the first: each would play
+  // wrongly or fail on every later play if it stayed under its name.
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<uint8_t> half = test::EncodeMp3(test::Sine(0.5, 330, 0.3f));
+  for (const Case& c : {Case{"Reef3.mp3", {'<', 'h', 't', 'm', 'l', '>'}}, Case{"Reef.mp3", {}},
+                        Case{"Reef2.mp3", half}}) {
+    SCOPED_TRACE(c.file);
+    WindowMgr::Instance().OpenWindow<UIMain>();
+    host.stepSeconds(0.5);  // the window's opening animation
+    useSongs({"Reef"});
+    putFiles("Reef");
+    test::WriteFile(dir, c.file, c.bytes);
+    {
+      std::lock_guard lock(mutex);
+      requests.clear();
+    }
+    ui->_playBtn->Press();
+    EXPECT_TRUE(stepUntil([&] { return popupShown(); }));
+    EXPECT_EQ(SetAside(dir.path()), std::set<std::string>{c.file});
+    EXPECT_FALSE(fs::exists(dir.path() / c.file));
+
+    ui->_closePopupBtn->Press();
+    ui->_playBtn->Press();
+    EXPECT_TRUE(stepUntil([&] { return !ui->hasOpen; }));
+    EXPECT_EQ(requestCount(), 1);
+    EXPECT_EQ(requests[c.file], 1);
+    auto& clips = SongCtrl::Instance()->_LayerClips;
+    for (size_t slot = 1; slot < 4; ++slot) EXPECT_NEAR(clips[slot]->length(), clips[0]->length(), 0.05f);
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().filename().string().find(".broken-") != std::string::npos) fs::remove(entry.path());
+    }
+  }
+}
+
+TEST_F(UIMainTest, WithTheServerDownPlayIsRetriedOnlyAfterAGrowingDelay) {
+  useSongs({"Tide"});
+  broken = {"Tide1.mp3", "Tide2.mp3", "Tide3.mp3", "Tide4.mp3", "Tide.mp3"};
+  engine::LogCapture log;
+  // A player (or a bot) pressing OK and play as fast as the frames come, for a second.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < end) {
+    if (popupShown()) ui->_closePopupBtn->Press();
+    ui->_playBtn->Press();
+    host.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Delays of 50, 100, 200, 200 ... ms: at most 1 + 1000 / 50 attempts even with no delay
+  // growth, and at least a few.
+  const int attempts = requestCount() / 5;
+  EXPECT_GE(attempts, 3);
+  EXPECT_LE(attempts, 8);
+  EXPECT_GE(ui->FailedAttempts(), attempts - 1);
+  EXPECT_LE(log.count("link "), 5 * attempts) << "each failure is logged once per attempt";
+}
+
+TEST(RetryBackoffTest, DelaysDoubleUpToTheCapAndASuccessStartsOver) {
+  using std::chrono::seconds;
+  RetryBackoff backoff;
+  const auto t0 = RetryBackoff::Clock::time_point{} + seconds(100);
+  EXPECT_EQ(backoff.Wait(t0), seconds(0));
+  for (int s : {1, 2, 4, 8, 16, 32, 32, 32}) {
+    backoff.Failed(t0);
+    EXPECT_EQ(backoff.Wait(t0), seconds(s));
+    EXPECT_EQ(backoff.Wait(t0 + seconds(s)), seconds(0));
+  }
+  EXPECT_EQ(backoff.Failures(), 8);
+  backoff.Succeeded();
+  backoff.Failed(t0);
+  EXPECT_EQ(backoff.Wait(t0), seconds(1));
 }
 
 }  // namespace
