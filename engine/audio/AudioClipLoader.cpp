@@ -23,7 +23,9 @@ struct Finished {
   std::string error;
 };
 
-// Up to four workers: a song is five clips, and more threads than cores only adds switching.
+// One worker per clip of a song, up to five, so its layers and full mix decode side by side
+// (four workers made the play press wait for a second round); more threads than cores only
+// adds switching.
 class WorkerPool {
  public:
   ~WorkerPool() {
@@ -39,7 +41,7 @@ class WorkerPool {
     {
       std::lock_guard lock(mutex_);
       if (threads_.empty()) {
-        unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 5u);
         for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
       }
       jobs_.push_back(std::move(job));

@@ -194,6 +194,10 @@ void AutoPlayer::OnResultScreen() {
     }
     if (SharkProxy* shark = SharkCtrl::Instance()->_SharkProxy.get()) r.kills = shark->_Kill;
     results_.push_back(r);
+    // For the memory benchmark, which reads it from the log: kept out of the events file and
+    // the summary, which a seed must reproduce exactly.
+    engine::Log::Info(fmt::format("Match {}: peak resident memory {:.1f} MB", results_.size(),
+                                  engine::Application::TakePeakResidentMB()));
     if (engine::Application::isHeadless()) PrintResult(r);
     revivesThisMatch_ = 0;
     deathsThisMatch_ = 0;

@@ -208,6 +208,8 @@ void SongCtrl::Init(const MsgArgs&) {
   _Layer = 0;
   _SoundProxys.clear();  // the sources themselves went back to the pool at the reset
   _IsContinue = false;
+  // One source per layer, made before play rather than at the level-ups that start them.
+  if (ObjectPool* pool = ObjectPool::Instance.get()) pool->Prewarm(soundSourcePath, 4);
 }
 
 void SongCtrl::Play(const MsgArgs&) {

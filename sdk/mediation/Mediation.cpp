@@ -339,7 +339,7 @@ void Mediation::HideBanner() {
   S().visible.bannerVisible = false;
 }
 
-std::optional<ShowingAd> Mediation::CurrentAd() { return S().current; }
+const std::optional<ShowingAd>& Mediation::CurrentAd() { return S().current; }
 
 bool Mediation::Complete() {
   if (!S().current) return false;

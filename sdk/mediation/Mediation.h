@@ -93,7 +93,7 @@ class Mediation {
 
   // ---- the viewer's side: what a player (or the autoplay bot) does with the ad on screen
   /// The full-screen ad on screen, if any.
-  [[nodiscard]] static std::optional<ShowingAd> CurrentAd();
+  [[nodiscard]] static const std::optional<ShowingAd>& CurrentAd();
   /// Watches the ad on screen to its end now (a rewarded video grants its reward).
   static bool Complete();
   /// Closes the ad on screen early (a rewarded video grants nothing).

@@ -50,6 +50,10 @@ void BoidsManager::Init() {
   tCountRdTarget = 0;
   tCountSpawn = intervalSpawn + 1;  // the first update of the match spawns at once
   boids.clear();
+  // Made room for at set-up, so a school first reached late in a match allocates nothing: a
+  // spawn batch may overshoot the cap by up to a batch, and a match has six rivals.
+  boids.reserve(static_cast<size_t>(std::max(0, maxBois + maxSpawn)));
+  aiPositions_.reserve(8);
   IsActive = false;
   rdTimeTarget = engine::Random::Range(intervalRdTarget - 1, intervalRdTarget + 1);
 }
@@ -151,15 +155,19 @@ bool BoidsManager::BeginStep(engine::Vector2& sharkPos, engine::Vector2& targetP
   return true;
 }
 
-void BoidsManager::ControlBoids() {
-  engine::Vector2 sharkPos, targetPos;
-  if (!BeginStep(sharkPos, targetPos)) return;
+void BoidsManager::ReadAiPositions() {
   aiPositions_.clear();
   if (AICtrl* ai = boids.empty() ? nullptr : boids.front()->_aiCtrl.get()) {
     for (AIProxy* rival : ai->_AIProxies) {
       aiPositions_.push_back(rival ? rival->transform().position().xy() : engine::Vector2{});
     }
   }
+}
+
+void BoidsManager::ControlBoids() {
+  engine::Vector2 sharkPos, targetPos;
+  if (!BeginStep(sharkPos, targetPos)) return;
+  ReadAiPositions();
   const float dt = engine::Time::deltaTime();
   for (size_t i = 0; i < boids.size();) {
     Boid* boid = boids[i];

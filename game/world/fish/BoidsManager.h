@@ -62,10 +62,14 @@ class BoidsManager : public engine::Component {
   /// Reads the shark's and the target's plane positions once for all the fish of a step (nothing
   /// moves them during it): false when the school has no shark or no target yet.
   bool BeginStep(engine::Vector2& sharkPos, engine::Vector2& targetPos);
+  /// Reads the AI sharks' plane positions into aiPositions_, once for all the fish of a step
+  /// (each read walks the shark's transform up to its root).
+  void ReadAiPositions();
 
- private:
   /// The AI sharks' plane positions for this step, in the controller's order (reused).
   std::vector<engine::Vector2> aiPositions_;
+
+ private:
   engine::Rect arena_;
   bool hasArena_ = false;
   void ReadArena();
