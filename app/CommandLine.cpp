@@ -22,11 +22,16 @@ bool ParseSeconds(std::string_view text, double& out) {
 
 }  // namespace
 
+bool AsksForNothing(const Options& options) {
+  return !options.headless && !options.autoplay && !options.report && options.screenshotFile.empty() &&
+         options.audioOut.empty() && !options.frames && !options.matches;
+}
+
 std::string UsageText() {
   return "usage: sharkarena [--headless] [--autoplay] [--seed N] [--matches N] [--frames N]\n"
          "                  [--duration S] [--data-dir DIR] [--events FILE] [--screenshot FILE --at S]\n"
          "                  [--audio-out FILE.wav] [--platform NAME] [--resources DIR] [--songs FILE]\n"
-         "                  [--bot-skill novice|casual|expert] [--report] [--help]\n";
+         "                  [--bot-skill novice|casual|expert] [--size WxH] [--report] [--help]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -69,6 +74,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
          double s = 0;
          if (!ParseSeconds(v, s) || s < 0) return false;
          out.screenshotAt = s;
+         return true;
+       }},
+      {"--size",
+       [&](std::string_view v) {
+         const size_t x = v.find('x');
+         int w = 0, h = 0;
+         if (x == std::string_view::npos || !ParseInteger(v.substr(0, x), w) || !ParseInteger(v.substr(x + 1), h)) {
+           return false;
+         }
+         if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+         out.screenSize = std::pair{w, h};
          return true;
        }},
       {"--data-dir", text(out.dataDir)},

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct Options {
   std::optional<int> matches;
   std::optional<float> duration;
   std::optional<double> screenshotAt;
+  /// The headless screen's size in pixels (1280x720 when not given).
+  std::optional<std::pair<int, int>> screenSize;
   std::string dataDir;
   std::string eventsFile;
   std::string screenshotFile;
@@ -34,6 +37,10 @@ struct Options {
 /// Parses argv into `out`. On a malformed command line returns false with `error` saying what
 /// was wrong; nothing is thrown.
 bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error);
+
+/// Whether the command line says nothing about what a run should do (no bot, picture, sound
+/// file or frame count): without a display such a run has nothing to show.
+bool AsksForNothing(const Options& options);
 
 /// The usage text printed for --help and after a command-line error.
 std::string UsageText();

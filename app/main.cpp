@@ -32,6 +32,7 @@
 #include "engine/net/Network.h"
 #include "engine/core/Time.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
 #include "engine/render/ScreenshotModule.h"
 #include "engine/prefs/Preferences.h"
@@ -152,6 +153,11 @@ int Run(const Options& options) {
     }
   }
   Application::setHeadless(!window);
+  if (!window && options.screenSize) engine::Screen::SetSize(options.screenSize->first, options.screenSize->second);
+  // Nothing to show and nothing asked for: rather than a silent run with no end, one bot match
+  // headless, its summary, and the flags that do more.
+  const bool demoMatch = !window && AsksForNothing(options);
+  if (demoMatch) Log::Info("Nothing to show without a display: the bot plays one match headless");
 
   // --audio-out renders the mix on the game clock into a WAV file in either host; otherwise a
   // window plays through the sound card and a headless run mixes into nothing.
@@ -183,7 +189,7 @@ int Run(const Options& options) {
   // --autoplay: the bot plays through the screens; headless it stops after --matches (one by
   // default), in a window it plays on until the window closes unless --matches is given.
   AutoPlayer* bot = nullptr;
-  if (options.autoplay) {
+  if (options.autoplay || demoMatch) {
     engine::GameObject* go = engine.scene().createGameObject("AutoPlayer");
     engine::KeepOnSceneLoad(go);
     bot = go->addComponent<AutoPlayer>();
@@ -209,6 +215,7 @@ int Run(const Options& options) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     engine::HeadlessHost host;
+    host.realTime = !options.frames && !screenshot && !bot;
     frames = host.run(engine, options.frames.value_or(-1));
     Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
                           static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
@@ -216,6 +223,14 @@ int Run(const Options& options) {
   if (bot && options.report) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fputs(BalanceReport(bot->results(), seconds).c_str(), stdout);
+  }
+  if (demoMatch) {
+    std::fputs("\nThat was a bot's match, played headless because there is no display. Flags to try:\n"
+               "  --autoplay --seed N --events FILE   a bot's match, reproducible, with its events\n"
+               "  --screenshot FILE.png --at S        a picture of the screen S seconds in\n"
+               "  --audio-out FILE.wav                the match's music as a WAV file\n"
+               "  --help                              every flag\n",
+               stdout);
   }
   int exitCode = 0;
   if (screenshot && !screenshot->taken()) {

@@ -47,5 +47,3 @@ void BM_MainSceneIdleFrame(benchmark::State& state) {
 BENCHMARK(BM_MainSceneIdleFrame);
 
 }  // namespace
-
-BENCHMARK_MAIN();

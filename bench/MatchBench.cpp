@@ -1,79 +1,115 @@
-// The cost of one frame of a running match on the default level (the per-frame pass plus the
-// physics steps that fall in it), with the bot steering, and what it allocates.
+// The cost of a frame of play on the default level, and what it allocates, over two whole
+// matches played by the bot through the real screens: the first with a death and a revive,
+// the second with the half-time break and the interstitial that follows it. Frames count from
+// 10 s into each match (the song is loaded, the schools are out) while the match runs or
+// stands at half time; the screens between matches run untimed.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/net/Network.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/prefs/Preferences.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/shell/ISingleton.h"
 #include "game/shell/Launch.h"
 #include "game/shell/MainScene.h"
 #include "game/world/TimeCtrl.h"
-#include "game/world/sharks/SharkCtrl.h"
-#include "game/world/sharks/SharkProxy.h"
-#include "game/world/sharks/SharkStatistics.h"
+#include "sdk/mediation/Mediation.h"
 
 namespace {
 
 constexpr double kFrame = engine::HeadlessHost::kFrameSeconds;
+// A seed whose first match has the player eaten and revived, and whose two matches both run their full time.
+constexpr uint64_t kSeed = 6;
 
-// Plays from the main screen into a match and on until `matchSeconds` of match time.
-bool ReachMatchTime(engine::Engine& engine, float matchSeconds) {
-  for (int i = 0; i < 60 * 60; ++i) {
+// Plays the two matches and reports their frames of play.
+void RunTwoMatches(benchmark::State& state) {
+  engine::Engine engine(engine::Engine::Config{kSeed});
+  engine::Network network(engine);
+  engine::AudioMixer mixer(engine, std::make_unique<engine::NullAudioOutput>());
+  BuildMainScene(engine.scene());
+  auto* bot = engine.scene().createGameObject("AutoPlayer")->addComponent<AutoPlayer>();
+  bot->maxMatches = 2;
+  std::vector<double> times;
+  times.reserve(2 * 130 * 60);
+  uint64_t allocsPerMatch[2] = {0, 0};
+  int halfTimes = 0;
+  GameplayState last = GameplayState::Init;
+  for (int frame = 0; !engine.quitRequested() && frame < 60 * 60 * 10; ++frame) {
+    const GameplayState now = Launch::Instance()->gameState;
+    const bool inPlay =
+        (now == GameplayState::Play || now == GameplayState::HalfTime) && TimeCtrl::Instance()->_timeCount >= 10;
+    halfTimes += now == GameplayState::HalfTime && last != GameplayState::HalfTime;
+    last = now;
+    const uint64_t allocsBefore = AllocationCounter::count();
+    const auto start = std::chrono::steady_clock::now();
     engine.frame(kFrame);
-    Launch* launch = Launch::Instance();
-    if (launch->gameState == GameplayState::Play && TimeCtrl::Instance()->_timeCount >= matchSeconds) return true;
+    const auto end = std::chrono::steady_clock::now();
+    if (!inPlay) continue;
+    times.push_back(std::chrono::duration<double>(end - start).count());
+    allocsPerMatch[std::min<size_t>(bot->results().size(), 1)] += AllocationCounter::count() - allocsBefore;
   }
-  return false;
+  if (bot->results().size() != 2 || bot->results()[0].revives == 0 || halfTimes == 0 || times.empty()) {
+    state.SkipWithError("the run did not play two matches with a revive and a half-time");
+    return;
+  }
+  double total = 0;
+  for (double t : times) total += t;
+  // The reported time is the mean frame of play; percentiles and allocations come as counters.
+  state.SetIterationTime(total / static_cast<double>(times.size()));
+  std::sort(times.begin(), times.end());
+  const auto percentile = [&](double p) {
+    return times[static_cast<size_t>(p * static_cast<double>(times.size() - 1))] * 1e6;
+  };
+  state.counters["p50_us"] = percentile(0.5);
+  state.counters["p99_us"] = percentile(0.99);
+  state.counters["max_us"] = times.back() * 1e6;
+  state.counters["frames"] = static_cast<double>(times.size());
+  state.counters["allocs_match1"] = static_cast<double>(allocsPerMatch[0]);
+  state.counters["allocs_match2"] = static_cast<double>(allocsPerMatch[1]);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocsPerMatch[0] + allocsPerMatch[1]) / static_cast<double>(times.size());
 }
 
 void BM_MatchFrame(benchmark::State& state) {
   engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-  // The songs are fetched into persistent storage when play is pressed.
-  const std::filesystem::path data = std::filesystem::temp_directory_path() / "sharkarena-bench";
-  std::filesystem::create_directories(data);
-  engine::Application::setPersistentDataPath(data.string());
-  {
-    engine::Engine engine(engine::Engine::Config{7});
-    engine::Network network(engine);
-    engine::AudioMixer mixer(engine, std::make_unique<engine::NullAudioOutput>());
-    BuildMainScene(engine.scene());
-    // A long clock keeps the match running however many frames the benchmark asks for.
-    TimeCtrl::Instance()->_duration = 1e6f;
-    auto* bot = engine.scene().createGameObject("AutoPlayer")->addComponent<AutoPlayer>();
-    bot->maxMatches = 0;
-    if (!ReachMatchTime(engine, 10)) {
-      state.SkipWithError("the match did not start");
-      return;
-    }
-    // The player out-points every rival from here on, so no shark ends the match however long
-    // the benchmark runs: what is measured is play, not the screens between matches.
-    SharkCtrl::Instance()->_SharkProxy->_Statistics()->_Point = 1'000'000;
-    uint64_t before = AllocationCounter::count();
-    int64_t frames = 0;
-    int64_t outsidePlay = 0;
-    for (auto _ : state) {
-      engine.frame(kFrame);
-      ++frames;
-      outsidePlay += Launch::Instance()->gameState != GameplayState::Play;
-    }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(AllocationCounter::count() - before) / static_cast<double>(frames));
-    state.counters["frames_outside_play"] = benchmark::Counter(static_cast<double>(outsidePlay));
+  // Fresh persistent storage and settings for every run, so each plays the same two matches:
+  // the stored song level and progress change what the next run plays. The songs are fetched into it when
+  // play is pressed.
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("sharkarena-match-bench-" + std::to_string(::getpid()));
+  for (auto _ : state) {
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    engine::Application::setPersistentDataPath(data.string());
+    engine::Preferences::Open(data.string());  // the stored settings start fresh as well
+    sdk::mediation::Mediation::Reset();         // and the ad network's fill and timers
+    RunTwoMatches(state);
+    sdk::mediation::Mediation::Reset();  // its handlers point into the scene just destroyed
+    engine::Preferences::Close();
+    ISingleton::DestroyAll();
+    engine::AudioListener::pause = false;
+    engine::Time::setTimeScale(1.0f);
   }
-  ISingleton::DestroyAll();
+  std::filesystem::remove_all(data);
   engine::Application::setPersistentDataPath("");
 }
-BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "AllocationCounter.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/NullAudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/Network.h"
@@ -21,7 +23,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/autoplay/AutoPlayer.h"
 #include "game/screens/UIMain.h"
+#include "game/shell/Launch.h"
+#include "game/world/TimeCtrl.h"
 #include "game/shell/ISingleton.h"
 #include "game/shell/MainScene.h"
 
@@ -175,5 +180,39 @@ void BM_RenderMatchFrame(benchmark::State& state) {
   ISingleton::DestroyAll();
 }
 BENCHMARK(BM_RenderMatchFrame)->Unit(benchmark::kMillisecond);
+
+// A frame of a real match, 20 s in with the bot playing: the level's fish, the sharks, the HUD.
+void BM_RenderPlayedMatchFrame(benchmark::State& state) {
+  engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+  fs::path dir = fs::temp_directory_path() / ("sharkarena-render-match-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  engine::Application::setPersistentDataPath(dir.string());
+  engine::Screen::SetSize(1280, 720);
+  {
+    engine::Engine engine(engine::Engine::Config{6});
+    engine::Network network(engine);
+    engine::AudioMixer mixer(engine, std::make_unique<engine::NullAudioOutput>());
+    BuildMainScene(engine.scene());
+    engine.scene().createGameObject("AutoPlayer")->addComponent<AutoPlayer>();
+    for (int i = 0; i < 60 * 60; ++i) {
+      engine.frame(engine::HeadlessHost::kFrameSeconds);
+      if (Launch::Instance()->gameState == GameplayState::Play && TimeCtrl::Instance()->_timeCount >= 20) break;
+    }
+    if (Launch::Instance()->gameState != GameplayState::Play) {
+      state.SkipWithError("the match did not reach 20 s");
+    } else {
+      engine::OffscreenView view(1280, 720);
+      engine::FrameDrawer frame(view.renderer(), view.text());
+      for (int i = 0; i < 3; ++i) frame.DrawFrame(engine.scene(), engine.eventSystem());
+      for (auto _ : state) frame.DrawFrame(engine.scene(), engine.eventSystem());
+      state.counters["draws"] = view.renderer().lastDrawCalls();
+      state.counters["meshes"] = frame.world().lastDrawn();
+    }
+  }
+  ISingleton::DestroyAll();
+  engine::Application::setPersistentDataPath("");
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_RenderPlayedMatchFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "SchoolReferenceKernel.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -172,6 +173,23 @@ void BM_SchoolSteeringStep(benchmark::State& state) {
   ISingleton::DestroyAll();
 }
 BENCHMARK(BM_SchoolSteeringStep)->Arg(3)->Arg(10);
+
+// The same step written plainly on arrays: what the game's step is held against. Twelve fish
+// (the game's school size) in the same spawn boxes, 20 units from the shark, the AI sharks far.
+void BM_SchoolSteeringReference(benchmark::State& state) {
+  SchoolReferenceKernel school(12, 0, 40, static_cast<float>(state.range(0)), 7);
+  const std::vector<float> ai = {0, 500, 10, 500, 20, 500, 30, 500, 40, 500, 50, 500};
+  constexpr float dt = 1.0f / 60;
+  for (int i = 0; i < 600; ++i) school.step(dt, 0, 60, 0, 40, ai);
+  for (auto _ : state) {
+    school.step(dt, 0, 60, 0, 40, ai);
+    benchmark::ClobberMemory();
+  }
+  state.counters["fish"] = school.size() - school.eaten();
+  state.counters["ns_per_fish"] = benchmark::Counter(school.size(), benchmark::Counter::kIsIterationInvariantRate |
+                                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SchoolSteeringReference)->Arg(3)->Arg(10);
 
 // The level's pass with the shark in the middle of the level: about half the chunks active,
 // their schools spawning, steering and being eaten, fish coming and going through the pool. The

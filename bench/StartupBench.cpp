@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "AllocationCounter.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/NullAudioOutput.h"
@@ -84,6 +85,7 @@ void BM_PlayPressToHudWithCachedSong(benchmark::State& state) {
         BuildMainScene(engine.scene());
         while (!(UIMain::Instance() && UIMain::Instance()->hasOpen)) engine.frame(engine::HeadlessHost::kFrameSeconds);
         UIMain* ui = UIMain::Instance();
+        const uint64_t bytesBefore = AllocationCounter::bytes();
         state.ResumeTiming();
         ui->_playBtn->Press();
         frames = 0;
@@ -95,6 +97,8 @@ void BM_PlayPressToHudWithCachedSong(benchmark::State& state) {
         size_t bytes = 0;
         for (const auto& clip : SongCtrl::Instance()->_LayerClips) bytes += clip ? clip->data().size_bytes() : 0;
         state.counters["clip_MB"] = static_cast<double>(bytes) / 1e6;
+        // Everything asked of the heap from the press to the HUD, on every thread.
+        state.counters["requested_MB"] = static_cast<double>(AllocationCounter::bytes() - bytesBefore) / 1e6;
       }
       engine::Preferences::Close();
       ISingleton::DestroyAll();

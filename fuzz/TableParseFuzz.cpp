@@ -6,17 +6,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/core/Log.h"
 #include "game/data/D2TableMgr.h"
 #include "game/data/RefLanguage.h"
 #include "game/data/RefRoom.h"
+#include "support/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-    return true;
-  }();
-  (void)quiet;
+  fuzz::Quiet();
   std::string_view text(reinterpret_cast<const char*>(data), size);
   const D2TableMgr::TableInfo info = D2TableMgr::LoadTableByText("fuzz", text, 2, 3);
 

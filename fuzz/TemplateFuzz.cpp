@@ -7,15 +7,11 @@
 
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "game/GameTypes.h"
+#include "support/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool once = [] {
-    engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-    return true;
-  }();
-  (void)once;
+  fuzz::Quiet();
   engine::Engine engine;
   RegisterGameTypes();
   std::string error;

@@ -310,9 +310,35 @@ bool WriteMp3(const std::filesystem::path& path, const Buffer& b, float gain) {
 
 }  // namespace
 
+// The buttons' click: 60 ms of a high tone over a short tick, falling away fast.
+Buffer Click() {
+  Buffer b(static_cast<size_t>(kRate * 60 / 1000));
+  uint32_t noise = 12345;
+  for (size_t i = 0; i < b.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    noise = noise * 1664525u + 1013904223u;
+    const double tick = (static_cast<double>(noise >> 8) / 8388608.0 - 1.0) * std::exp(-t * 900.0);
+    const double tone = std::sin(2.0 * kPi * 1750.0 * t) * std::exp(-t * 70.0);
+    const auto v = static_cast<float>(0.55 * tone + 0.35 * tick);
+    b.l[i] = v;
+    b.r[i] = v;
+  }
+  return b;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--click") {
+    std::filesystem::path dir = argv[2];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!WriteMp3(dir / "click.mp3", Click(), 1.0f)) {
+      std::fprintf(stderr, "songgen: cannot write %s\n", (dir / "click.mp3").string().c_str());
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: songgen NAME OUT_DIR\n");
+    std::fprintf(stderr, "usage: songgen NAME OUT_DIR | songgen --click OUT_DIR\n");
     return 2;
   }
   const Plan* plan = nullptr;

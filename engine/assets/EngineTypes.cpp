@@ -87,7 +87,8 @@ void RegisterEngineTypes() {
                     {"LowerRight", TextAnchor::LowerRight}})
         .field("richText", &Text::richText)
         .field("bold", &Text::bold)
-        .field("wrap", &Text::wrap);
+        .field("wrap", &Text::wrap)
+        .field("minFitScale", &Text::minFitScale);
   });
   TypeRegistry::RegisterComponent<RectMask>("RectMask");
   TypeRegistry::RegisterComponent<Button>("Button", [](FieldBinder<Button>& b) { BindSelectable(b); });

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -38,6 +39,11 @@ std::shared_ptr<const AudioClip> DecodeClip(std::span<const uint8_t> mp3, std::s
     std::vector<detail::PcmSegment> segments;
     if (!detail::DecodeMpegAudio(mp3, kMaxClipSeconds, segments, reason)) return nullptr;
     std::vector<float> pcm;
+    if (segments.size() == 1 && segments[0].rate == AudioClip::kFrequency && segments[0].channels == 2) {
+      // The usual file, already in the mixer's format: its buffer becomes the clip's.
+      pcm = std::move(segments[0].samples);
+      segments.clear();
+    }
     for (detail::PcmSegment& segment : segments) {
       std::vector<float> stereo = ToStereo(std::move(segment.samples), segment.channels);
       if (segment.rate == AudioClip::kFrequency) {
@@ -47,8 +53,10 @@ std::shared_ptr<const AudioClip> DecodeClip(std::span<const uint8_t> mp3, std::s
       }
     }
     // The mixer sums without checks; a decoder glitch on damaged data must not poison the mix.
+    // Tested on the exponent bits, without a branch, so the pass runs at memory speed.
     for (float& s : pcm) {
-      if (!std::isfinite(s)) s = 0;
+      const auto bits = std::bit_cast<uint32_t>(s);
+      s = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : s;
     }
     return std::make_shared<const AudioClip>(std::move(name), std::move(pcm));
   } catch (const std::bad_alloc&) {
@@ -80,7 +88,20 @@ std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::string& path, st
                         path, size, kMaxClipFileBytes >> 20);
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    // In one read: the file's size is known and capped above.
+    bytes.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+  } else {
+    // Not seekable (a pipe): read it as it comes.
+    in.clear();
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   if (in.bad()) {
     error = fmt::format("Cannot load the audio clip {}: read error", path);
     return nullptr;

@@ -24,7 +24,9 @@ struct Finished {
   std::string error;
 };
 
-// Up to four workers: a song is five clips, and more threads than cores only adds switching.
+// One worker per clip of a song, up to five, so its layers and full mix decode side by side
+// (four workers made the play press wait for a second round); more threads than cores only
+// adds switching.
 class WorkerPool {
  public:
   ~WorkerPool() {
@@ -40,7 +42,7 @@ class WorkerPool {
     {
       std::lock_guard lock(mutex_);
       if (threads_.empty() && !single_) {
-        unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 5u);
         try {
           for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {

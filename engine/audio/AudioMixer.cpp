@@ -94,7 +94,13 @@ void AudioMixer::renderFrameSamples() {
   double whole = std::floor(owed + 1e-6);
   carry_ = owed - whole;
   if (std::abs(carry_) < 1e-6) carry_ = 0;
-  for (auto left = static_cast<int64_t>(std::max(whole, 0.0)); left > 0;) {
+  const auto frames = static_cast<int64_t>(std::max(whole, 0.0));
+  if (!output_->wantsSamples()) {
+    advance(frames);
+    renderedFrames_ += frames;
+    return;
+  }
+  for (int64_t left = frames; left > 0;) {
     int64_t n = std::min(left, kChunkFrames);
     std::span<float> chunk(scratch_.data(), static_cast<size_t>(n * AudioClip::kChannels));
     mix(chunk);
@@ -111,6 +117,14 @@ void AudioMixer::mix(std::span<float> out) {
   std::lock_guard lock(list.mutex);
   if (listenerPaused_) return;
   for (AudioSource* source : list.sources) detail::MixVoice(source->voice_, out.data(), frames);
+  advancedFrames_ += frames;
+}
+
+void AudioMixer::advance(int64_t frames) {
+  SourceList& list = Sources();
+  std::lock_guard lock(list.mutex);
+  if (listenerPaused_ || frames <= 0) return;
+  for (AudioSource* source : list.sources) detail::MixVoice(source->voice_, nullptr, frames);
   advancedFrames_ += frames;
 }
 

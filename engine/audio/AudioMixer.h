@@ -38,6 +38,9 @@ class AudioMixer final : public FrameModule {
   /// its length. Any thread; allocates nothing. A device calls it from its audio thread.
   void mix(std::span<float> out);
 
+  /// Advances the playing sources by `frames` as mix() would, without summing them.
+  void advance(int64_t frames);
+
   /// Sample frames handed to a game-clock output so far.
   [[nodiscard]] int64_t renderedFrames() const noexcept { return renderedFrames_; }
 

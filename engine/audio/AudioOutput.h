@@ -14,6 +14,9 @@ class AudioOutput {
 
   /// True for a device that calls AudioMixer::mix itself; false for a game-clock output.
   [[nodiscard]] virtual bool pullsSamples() const noexcept = 0;
+  /// False for a game-clock output that drops what it is given: the mixer then only moves the
+  /// sources on by the frame's samples, to the same positions, without summing them.
+  [[nodiscard]] virtual bool wantsSamples() const noexcept { return true; }
   /// Once a frame on the main thread, before the scene runs: a device opens itself here the
   /// first time and reopens after it disappeared.
   virtual void poll(AudioMixer& /*mixer*/) {}

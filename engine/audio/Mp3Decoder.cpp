@@ -121,6 +121,12 @@ bool DecodeMpegAudio(std::span<const uint8_t> bytes, double maxSeconds, std::vec
       if (current == nullptr || !current->samples.empty()) current = &out.emplace_back();
       current->rate = static_cast<int>(rate);
       current->channels = channels;
+      // The stream's length (exact with the encoder's info frame, which a seekable stream lets
+      // the decoder find; estimated otherwise) sizes the buffer once: growing it by doubling
+      // asked for about five times the audio's size, all of it written and copied again.
+      const off_t length = mpg123_length(mh.get());
+      if (length > 0 && static_cast<double>(length) <= maxSeconds * static_cast<double>(rate))
+        current->samples.reserve(static_cast<size_t>(length) * static_cast<size_t>(channels));
       continue;
     }
     if (r == MPG123_OK) continue;

@@ -3,11 +3,12 @@
 
 namespace engine {
 
-/// Headless runs without a file: the frame's samples are mixed (so sources advance on the game
-/// clock, exactly as they would be heard) and dropped.
+/// Headless runs without a file: the sources advance on the game clock exactly as they would be
+/// heard, and nothing is summed.
 class NullAudioOutput final : public AudioOutput {
  public:
   [[nodiscard]] bool pullsSamples() const noexcept override { return false; }
+  [[nodiscard]] bool wantsSamples() const noexcept override { return false; }
 };
 
 }  // namespace engine

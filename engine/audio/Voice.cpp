@@ -50,6 +50,7 @@ void SetTransport(Voice& voice, PlayState state, int64_t position) noexcept {
 namespace {
 
 // The fade-out tail: plays on from where the voice stopped, ramping down, without moving it.
+// With `out` null it only advances.
 void MixTail(Voice& voice, float* out, int64_t frames) noexcept {
   const int64_t length = voice.clip ? voice.clip->samples() : 0;
   if (length == 0) {
@@ -58,7 +59,7 @@ void MixTail(Voice& voice, float* out, int64_t frames) noexcept {
   }
   const float* data = voice.clip->data().data();
   const int64_t n = std::min<int64_t>(frames, voice.tailLeft);
-  for (int64_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n;) {
     if (voice.tailPosition >= length) {
       if (!voice.loop) {
         voice.tailLeft = 0;
@@ -66,12 +67,31 @@ void MixTail(Voice& voice, float* out, int64_t frames) noexcept {
       }
       voice.tailPosition = 0;
     }
-    const float k = voice.tailGain * static_cast<float>(voice.tailLeft - i) / static_cast<float>(voice.fade);
-    out[i * 2] += data[voice.tailPosition * 2] * k;
-    out[i * 2 + 1] += data[voice.tailPosition * 2 + 1] * k;
-    ++voice.tailPosition;
+    const int64_t run = std::min(n - i, length - voice.tailPosition);
+    if (out != nullptr) {
+      const float* src = data + voice.tailPosition * 2;
+      for (int64_t j = 0; j < run; ++j) {
+        const float k =
+            voice.tailGain * static_cast<float>(voice.tailLeft - (i + j)) / static_cast<float>(voice.fade);
+        out[(i + j) * 2] += src[j * 2] * k;
+        out[(i + j) * 2 + 1] += src[j * 2 + 1] * k;
+      }
+    }
+    voice.tailPosition += run;
+    i += run;
   }
   voice.tailLeft -= static_cast<int32_t>(n);
+}
+
+// dst += src * gain over `count` floats. Restrict-qualified and in blocks of eight, which the
+// compiler turns into vector code at -O2 (the plain loop stayed scalar: it could not rule out
+// overlap and would not peel a remainder).
+void AddScaled(float* __restrict dst, const float* __restrict src, int64_t count, float gain) noexcept {
+  int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    for (int64_t j = 0; j < 8; ++j) dst[i + j] += src[i + j] * gain;
+  }
+  for (; i < count; ++i) dst[i] += src[i] * gain;
 }
 
 }  // namespace
@@ -87,7 +107,7 @@ void MixVoice(Voice& voice, float* out, int64_t frames) noexcept {
   while (done < frames) {
     const int64_t n = std::min(frames - done, length - voice.position);
     // A silent voice still advances: muting or a volume of 0 must not put it out of step.
-    if (gain != 0) {
+    if (gain != 0 && out != nullptr) {
       const float* src = data + voice.position * 2;
       float* dst = out + done * 2;
       int64_t i = 0;
@@ -96,7 +116,7 @@ void MixVoice(Voice& voice, float* out, int64_t frames) noexcept {
         dst[i * 2] += src[i * 2] * k;
         dst[i * 2 + 1] += src[i * 2 + 1] * k;
       }
-      for (i *= 2; i < n * 2; ++i) dst[i] += src[i] * gain;
+      AddScaled(dst + i * 2, src + i * 2, (n - i) * 2, gain);
     } else {
       voice.rampIn = std::max<int32_t>(0, voice.rampIn - static_cast<int32_t>(n));
     }

@@ -33,7 +33,8 @@ void SetTransport(Voice& voice, PlayState state, int64_t position) noexcept;
 void Settle(Voice& voice) noexcept;
 
 /// Adds `frames` frames of a playing voice to `out` (interleaved stereo) at its gain and
-/// advances it, wrapping or ending at the clip's end.
+/// advances it, wrapping or ending at the clip's end. With `out` null the voice only advances,
+/// exactly as far and into the same state as when mixed.
 void MixVoice(Voice& voice, float* out, int64_t frames) noexcept;
 
 }  // namespace engine::detail

@@ -27,7 +27,18 @@ void Scene::invoke(Component* c, const char* hook, Fn&& fn) {
 Scene::Scene(TaskRunner* tasks) : tasks_(tasks) {}
 
 Scene::~Scene() {
-  while (!roots_.empty()) destroyNow(&roots_.front()->gameObject());
+  // Every object goes, in creation order, with its hooks; but nothing runs a frame afterwards,
+  // so the lists need not be kept exact one component at a time (that was a scan of every list
+  // per component: quadratic in the scene's size). Objects are freed together at the end, so
+  // a hook that looks up another object still finds it, dead.
+  tearingDown_ = true;
+  for (size_t i = 0; i < roots_.size(); ++i) destroyNow(&roots_[i]->gameObject());  // hooks may add roots
+  behaviours_.clear();
+  pendingStarts_.clear();
+  pendingActivation_.clear();
+  for (std::vector<Component*>& list : hooked_) list.clear();
+  roots_.clear();
+  objects_.clear();
 }
 
 GameObject* Scene::createGameObject(std::string name, Transform* parent) {
@@ -212,6 +223,7 @@ void Scene::flushDestroyed() {
 }
 
 void Scene::forget(Component* c) {
+  if (tearingDown_) return;
   auto nullOut = [c](std::vector<Component*>& list) {
     for (Component*& entry : list) {
       if (entry == c) entry = nullptr;
@@ -254,13 +266,20 @@ void Scene::destroyNow(GameObject* go) {
   }
   Transform* t = go->transform_;
   if (t->parent_) {
-    std::erase(t->parent_->children_, t);
+    // Children go last first, so the usual removal is the last entry.
+    std::vector<Transform*>& siblings = t->parent_->children_;
+    if (!siblings.empty() && siblings.back() == t) {
+      siblings.pop_back();
+    } else {
+      std::erase(siblings, t);
+    }
     t->parent_ = nullptr;
-  } else {
+  } else if (!tearingDown_) {  // tearing down, the destructor walks the roots by index
     removeRoot(t);
   }
   go->markDead();
   --liveObjects_;
+  if (tearingDown_) return;
   for (auto& owned : objects_) {
     if (owned.get() == go) {
       // Deleting here is safe: no hook of this object is on the stack (destruction is

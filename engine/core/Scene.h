@@ -124,6 +124,7 @@ class Scene {
   int batchDepth_ = 0;
   bool behavioursDirty_ = false;
   bool objectsDirty_ = false;
+  bool tearingDown_ = false;  // in the destructor: lists are dropped whole at the end
   // The frame passes walk these instead of every component: most of a match's objects (pooled
   // fish and their parts, inactive ones waiting in the pool) have no frame hook at all.
   std::vector<Component*> hooked_[3];

@@ -23,6 +23,13 @@ Vector3 Transform::position() const {
 }
 
 void Transform::setPosition(Vector3 p) {
+  if (parent_ && !parent_->parent_ && IsIdentity(parent_->localRotation_)) {
+    // Under an unturned root (the pool, where every fish lives): one subtraction, no walk.
+    const Vector3 offset = p - parent_->localPosition();
+    const Vector3 scale = parent_->localScale();
+    setLocalPosition(scale == Vector3::one() ? offset : SafeDivide(offset, scale));
+    return;
+  }
   setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "engine/net/PartialFile.h"
+#include "engine/net/ResponseHead.h"
 #include "engine/net/WebRequestState.h"
 
 namespace engine {
@@ -36,14 +37,6 @@ std::string NoProxyList() {
     }
   }
   return list;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
 }
 
 long ToMilliseconds(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0; }
@@ -82,27 +75,17 @@ namespace {
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto& t = *static_cast<Network::Transfer*>(user);
   const size_t total = size * count;
-  std::string_view line = Trim(std::string_view(data, total));
+  const std::string_view line(data, total);
   try {
-    if (line.starts_with("HTTP/")) {
+    if (auto status = ResponseHead::ParseStatusLine(line)) {
       // A new response begins (after a redirect, or past a "100 Continue"): only the last one's
       // headers describe the body.
       t.state->responseHeaders.clear();
-      t.status = 0;
-      t.reason.clear();
-      size_t space = line.find(' ');
-      std::string_view rest =
-          space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space + 1));
-      size_t digits = 0;
-      while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
-        t.status = t.status * 10 + (rest[digits] - '0');
-        ++digits;
-      }
-      t.reason = std::string(Trim(rest.substr(digits)));
+      t.status = status->code;
+      t.reason = std::move(status->reason);
       t.state->responseCode = t.status;
-    } else if (size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-      t.state->responseHeaders.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                            std::string(Trim(line.substr(colon + 1))));
+    } else if (auto field = ResponseHead::ParseField(line)) {
+      t.state->responseHeaders.push_back(std::move(*field));
     }
   } catch (const std::bad_alloc&) {
     t.storeError = "out of memory while reading the response headers";

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -31,7 +33,19 @@ const char* NetworkReachabilityName(NetworkReachability state) noexcept {
 
 NetworkReachability Reachability::Current() {
   if (auto forced = Override()) return *forced;
-  return Probe();
+  // Asking the system lists every interface address: a netlink round trip and a few dozen small
+  // allocations. Analytics asks with every event, so one answer serves for a second.
+  using Clock = std::chrono::steady_clock;
+  static std::mutex mutex;
+  static Clock::time_point probedAt;
+  static std::optional<NetworkReachability> probed;
+  std::lock_guard lock(mutex);
+  const Clock::time_point now = Clock::now();
+  if (!probed || now - probedAt >= std::chrono::seconds(1)) {
+    probed = Probe();
+    probedAt = now;
+  }
+  return *probed;
 }
 
 void Reachability::SetOverride(NetworkReachability state) noexcept {

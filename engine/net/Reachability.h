@@ -30,7 +30,8 @@ struct NetworkInterfaceInfo {
 /// Tests and hosts may force a state; the override is process-wide and safe from any thread.
 class Reachability {
  public:
-  /// The override when one is set, the machine's interfaces otherwise. Asks the system each call.
+  /// The override when one is set, the machine's interfaces otherwise (asked at most once a
+  /// second; Probe asks every time).
   [[nodiscard]] static NetworkReachability Current();
   static void SetOverride(NetworkReachability state) noexcept;
   static void ClearOverride() noexcept;

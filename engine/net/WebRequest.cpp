@@ -4,18 +4,12 @@
 #include <cassert>
 
 #include "engine/net/Network.h"
+#include "engine/net/ResponseHead.h"
 #include "engine/net/WebRequestState.h"
 
 namespace engine {
 
 namespace {
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 const WebRequestState& EmptyState() {
   static const WebRequestState empty = [] {
@@ -83,7 +77,7 @@ WebRequestState& WebRequest::editable() {
 
 WebRequest& WebRequest::setHeader(std::string_view name, std::string_view value) {
   WebHeaders& headers = editable().headers;
-  auto same = [&](const auto& h) { return SameNameIgnoringCase(h.first, name); };
+  auto same = [&](const auto& h) { return ResponseHead::SameName(h.first, name); };
   auto it = std::find_if(headers.begin(), headers.end(), same);
   if (it != headers.end()) {
     it->second = std::string(value);
@@ -144,7 +138,7 @@ std::span<const std::byte> WebRequest::bytes() const noexcept {
 
 std::optional<std::string> WebRequest::responseHeader(std::string_view name) const {
   for (const auto& [key, value] : view().responseHeaders) {
-    if (SameNameIgnoringCase(key, name)) return value;
+    if (ResponseHead::SameName(key, name)) return value;
   }
   return std::nullopt;
 }

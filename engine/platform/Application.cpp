@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "engine/core/Engine.h"
 
@@ -75,6 +77,24 @@ bool Application::isDebugBuild() noexcept {
 }
 
 bool Application::isHeadless() noexcept { return S().headless; }
+
+double Application::TakePeakResidentMB() {
+#ifdef __linux__
+  double peakKb = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      peakKb = std::strtod(line.c_str() + 6, nullptr);
+      break;
+    }
+  }
+  // "5" resets the peak to the current size (Linux 4.0 and later; ignored before).
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return peakKb / 1024;
+#else
+  return 0;
+#endif
+}
 void Application::setHeadless(bool headless) noexcept { S().headless = headless; }
 
 void Application::Quit() {

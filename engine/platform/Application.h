@@ -43,6 +43,10 @@ class Application {
   static bool isHeadless() noexcept;
   static void setHeadless(bool headless) noexcept;
 
+  /// The process's peak resident memory in MB since the last call (since start for the first),
+  /// and starts the next such window; 0 where the system does not tell.
+  static double TakePeakResidentMB();
+
   /// Asks the host to end the loop after the current frame.
   static void Quit();
 };

@@ -11,6 +11,10 @@ class HeadlessHost {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
 
+  /// Paces the frames to the wall clock (60 a second) instead of running flat out: for a run
+  /// that nothing ends, which would otherwise hold a core at full speed for nothing.
+  bool realTime = false;
+
   /// Runs until the engine is asked to quit or `maxFrames` frames ran (negative: no limit).
   /// Returns the number of frames run.
   int64_t run(Engine& engine, int64_t maxFrames);

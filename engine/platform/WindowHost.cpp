@@ -14,6 +14,7 @@
 
 #include "engine/audio/SdlAudioOutput.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
@@ -127,6 +128,9 @@ struct WindowHost::Impl final : FrameModule {
   bool paused = false;
   bool typing = false;
   uint64_t vibrations = 0;  // Haptics::count() already turned into rumbles
+  FrameStats stats;
+  bool showStats = false;   // F3
+  Uint64 drawTicks = 0;     // the last frame's drawing
   int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
 };
 
@@ -221,8 +225,11 @@ void WindowHost::Impl::beginFrame() {
 }
 
 void WindowHost::Impl::endFrame() {
+  drawTicks = 0;
   if (minimised) return;
+  const Uint64 start = SDL_GetPerformanceCounter();
   drawer->DrawFrame(engine.scene(), engine.eventSystem());
+  drawTicks = SDL_GetPerformanceCounter() - start;
 }
 
 void WindowHost::Impl::handle(const SDL_Event& e) {
@@ -259,6 +266,14 @@ void WindowHost::Impl::handle(const SDL_Event& e) {
       in.key = ToKeyCode(e.key.keysym.sym);
       in.down = e.type == SDL_KEYDOWN;
       in.repeat = e.key.repeat != 0;
+      if (e.key.keysym.sym == SDLK_F3) {
+        // The frame-time overlay is the window's own: the game never sees the key.
+        if (in.down && !in.repeat) {
+          showStats = !showStats;
+          drawer->setStats(showStats ? &stats : nullptr);
+        }
+        return;
+      }
       if (in.key == KeyCode::None) return;
       if (in.key == KeyCode::F11 && in.down && !in.repeat) toggleFullscreen();
       break;
@@ -419,6 +434,9 @@ int64_t WindowHost::run(int64_t maxFrames) {
     last = now;
     engine.frame(std::min(dt, kMaxFrameSeconds));
     ++frames;
+    const Uint64 work = SDL_GetPerformanceCounter() - now;
+    w.stats.add(dt, static_cast<double>(work) / ticksPerSecond,
+                static_cast<double>(work - std::min(work, w.drawTicks)) / ticksPerSecond);
 
     deadline += frameTicks;
     now = SDL_GetPerformanceCounter();

@@ -12,7 +12,7 @@ class SdlAudioOutput;
 /// Runs the loop in a window on the real clock at 60 frames a second: reads the window's
 /// mouse, touch, keyboard and gamepad input, draws every frame into the window, tells the
 /// components when the window loses or regains focus, and waits on events while minimised.
-/// F11 toggles desktop fullscreen; closing the window (or Ctrl+C) ends the loop after the frame.
+/// F11 toggles desktop fullscreen, F3 an overlay of frame times; closing the window (or Ctrl+C) ends the loop after the frame.
 /// Vibrations are felt as a rumble on the connected gamepads.
 class WindowHost {
  public:

@@ -9,6 +9,7 @@ void FrameDrawer::DrawFrame(const Scene& scene, const EventSystem& events, Color
   renderer_.beginFrame(clear);
   world_.draw(renderer_, scene, &ui_);  // the sea, its meshes and the world-space canvases
   ui_.draw(events);
+  if (stats_) overlay_.draw(renderer_, text_, *stats_);
   renderer_.endFrame();
   text_.endFrame();
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include "engine/core/Color.h"
+#include "engine/render/StatsOverlay.h"
 #include "engine/render/UIRenderer.h"
 #include "engine/render/WorldRenderer.h"
 
 namespace engine {
 
 class EventSystem;
+class FrameStats;
 class Renderer;
 class Scene;
 class TextCache;
@@ -22,12 +24,17 @@ class FrameDrawer {
   void DrawFrame(const Scene& scene, const EventSystem& events, Color clear = Color::black());
 
   [[nodiscard]] const WorldRenderer& world() const noexcept { return world_; }
+  /// Frame timings to show over the picture (the window's F3 overlay); null for none.
+  void setStats(const FrameStats* stats) noexcept { stats_ = stats; }
+  [[nodiscard]] const StatsOverlay& overlay() const noexcept { return overlay_; }
 
  private:
   Renderer& renderer_;
   TextCache& text_;
   UIRenderer ui_;
   WorldRenderer world_;
+  StatsOverlay overlay_;
+  const FrameStats* stats_ = nullptr;
 };
 
 }  // namespace engine

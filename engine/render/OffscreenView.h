@@ -29,6 +29,7 @@ class OffscreenView {
   [[nodiscard]] SoftwareRenderBackend& backend() noexcept { return backend_; }
   [[nodiscard]] Renderer& renderer() noexcept { return renderer_; }
   [[nodiscard]] TextCache& text() noexcept { return text_; }
+  [[nodiscard]] UIRenderer& ui() noexcept { return ui_; }
 
  private:
   SoftwareRenderBackend backend_;

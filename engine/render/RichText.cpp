@@ -91,4 +91,46 @@ void ParseRichText(std::string_view text, bool tags, const TextRun& base, std::v
   }
 }
 
+namespace {
+
+// Whether a byte starts a code point (is not a UTF-8 continuation byte).
+bool StartsCodePoint(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+}  // namespace
+
+size_t CodePointCount(const std::vector<TextRun>& runs) {
+  size_t n = 0;
+  for (const TextRun& r : runs) {
+    for (char c : r.text) n += StartsCodePoint(c) ? 1 : 0;
+  }
+  return n;
+}
+
+void CutRuns(std::vector<TextRun>& runs, size_t keep, std::string_view ellipsis) {
+  size_t run = 0;
+  for (; run < runs.size(); ++run) {
+    std::string& text = runs[run].text;
+    size_t byte = 0;
+    for (; byte < text.size(); ++byte) {
+      if (!StartsCodePoint(text[byte])) continue;
+      if (keep == 0) break;
+      --keep;
+    }
+    if (byte < text.size()) {
+      text.resize(byte);
+      break;
+    }
+  }
+  if (run < runs.size()) runs.resize(run + 1);
+  // Trailing spaces before the ellipsis read as a gap.
+  while (!runs.empty()) {
+    std::string& text = runs.back().text;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty() || runs.size() == 1) break;
+    runs.pop_back();
+  }
+  if (runs.empty()) return;
+  runs.back().text.append(ellipsis);
+}
+
 }  // namespace engine

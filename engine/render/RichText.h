@@ -20,4 +20,11 @@ struct TextRun {
 /// of these, or is malformed, stays in the text as written. Runs of the same style are merged.
 void ParseRichText(std::string_view text, bool tags, const TextRun& base, std::vector<TextRun>& out);
 
+/// Code points in the runs' text.
+[[nodiscard]] size_t CodePointCount(const std::vector<TextRun>& runs);
+/// Keeps the first `keep` code points of the runs, each in its own style, and ends them with
+/// `ellipsis` in the style of the last one kept. Working on runs rather than on the tagged
+/// text, a cut never leaves a tag open or a closing tag behind.
+void CutRuns(std::vector<TextRun>& runs, size_t keep, std::string_view ellipsis);
+
 }  // namespace engine

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr int kMaxPixelSize = 400;
 constexpr int kMaxTextureSide = 4096;
 constexpr uint64_t kEvictAfterFrames = 120;
+constexpr std::string_view kEllipsis = "\u2026";
 
 struct Key {
   std::string text;
@@ -31,12 +34,15 @@ struct Key {
   bool richText;
   int wrapWidth;
   int hAlign;
+  int boxWidth;
+  int boxHeight;
+  int minScaleMilli;
   [[nodiscard]] auto tie() const {
-    return std::tuple<std::string_view, int, int, uint32_t, bool, bool, int, int>(text, fontSize, scaleMilli, rgb,
-                                                                                  bold, richText, wrapWidth, hAlign);
+    return std::tuple<std::string_view, int, int, uint32_t, bool, bool, int, int, int, int, int>(
+        text, fontSize, scaleMilli, rgb, bold, richText, wrapWidth, hAlign, boxWidth, boxHeight, minScaleMilli);
   }
 };
-using KeyView = std::tuple<std::string_view, int, int, uint32_t, bool, bool, int, int>;
+using KeyView = std::tuple<std::string_view, int, int, uint32_t, bool, bool, int, int, int, int, int>;
 
 struct KeyLess {
   using is_transparent = void;
@@ -89,6 +95,7 @@ struct TextCache::Impl {
   std::map<int, TTF_Font*> fonts;  // key: size * 4 + bold * 2 + fallback
   std::map<Key, Entry, KeyLess> entries;
   std::vector<TextRun> runs;
+  std::vector<TextRun> uncut;
   std::vector<Piece> pieces;
   std::vector<Line> lines;
   std::string scratch;
@@ -225,6 +232,59 @@ struct TextCache::Impl {
     }
   }
 
+  // Lays the parsed runs out at `scale`: the block's width and height in pixels.
+  std::pair<int, int> layoutRuns(const TextStyle& style, float scale) {
+    TTF_Font* baseFont = font(static_cast<int>(std::lround(static_cast<float>(style.fontSize) * scale)), style.bold,
+                              false);
+    pieces.clear();
+    for (const TextRun& run : runs) split(run, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
+    layout(style, baseFont);
+    int w = 0;
+    for (const Line& l : lines) w = std::max(w, l.width);
+    return {w, lines.back().top + lines.back().height};
+  }
+
+  // Shrinks the block towards the style's floor until it fits its box, then cuts it short with
+  // an ellipsis; leaves the final layout in `pieces` and `lines`.
+  std::pair<int, int> fit(const TextStyle& style, float& scale, bool& cut) {
+    auto [w, h] = layoutRuns(style, scale);
+    auto fits = [&](int width, int height) {
+      return (style.boxWidth <= 0 || width <= style.boxWidth) && (style.boxHeight <= 0 || height <= style.boxHeight);
+    };
+    if (fits(w, h)) return {w, h};
+    const float floor = scale * std::clamp(style.minScale, 0.05f, 1.0f);
+    // Width and height follow the size closely: start from the proportional guess, then go
+    // down a pixel at a time (glyph sizes are whole pixels).
+    float ratio = 1;
+    if (style.boxWidth > 0 && w > style.boxWidth) ratio = std::min(ratio, static_cast<float>(style.boxWidth) / w);
+    if (style.boxHeight > 0 && h > style.boxHeight) ratio = std::min(ratio, static_cast<float>(style.boxHeight) / h);
+    const float pixel = 1.0f / static_cast<float>(std::max(style.fontSize, 1));
+    for (float next = std::max(floor, scale * ratio);; next = std::max(floor, next - pixel)) {
+      scale = next;
+      std::tie(w, h) = layoutRuns(style, scale);
+      if (fits(w, h) || scale <= floor) break;
+    }
+    if (fits(w, h)) return {w, h};
+    // Still too big at the floor: keep the longest start that fits with the ellipsis.
+    uncut = runs;
+    size_t lo = 0, hi = CodePointCount(uncut);
+    while (lo < hi) {
+      const size_t mid = (lo + hi + 1) / 2;
+      runs = uncut;
+      CutRuns(runs, mid, kEllipsis);
+      std::tie(w, h) = layoutRuns(style, scale);
+      if (fits(w, h)) {
+        lo = mid;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    runs = uncut;
+    CutRuns(runs, lo, kEllipsis);
+    cut = true;
+    return layoutRuns(style, scale);
+  }
+
   TextImage build(std::string_view text, const TextStyle& style) {
     TextImage image;
     int basePx = static_cast<int>(std::lround(static_cast<float>(style.fontSize) * style.scale));
@@ -235,14 +295,9 @@ struct TextCache::Impl {
     base.bold = style.bold;
     base.size = style.fontSize;
     ParseRichText(text, style.richText, base, runs);
-    pieces.clear();
-    for (const TextRun& run : runs) {
-      split(run, static_cast<int>(std::lround(static_cast<float>(run.size) * style.scale)));
-    }
-    layout(style, baseFont);
-    int w = 0;
-    for (const Line& l : lines) w = std::max(w, l.width);
-    int h = lines.back().top + lines.back().height;
+    float scale = style.scale;
+    auto [w, h] = fit(style, scale, image.cut);
+    image.scale = scale;
     w = std::min(w, kMaxTextureSide);
     h = std::min(h, kMaxTextureSide);
     if (w <= 0 || h <= 0) return image;
@@ -316,12 +371,13 @@ bool TextCache::hasFont() const noexcept { return !impl_->files.regular.empty();
 const TextImage* TextCache::get(std::string_view text, const TextStyle& style) {
   if (!hasFont() || text.empty()) return nullptr;
   int scaleMilli = static_cast<int>(std::lround(style.scale * 1000.0f));
-  KeyView view{text, style.fontSize, scaleMilli, style.rgb & 0xffffff, style.bold, style.richText, style.wrapWidth,
-               style.hAlign};
+  int minScaleMilli = static_cast<int>(std::lround(style.minScale * 1000.0f));
+  KeyView view{text,          style.fontSize, scaleMilli,     style.rgb & 0xffffff, style.bold,   style.richText,
+               style.wrapWidth, style.hAlign, style.boxWidth, style.boxHeight,      minScaleMilli};
   auto it = impl_->entries.find(view);
   if (it == impl_->entries.end()) {
-    Key key{std::string(text), style.fontSize, scaleMilli, style.rgb & 0xffffff, style.bold, style.richText,
-            style.wrapWidth, style.hAlign};
+    Key key{std::string(text), style.fontSize, scaleMilli,     style.rgb & 0xffffff, style.bold,   style.richText,
+            style.wrapWidth,   style.hAlign,   style.boxWidth, style.boxHeight,      minScaleMilli};
     it = impl_->entries.emplace(std::move(key), Entry{impl_->build(text, style), 0}).first;
   }
   it->second.lastUsed = impl_->frame;

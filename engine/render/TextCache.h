@@ -17,6 +17,11 @@ struct TextStyle {
   bool richText = true;
   int wrapWidth = 0;     // pixels; 0 runs on without wrapping
   int hAlign = 0;        // lines within the block: 0 left, 1 centre, 2 right
+  /// The box the block must fit, in pixels (0: no limit on that side). A block too big for
+  /// it is drawn smaller, down to minScale x scale, and then cut short with an ellipsis.
+  int boxWidth = 0;
+  int boxHeight = 0;
+  float minScale = 1;
 };
 
 /// A drawn label: a texture of exactly its text block.
@@ -24,6 +29,10 @@ struct TextImage {
   BackendTexture texture = 0;
   int width = 0;
   int height = 0;
+  /// The scale the block was drawn at (below the style's when it was shrunk to fit).
+  float scale = 1;
+  /// Whether the text was cut short to fit.
+  bool cut = false;
 };
 
 /// Lays out and rasterises labels with SDL2_ttf and keeps the results as backend textures, so

@@ -253,24 +253,38 @@ float UIRenderer::textScale(const Text& text) const {
   return px / static_cast<float>(text.fontSize);
 }
 
-void UIRenderer::drawText(const Text& text, float alpha) {
-  if (text.text.empty()) return;
-  Color color = TintedColor(text);
-  if (color.a * alpha <= 0) return;
-  Quad q = PixelQuad(*text.rectTransform(), renderer_.height(), world_);
-  PixelRect box = Bounds(q);
+UIRenderer::TextLayout UIRenderer::layoutText(const Text& text) {
+  TextLayout out;
+  if (text.text.empty() || !text.rectTransform()) return out;
+  out.box = Bounds(PixelQuad(*text.rectTransform(), renderer_.height(), world_));
   TextStyle style;
   style.fontSize = text.fontSize;
   style.scale = textScale(text);
-  if (style.scale <= 0) return;
+  if (style.scale <= 0) return out;
+  Color color = TintedColor(text);
   style.rgb = (static_cast<uint32_t>(ToByte(color.r)) << 16) | (static_cast<uint32_t>(ToByte(color.g)) << 8) |
               ToByte(color.b);
   style.bold = text.bold;
   style.richText = text.richText;
-  style.wrapWidth = text.wrap ? std::max(1, box.width) : 0;
+  style.wrapWidth = text.wrap ? std::max(1, out.box.width) : 0;
   style.hAlign = HorizontalAlign(text.alignment);
-  const TextImage* image = text_.get(text.text, style);
+  if (text.minFitScale > 0) {
+    style.boxWidth = std::max(1, out.box.width);
+    style.boxHeight = std::max(1, out.box.height);
+    style.minScale = text.minFitScale;
+  }
+  out.image = text_.get(text.text, style);
+  return out;
+}
+
+void UIRenderer::drawText(const Text& text, float alpha) {
+  if (text.text.empty()) return;
+  Color color = TintedColor(text);
+  if (color.a * alpha <= 0) return;
+  const TextLayout laid = layoutText(text);
+  const TextImage* image = laid.image;
   if (!image) return;
+  const PixelRect& box = laid.box;
 
   int h = HorizontalAlign(text.alignment), v = VerticalAlign(text.alignment);
   int x = h == 0 ? box.x : h == 1 ? box.x + (box.width - image->width) / 2 : box.x + box.width - image->width;
@@ -295,8 +309,10 @@ void UIRenderer::drawCaret(const InputField& field, float alpha) {
   if (std::fmod(Time::preciseUnscaledTime(), 2 * kCaretBlinkSeconds) >= kCaretBlinkSeconds) return;
   const Text* label = field.textComponent.get();
   if (!label || !label->rectTransform() || !label->isActiveAndEnabled()) return;
-  PixelRect box = Bounds(PixelQuad(*label->rectTransform(), renderer_.height(), world_));
-  float scale = textScale(*label);
+  const TextLayout laid = layoutText(*label);
+  PixelRect box = laid.box;
+  // The label may have been shrunk to fit its box: the caret follows its drawn size.
+  float scale = laid.image ? laid.image->scale : textScale(*label);
   int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(label->fontSize) * scale)));
   const std::string& all = field.text();
   int before = text_.measure(std::string_view(all).substr(0, field.caretPosition()), px, label->bold);

@@ -12,6 +12,7 @@ class InputField;
 class Renderer;
 class Text;
 class TextCache;
+struct TextImage;
 class Transform;
 struct WorldProjection;
 
@@ -28,6 +29,13 @@ class UIRenderer {
   /// Adds a world-space canvas seen through a camera (a label floating over the sea): its
   /// rectangles are in world units and text is sized by its distance from the camera.
   void drawWorld(const Canvas& canvas, const WorldProjection& view);
+  /// A label as it is drawn: its rectangle in target pixels and its picture, fitted to it.
+  struct TextLayout {
+    PixelRect box;
+    const TextImage* image = nullptr;  // null: nothing to draw
+  };
+  /// Lays out a label of the screen UI (or of the world canvas being drawn) as drawing would.
+  [[nodiscard]] TextLayout layoutText(const Text& text);
   /// Seconds the caret stays on, then off.
   static constexpr double kCaretBlinkSeconds = 0.5;
 

@@ -54,6 +54,10 @@ class Text : public Graphic {
   bool bold = false;
   /// Wraps at the rectangle's width instead of running past it.
   bool wrap = true;
+  /// Text too big for the rectangle is drawn smaller, down to this share of its size, and
+  /// then cut short with an ellipsis. 1 keeps the size (the text is only cut); 0 turns
+  /// fitting off, and the text may run past the rectangle.
+  float minFitScale = 0.6f;
 };
 
 }  // namespace engine

@@ -59,19 +59,27 @@ Vector2 Rotated(Vector2 v, float radians) {
 // The bot's own draws: a careless player's mistakes never move the world's random sequence.
 engine::RandomStream& BotDraws() { return engine::Random::Stream("bot"); }
 
-// A button counts as shown once its pop-in has grown it past half its size. Its scale on screen
-// also carries the canvas's scale, which is well under a half on a small screen (a phone's 390
-// points against the 1920 reference), so the canvas's part is taken out first.
+// A button that takes presses and has finished scaling in. Its scale is read against its
+// canvas's, which shrinks everything on a small screen (0.42 at 800x600).
 bool Visible(engine::Button* b) {
   if (!b || !b->isActiveAndEnabled() || !b->IsInteractable()) return false;
-  float canvas = 1.0f;
-  for (engine::Transform* t = &b->transform(); t; t = t->parent()) {
-    if (t->gameObject().getComponent<engine::Canvas>()) canvas = t->lossyScale().x;  // the outermost one wins
-  }
-  return b->transform().lossyScale().x > 0.5f * (canvas > 0.0f ? canvas : 1.0f);
+  engine::Canvas* canvas = b->gameObject().getComponentInParent<engine::Canvas>();
+  if (canvas) canvas = canvas->rootCanvas();
+  const float canvasScale = canvas ? canvas->scaleFactor() : 1.0f;
+  return canvasScale > 0 && b->transform().lossyScale().x / canvasScale > 0.99f;
 }
 
 }  // namespace
+
+void AutoPlayer::awake() { Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, &AutoPlayer::OnContinue)); }
+
+void AutoPlayer::onDestroy() {
+  Send::UnregisterMsg(SendType::Continue, BroadcastCallBack(this, &AutoPlayer::OnContinue));
+}
+
+// Counted when the revive is granted, not when its button is pressed: a press can end in no
+// video, or in a video closed before the reward.
+void AutoPlayer::OnContinue(const MsgArgs&) { ++revivesThisMatch_; }
 
 bool AutoPlayer::IsOpen(const char* window) {
   auto& all = WindowMgr::Instance().allList;
@@ -133,7 +141,7 @@ void AutoPlayer::update() {
     if (state == GameplayState::Lose) {
       RevivePanelProxy* revive = hud->_revive.get();
       if (revive && Visible(revive->_reviveBtn.get())) {
-        if (Press(revive->_reviveBtn.get())) ++revivesThisMatch_;
+        Press(revive->_reviveBtn.get());
       } else if (revive) {
         Press(revive->_homeBtn.get());
       }
@@ -186,6 +194,10 @@ void AutoPlayer::OnResultScreen() {
     }
     if (SharkProxy* shark = SharkCtrl::Instance()->_SharkProxy.get()) r.kills = shark->_Kill;
     results_.push_back(r);
+    // For the memory benchmark, which reads it from the log: kept out of the events file and
+    // the summary, which a seed must reproduce exactly.
+    engine::Log::Info(fmt::format("Match {}: peak resident memory {:.1f} MB", results_.size(),
+                                  engine::Application::TakePeakResidentMB()));
     if (engine::Application::isHeadless()) PrintResult(r);
     revivesThisMatch_ = 0;
     deathsThisMatch_ = 0;
@@ -247,7 +259,7 @@ Vector2 AutoPlayer::SteeringDirection() const {
       for (BoidsManager* school : chunk->_BoidsManagers) {
         bool poison = dynamic_cast<PoisionBoidsManager*>(school) != nullptr;
         for (Boid* b : school->boids) {
-          if (b->isDie) continue;
+          if (b->isDie || !school->InArena(b->position)) continue;  // out of reach past the edge
           Vector2 d = b->position - pos;
           float dist2 = d.sqrMagnitude();
           if (poison) {

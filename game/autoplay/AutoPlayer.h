@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Vector2.h"
 #include "game/autoplay/BotSkill.h"
+#include "game/shell/BroadcastCallBack.h"
 
 class BaseWindow;
 namespace engine {
@@ -68,13 +69,16 @@ class AutoPlayer : public engine::Component {
   [[nodiscard]] engine::Vector2 SteeringDirection() const;
 
  protected:
+  void awake() override;
   void update() override;
+  void onDestroy() override;
 
  private:
   /// Presses `button` (down this frame, up the next) once it has been visible for the reaction
   /// time; returns true when a press was sent.
   bool Press(engine::Button* button);
   void Steer();
+  void OnContinue(const MsgArgs& objs);
   void OnResultScreen();
   /// The match's summary line and the final ranking as the result screen words its rows.
   void PrintResult(const MatchResult& r) const;

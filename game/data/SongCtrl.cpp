@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
@@ -175,11 +176,20 @@ void SongCtrl::awake() {
         SongDTO{song->_name, Expand(song->_linkFull, folder), Expand(song->_linkLayer, folder)}));
   }
   _songDTOs = UsableSongs(std::move(expanded));
+  LoadClickSound(folder);
   Send::RegisterMsg(SendType::Init, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Init)));
   Send::RegisterMsg(SendType::Play, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Play)));
   Send::RegisterMsg(SendType::Lose, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Lose)));
   Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Continue)));
   Send::RegisterMsg(SendType::ResetResource, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::ResetResource)));
+}
+
+void SongCtrl::LoadClickSound(const std::string& folder) {
+  engine::AudioSource* source = _btnSource.get();
+  if (!source || source->clip) return;  // a template may bring its own
+  std::string error;
+  source->clip = engine::AudioClip::LoadFile(folder + "/click.mp3", error);
+  if (!source->clip) engine::Log::Warning("Button click: " + error + "; the buttons stay silent");
 }
 
 void SongCtrl::onDestroy() {
@@ -198,6 +208,8 @@ void SongCtrl::Init(const MsgArgs&) {
   _Layer = 0;
   _SoundProxys.clear();  // the sources themselves went back to the pool at the reset
   _IsContinue = false;
+  // One source per layer, made before play rather than at the level-ups that start them.
+  if (ObjectPool* pool = ObjectPool::Instance.get()) pool->Prewarm(soundSourcePath, 4);
 }
 
 void SongCtrl::Play(const MsgArgs&) {

@@ -70,4 +70,6 @@ class SongCtrl : public SingletonComponent<SongCtrl> {
   void Lose(const MsgArgs& objs);
   void Continue(const MsgArgs& objs);
   void ResetResource(const MsgArgs& objs);
+  /// Gives the button sound source the generated click when it has no clip of its own.
+  void LoadClickSound(const std::string& folder);
 };

@@ -32,5 +32,10 @@ float SoundSourceProxy::GetTime() const {
 }
 
 void SoundSourceProxy::ResetResource() {
+  // A pooled source lets go of its song: the next match's song decodes while this one waits.
+  if (engine::AudioSource* source = audioSource.get()) {
+    source->Stop();
+    source->clip.reset();
+  }
   if (ObjectPool* pool = ObjectPool::Instance.get()) pool->Reclaim(&gameObject());
 }

@@ -10,7 +10,12 @@
 #include "game/world/sharks/SharkCtrl.h"
 #include "game/world/sharks/SharkProxy.h"
 
-void NameAIUIProxy::awake() { rectTrf = dynamic_cast<engine::RectTransform*>(&transform()); }
+void NameAIUIProxy::awake() {
+  rectTrf = dynamic_cast<engine::RectTransform*>(&transform());
+  if (engine::Text* label = nameTxt.get()) {
+    if (auto* rect = dynamic_cast<engine::RectTransform*>(&label->transform())) nameHome_ = rect->anchoredPosition;
+  }
+}
 
 void NameAIUIProxy::Init(engine::Color color, const std::string& name) {
   if (!sharkProxy) sharkProxy = SharkCtrl::Instance()->_SharkProxy;

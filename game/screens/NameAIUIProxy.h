@@ -4,6 +4,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Vector2.h"
 
 class SharkProxy;
 namespace engine {
@@ -26,7 +27,12 @@ class NameAIUIProxy : public engine::Component {
 
   void Init(engine::Color color, const std::string& name);
   void OnUpdate(const engine::Transform& target);
+  /// Where the name sits on the unturned marker (its position in the template).
+  [[nodiscard]] engine::Vector2 NameHome() const noexcept { return nameHome_; }
 
  protected:
   void awake() override;
+
+ private:
+  engine::Vector2 nameHome_;
 };

@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
+#include "game/screens/MarkerLayer.h"
 #include "game/screens/NameAIUIProxy.h"
 #include "game/screens/NameUIProxy.h"
 #include "game/screens/RankUIProxy.h"
@@ -52,8 +53,11 @@ void RegisterScreenTypes() {
         .field("_leftShowPos", &UIIngame::_leftShowPos)
         .field("_leftHidePos", &UIIngame::_leftHidePos)
         .field("_rightShowPos", &UIIngame::_rightShowPos)
-        .field("_rightHidePos", &UIIngame::_rightHidePos);
+        .field("_rightHidePos", &UIIngame::_rightHidePos)
+        .field("_markerLayer", &UIIngame::_markerLayer);
   });
+  TypeRegistry::RegisterComponent<MarkerLayer>(
+      "MarkerLayer", [](FieldBinder<MarkerLayer>& b) { b.field("nameGap", &MarkerLayer::nameGap); });
   TypeRegistry::RegisterComponent<RankUIProxy>(
       "RankUIProxy", [](FieldBinder<RankUIProxy>& b) { b.field("_rankTxt", &RankUIProxy::_rankTxt); });
   TypeRegistry::RegisterComponent<NameUIProxy>("NameUIProxy", [](FieldBinder<NameUIProxy>& b) {

@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITweens.h"
 #include "game/ads/AdCtrl.h"
+#include "game/screens/MarkerLayer.h"
 #include "game/screens/RankUIProxy.h"
 #include "game/screens/RevivePanelProxy.h"
 #include "game/shell/Launch.h"
@@ -84,6 +85,7 @@ void UIIngame::InitCtrl() {
   _rankCtrl = RankCtrl::Instance();
   _IsExtraRankOpen = true;
   Send::RegisterMsg(SendType::Lose, BroadcastCallBack(this, &UIIngame::Lose));
+  Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, &UIIngame::Continue));
 
   if (_rightRect.size() <= kExtraPanel || _rightShowPos.size() <= kExtraPanel || _rightHidePos.size() <= kExtraPanel) {
     engine::Log::Error("UIIngame: _rightRect, _rightShowPos and _rightHidePos need four entries; the extra rank "
@@ -97,6 +99,7 @@ void UIIngame::InitCtrl() {
 
 void UIIngame::onDestroy() {
   Send::UnregisterMsg(SendType::Lose, BroadcastCallBack(this, &UIIngame::Lose));
+  Send::UnregisterMsg(SendType::Continue, BroadcastCallBack(this, &UIIngame::Continue));
   BaseWindowWrapper<UIIngame>::onDestroy();
 }
 
@@ -105,6 +108,9 @@ void UIIngame::OnPreOpen() {
   SetActive(_halfTimeRect, false);
   WindowMgr::Instance().uiType = UIType::Ingame;
   SetActive(_playBtn, true);
+  // The extra row of the last match would otherwise show its old place under the new ranking
+  // until the player next drops below third.
+  SetActive(_PlayerRankProxies, false);
   UpdateRank();
   InitLeft();
   LeftAnim();
@@ -115,6 +121,11 @@ void UIIngame::OnPreOpen() {
   SetActive(_30sRemainPanel, false);
   SetActive(_30sRemainTxt, false);
   if (RevivePanelProxy* revive = _revive.get()) revive->Init();
+}
+
+engine::Transform& UIIngame::MarkerParent() {
+  MarkerLayer* layer = _markerLayer.get();
+  return layer ? layer->transform() : transform();
 }
 
 void UIIngame::SetTime(float time) { SetClockText(_timeTxt.get(), time); }
@@ -261,4 +272,10 @@ void UIIngame::Lose(const MsgArgs&) {
   // No break follows in this match: the countdown panel stays where it is until the next opening.
   halfTimeTw.kill(false);
   if (RevivePanelProxy* revive = _revive.get()) revive->Show();
+}
+
+void UIIngame::Continue(const MsgArgs&) {
+  // A kill cancelled the countdown for this match; after the revive its box would stay frozen
+  // on its last digit to the end.
+  SetActive(_halfTimeRect, false);
 }

@@ -6,6 +6,7 @@
 #include "game/shell/BaseWindowWrapper.h"
 #include "game/shell/BroadcastCallBack.h"
 
+class MarkerLayer;
 class RankCtrl;
 class RankUIProxy;
 class RevivePanelProxy;
@@ -35,6 +36,8 @@ class UIIngame : public BaseWindowWrapper<UIIngame> {
   std::vector<engine::Weak<engine::RectTransform>> _leftRect;
   std::vector<engine::Weak<engine::RectTransform>> _rightRect;
   engine::Weak<engine::RectTransform> _halfTimeRect;
+  /// Where the AI sharks' markers live: under the panels and buttons.
+  engine::Weak<MarkerLayer> _markerLayer;
   std::vector<float> _leftShowPos, _leftHidePos, _rightShowPos, _rightHidePos;
   engine::Weak<RankCtrl> _rankCtrl;
   bool _IsExtraRankOpen = true;
@@ -44,6 +47,8 @@ class UIIngame : public BaseWindowWrapper<UIIngame> {
 
   [[nodiscard]] engine::Joystick* _Joystick() const noexcept { return _joystick.get(); }
   [[nodiscard]] engine::Button* _PlayBtn() const noexcept { return _playBtn.get(); }
+  /// The parent of the AI sharks' markers: the marker layer, or the HUD itself without one.
+  [[nodiscard]] engine::Transform& MarkerParent();
 
   void InitCtrl() override;
   void OnPreOpen() override;
@@ -55,6 +60,8 @@ class UIIngame : public BaseWindowWrapper<UIIngame> {
   void SetKill(int kill);
   void UpdateRank();
   void Lose(const MsgArgs& objs);
+  /// After a revive: clears what the kill left behind.
+  void Continue(const MsgArgs& objs);
   void PlayOnClick();
 
   void InitLeft();

@@ -171,6 +171,8 @@ void UIMain::SuccessDlSong() {
 void UIMain::LoadClips() {
   int attempt = attempt_;
   std::shared_ptr<const SongDTO> dto = dto_;
+  // The last match's song goes before this one decodes: holding both doubled the peak memory.
+  SongCtrl::Instance()->_LayerClips.fill(nullptr);
   for (int id = 0; id <= 4; ++id) {
     std::string name = dto->_name + (id < 4 ? std::to_string(id + 1) : "");
     CoDelegator::Coroutine(FileHelper::LoadSong(

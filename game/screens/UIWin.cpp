@@ -7,12 +7,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "game/data/SongCtrl.h"
 #include "game/screens/RankUIProxy.h"
 #include "game/shell/ObjectPool.h"
 #include "game/screens/UIMain.h"
 #include "game/shell/Launch.h"
 #include "game/shell/Send.h"
+#include "game/shell/Util.h"
 #include "game/shell/WindowMgr.h"
 #include "game/world/sharks/RankCtrl.h"
 #include "game/world/sharks/SharkCtrl.h"
@@ -37,8 +39,25 @@ void UIWin::OnPreOpen() {
     const SharkStatistics* record = statistics[i].get();
     if (row && record) row->SetText2(*record, static_cast<int>(i));
   }
+  SetTitle();
   WriteResultEvent();
   if (rank->IsPlayerOnTop()) SongCtrl::SetLevel(SongCtrl::Level() + 1);
+}
+
+void UIWin::SetTitle() {
+  const Launch* launch = Launch::Instance();
+  const int place = RankCtrl::Instance()->PlayerIndex() + 1;
+  if (!launch || launch->gameState != GameplayState::Win) {
+    // The result screen opens in Lose only from the revive panel's way home: the player was eaten.
+    Util::SetText(_titleTxt.get(), "You were eaten!");
+  } else if (place == 1) {
+    Util::SetText(_titleTxt.get(), "You Win!");
+  } else if (place >= 2 && place <= static_cast<int>(RankUIProxy::order.size())) {
+    const char* label = RankUIProxy::order[static_cast<size_t>(place - 1)];
+    Util::SetText(_titleTxt.get(), "Time's up! You finished {0}", {RefLanguage::GetValue(label)});
+  } else {
+    Util::SetText(_titleTxt.get(), "Time's up!");
+  }
 }
 
 void UIWin::WriteResultEvent() {

@@ -6,6 +6,7 @@
 
 namespace engine {
 class Button;
+class Text;
 }  // namespace engine
 
 class RankUIProxy;
@@ -15,6 +16,8 @@ class RankUIProxy;
 class UIWin : public BaseWindowWrapper<UIWin> {
  public:
   engine::Weak<engine::Button> _homeBtn;
+  /// Says how the match ended: a win, a clock-out in another place, or being eaten.
+  engine::Weak<engine::Text> _titleTxt;
   /// One row per place, first place first.
   std::vector<engine::Weak<RankUIProxy>> _rankUIs;
 
@@ -25,4 +28,5 @@ class UIWin : public BaseWindowWrapper<UIWin> {
 
  private:
   static void WriteResultEvent();
+  void SetTitle();
 };

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "kit/core/AnalyticsEventLog.h"
 #include "kit/core/Bootstrap.h"
+#include "kit/core/ConfigKey.h"
 #include "kit/core/ConfigurationService.h"
 
 namespace Quellio::Lumakit::Core {
@@ -27,9 +28,13 @@ void AttributionService::Startup() {
   configuration = configurations
                       ? configurations->GetConfiguration<AttributionService, AttributionConfiguration>()
                       : nullptr;
-  if (configuration) {
+  if (configuration && ConfigKey::IsMissingOrPlaceholder(configuration->devKey)) {
+    engine::Log::Warning(ConfigKey::Warning("Attribution", "devKey"));
+    ServiceStatus = Core::ServiceStatus::Unvailable;
+  } else if (configuration) {
+    trackerRefused_ = false;
     Init(configuration->devKey, configuration->appId);
-    ServiceStatus = Core::ServiceStatus::Available;
+    ServiceStatus = trackerRefused_ ? Core::ServiceStatus::Unvailable : Core::ServiceStatus::Available;
   } else {
     ServiceStatus = Core::ServiceStatus::Unvailable;
     engine::Log::Error("Attribution initializing is failed. Configuration not found.");
@@ -38,7 +43,11 @@ void AttributionService::Startup() {
 }
 
 void AttributionService::InitTracker(std::string_view devKey, std::string_view appId) {
-  sdk::attribution::Tracker::Init(devKey, appId, this);
+  if (!sdk::attribution::Tracker::Init(devKey, appId, this)) {
+    trackerRefused_ = true;
+    engine::Log::Error("Attribution initializing is failed. The SDK refused its configuration.");
+    return;
+  }
   sdk::attribution::Tracker::Start();
   IsInitialized = true;
   LogEvent("attr_open_session");

@@ -44,10 +44,13 @@ class AttributionService : public engine::Component,
 
  protected:
   /// Device start-up: initialise the SDK with this component as its receiver, start it, then
-  /// report the session.
+  /// report the session. An SDK that refuses the configuration leaves the service unavailable.
   void InitTracker(std::string_view devKey, std::string_view appId);
   /// The map the SDK is sent for `param`.
   [[nodiscard]] static sdk::attribution::EventValues ToEventValues(const AnalyticsParameters* param);
+
+ private:
+  bool trackerRefused_ = false;  // set by InitTracker during Startup's Init
 };
 
 }  // namespace Quellio::Lumakit::Core

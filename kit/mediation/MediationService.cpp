@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit/core/Bootstrap.h"
+#include "kit/core/ConfigKey.h"
 #include "kit/core/ConfigurationService.h"
 #include "kit/core/IDebug.h"
 #include "sdk/mediation/Mediation.h"
@@ -22,11 +23,24 @@ void MediationService::Startup() {
     ServiceStatus = Core::ServiceStatus::Unvailable;
     return;
   }
+  if (ConfigKey::IsMissingOrPlaceholder(configuration->GetKey())) {
+    Log(ConfigKey::Warning("Mediation", "appKeyAndroid"), LogType::Warning);
+    Settle(Core::ServiceStatus::Unvailable);
+    return;
+  }
   Mediation::SetConsent(true);  // consent is given whatever the configuration carries
   if (configuration->debugAdapters) Mediation::SetAdaptersDebug(true);
-  Mediation::Init(configuration->GetKey(), std::vector<std::string>(std::begin(kAdUnits), std::end(kAdUnits)));
+  if (!Mediation::Init(configuration->GetKey(), std::vector<std::string>(std::begin(kAdUnits), std::end(kAdUnits)))) {
+    Log("Mediation initialisation refused by the SDK", LogType::Error);
+    Settle(Core::ServiceStatus::Unvailable);
+    return;
+  }
   if (configuration->validIntegration) Mediation::ValidateIntegration();
-  ServiceStatus = Core::ServiceStatus::Available;
+  Settle(Core::ServiceStatus::Available);
+}
+
+void MediationService::Settle(Core::ServiceStatus status) {
+  ServiceStatus = status;
   Bootstrap::OnServiceUpdate(this);
 }
 

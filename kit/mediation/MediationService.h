@@ -32,6 +32,10 @@ class MediationService : public engine::Component, public IStartup, public IStat
 
  protected:
   void onApplicationPause(bool paused) override;
+
+ private:
+  /// The status the start-up ends in, told to the registry's observers.
+  void Settle(Core::ServiceStatus status);
 };
 
 }  // namespace Quellio::Lumakit::Core

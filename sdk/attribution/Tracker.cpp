@@ -98,17 +98,18 @@ void Deliver(uint64_t generation, bool fails, std::string payload) {
 
 void Tracker::Configure(const TrackerSettings& settings) { S().settings = settings; }
 
-void Tracker::Init(std::string_view devKey, std::string_view appId, engine::Component* receiver) {
+bool Tracker::Init(std::string_view devKey, std::string_view appId, engine::Component* receiver) {
   TrackerState& s = S();
   s.receiver = receiver;
   s.appId = std::string(appId);
   if (devKey.empty()) {
     DebugLog("Init", "no developer key; events are kept on the device and not sent");
     s.initialized = false;
-    return;
+    return false;
   }
   s.devKey = std::string(devKey);
   s.initialized = true;
+  return true;
 }
 
 void Tracker::Start() {

@@ -42,8 +42,8 @@ class Tracker {
   static void Configure(const TrackerSettings& settings);
 
   /// `receiver` is a component implementing IConversionDataReceiver; the tracker holds it
-  /// weakly. An empty developer key leaves the tracker uninitialised.
-  static void Init(std::string_view devKey, std::string_view appId, engine::Component* receiver);
+  /// weakly. An empty developer key leaves the tracker uninitialised and returns false.
+  static bool Init(std::string_view devKey, std::string_view appId, engine::Component* receiver);
   static void Start();
   static void SendEvent(std::string_view name, const EventValues& values);
   /// A line of the SDK's debug log.

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/Application.h"
+
 namespace sdk::cloud {
 
 namespace {
@@ -58,6 +60,14 @@ void CloudApp::CheckAndFixDependenciesAsync(CheckDone done) {
     // No threads to be had (a single-threaded host): the answer comes at once; the caller
     // collects it at a fixed frame either way.
     if (done) done(settings.dependencyStatus);
+    return;
+  }
+  if (engine::Application::isHeadless()) {
+    // A headless run is on the virtual clock and repeats exactly for its seed: the check still
+    // answers on its own thread, but finishes before this call returns, so that the frame the
+    // caller takes the answer over on does not depend on the thread's timing. In a window it
+    // runs in the background, as a real SDK's does.
+    check.join();
     return;
   }
   std::lock_guard lock(State().mutex);

@@ -22,7 +22,8 @@ class CloudApp {
   [[nodiscard]] static CloudSettings Settings();
 
   /// Checks (and would repair) the platform's dependencies on a thread of the SDK, then calls
-  /// `done` with the status on that same thread: the caller moves it to its main thread.
+  /// `done` with the status on that same thread: the caller moves it to its main thread. In a
+  /// headless run the thread is waited for before the call returns (a seeded run repeats).
   static void CheckAndFixDependenciesAsync(CheckDone done);
 
   /// Blocks until every started check has reported (tests; also run at process exit).

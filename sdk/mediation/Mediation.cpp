@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/net/Reachability.h"
 #include "sdk/mediation/MediationDispatcher.h"
 
 namespace sdk::mediation {
@@ -99,6 +100,11 @@ bool Draw(engine::RandomStream& draws, float rate) {
 
 ErrorInfo NotInitialized() { return {"Mediation is not initialised", kErrorNotInitialized}; }
 
+/// Loads go to the ad servers: offline, every one fails with a network error, as a real SDK's
+/// would. Asked when the load starts; an ad already loaded still shows (it is on the device).
+bool Offline() { return engine::Reachability::Current() == engine::NetworkReachability::NotReachable; }
+ErrorInfo NoConnection() { return {"No internet connection", kErrorNoConnection}; }
+
 Placement DefaultPlacement() {
   const auto& placements = S().settings.placements;
   return placements.empty() ? Placement{"DefaultRewardedVideo", "", 0} : placements.front();
@@ -109,7 +115,8 @@ void LoadRewarded() {
   if (!s.visible.initialized || s.rewardedLoading || s.rewardedAvailable) return;
   s.rewardedLoading = true;
   const int latency = LoadLatency(Draws(kRewarded), s.settings.rewardedLoadFrames);
-  if (Draw(Draws(kRewarded), s.settings.rewardedFillRate)) {
+  const bool fills = Draw(Draws(kRewarded), s.settings.rewardedFillRate);  // drawn offline too: the stream stays in step
+  if (fills && !Offline()) {
     Later(latency, kRewarded, "availability_changed", [] {
       S().rewardedLoading = false;
       S().rewardedAvailable = true;
@@ -171,9 +178,10 @@ void Mediation::SetAdaptersDebug(bool enabled) {
   S().visible.adaptersDebug = enabled;
 }
 
-void Mediation::Init(std::string_view appKey, const std::vector<std::string>& adUnits) {
+bool Mediation::Init(std::string_view appKey, const std::vector<std::string>& adUnits) {
   Record("Init");
   SdkState& s = S();
+  if (appKey.empty()) return false;  // a real SDK answers an invalid key the same way
   if (!s.configured) s.settings = SimulationSettings::LoadFromResources();
   s.appKey = std::string(appKey);
   s.visible.adUnits = adUnits;
@@ -181,6 +189,7 @@ void Mediation::Init(std::string_view appKey, const std::vector<std::string>& ad
   s.initDoneFrame = engine::Time::frameCount() + s.settings.initFrames;
   EnsureDispatcher();
   if (std::find(adUnits.begin(), adUnits.end(), kRewarded) != adUnits.end()) LoadRewarded();
+  return true;
 }
 
 void Mediation::ValidateIntegration() {
@@ -210,15 +219,17 @@ void Mediation::LoadInterstitial() {
   if (s.interstitial != LoadState::Empty) return;  // one load at a time; a ready ad stays
   s.interstitial = LoadState::Loading;
   const int latency = LoadLatency(Draws(kInterstitial), s.settings.interstitialLoadFrames);
-  if (Draw(Draws(kInterstitial), s.settings.interstitialFillRate)) {
+  const bool fills = Draw(Draws(kInterstitial), s.settings.interstitialFillRate);
+  if (fills && !Offline()) {
     Later(latency, kInterstitial, "ready", [] {
       S().interstitial = LoadState::Ready;
       S().interstitialEvents.onAdReady.Raise();
     });
   } else {
-    Later(latency, kInterstitial, "load_failed", [] {
+    const ErrorInfo error = fills ? NoConnection() : ErrorInfo{"No fill", kErrorNoFill};
+    Later(latency, kInterstitial, "load_failed", [error] {
       S().interstitial = LoadState::Empty;
-      S().interstitialEvents.onAdLoadFailed.Raise(ErrorInfo{"No fill", kErrorNoFill});
+      S().interstitialEvents.onAdLoadFailed.Raise(error);
     });
   }
 }
@@ -306,15 +317,15 @@ void Mediation::LoadBanner(BannerSize size, int32_t position) {
     return;
   }
   const int latency = LoadLatency(Draws(kBanner), s.settings.bannerLoadFrames);
-  if (Draw(Draws(kBanner), s.settings.bannerFillRate)) {
+  const bool fills = Draw(Draws(kBanner), s.settings.bannerFillRate);
+  if (fills && !Offline()) {
     Later(latency, kBanner, "loaded", [] {
       S().visible.bannerLoaded = true;
       S().bannerEvents.onAdLoaded.Raise();
     });
   } else {
-    Later(latency, kBanner, "load_failed", [] {
-      S().bannerEvents.onAdLoadFailed.Raise(ErrorInfo{"No fill", kErrorNoFill});
-    });
+    const ErrorInfo error = fills ? NoConnection() : ErrorInfo{"No fill", kErrorNoFill};
+    Later(latency, kBanner, "load_failed", [error] { S().bannerEvents.onAdLoadFailed.Raise(error); });
   }
 }
 
@@ -328,7 +339,7 @@ void Mediation::HideBanner() {
   S().visible.bannerVisible = false;
 }
 
-std::optional<ShowingAd> Mediation::CurrentAd() { return S().current; }
+const std::optional<ShowingAd>& Mediation::CurrentAd() { return S().current; }
 
 bool Mediation::Complete() {
   if (!S().current) return false;

@@ -68,7 +68,8 @@ class Mediation {
   static void SetAdaptersDebug(bool enabled);
   /// Starts the SDK with the application's key and the ad units to serve. The key is kept for the
   /// servers only: it is never written anywhere. Reads the simulation settings unless Configure set them.
-  static void Init(std::string_view appKey, const std::vector<std::string>& adUnits);
+  /// An empty key is refused: the SDK stays uninitialised and the call returns false.
+  static bool Init(std::string_view appKey, const std::vector<std::string>& adUnits);
   static void ValidateIntegration();
   static void OnApplicationPause(bool paused);
   static void ShouldTrackNetworkState(bool track);
@@ -92,7 +93,7 @@ class Mediation {
 
   // ---- the viewer's side: what a player (or the autoplay bot) does with the ad on screen
   /// The full-screen ad on screen, if any.
-  [[nodiscard]] static std::optional<ShowingAd> CurrentAd();
+  [[nodiscard]] static const std::optional<ShowingAd>& CurrentAd();
   /// Watches the ad on screen to its end now (a rewarded video grants its reward).
   static bool Complete();
   /// Closes the ad on screen early (a rewarded video grants nothing).

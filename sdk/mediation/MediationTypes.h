@@ -20,6 +20,7 @@ inline constexpr int32_t kErrorNoFill = 606;
 inline constexpr int32_t kErrorNotInitialized = 508;
 inline constexpr int32_t kErrorShowFailed = 520;
 inline constexpr int32_t kErrorAdAlreadyShowing = 526;
+inline constexpr int32_t kErrorNoConnection = 620;  // a load asked for while the device is offline
 
 /// A rewarded placement's information.
 struct Placement {

@@ -1,6 +1,9 @@
 #include "sdk/mediation/SimulationSettings.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
@@ -11,23 +14,50 @@ namespace {
 
 using nlohmann::json;
 
+// The text is edited by hand: a number out of a field's range is an error like a wrong type
+// (nlohmann's own conversion casts it unchecked, which is undefined for floats past the range).
+int ToInt(const json& value, std::string_view key) {
+  if (!value.is_number_integer() || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    throw std::invalid_argument(std::string(key) + " must be a whole number");
+  }
+  return value.get<int>();
+}
+
+float ToFloat(const json& value, std::string_view key) {
+  if (!value.is_number() || std::abs(value.get<double>()) > std::numeric_limits<float>::max()) {
+    throw std::invalid_argument(std::string(key) + " must be a number");
+  }
+  return static_cast<float>(value.get<double>());
+}
+
+void Read(const json& root, const char* key, int& field) {
+  if (root.contains(key)) field = ToInt(root.at(key), key);
+}
+
+void Read(const json& root, const char* key, float& field) {
+  if (root.contains(key)) field = ToFloat(root.at(key), key);
+}
+
+void Read(const json& root, const char* key, bool& field) {
+  if (root.contains(key)) field = root.at(key).get<bool>();
+}
+
 void ReadRange(const json& root, const char* key, FrameRange& range) {
   if (!root.contains(key)) return;
   const json& value = root.at(key);
   if (value.is_number_integer()) {
-    range.min = range.max = value.get<int>();
+    range.min = range.max = ToInt(value, key);
+    if (range.min < 0) throw std::invalid_argument(std::string(key) + " must not be negative");
     return;
   }
-  const auto pair = value.get<std::vector<int>>();
-  if (pair.size() != 2 || pair[0] > pair[1] || pair[0] < 0) {
+  if (!value.is_array() || value.size() != 2) {
     throw std::invalid_argument(std::string(key) + " must be [min, max] frames with 0 <= min <= max");
   }
-  range = {pair[0], pair[1]};
-}
-
-template <class T>
-void Read(const json& root, const char* key, T& field) {
-  if (root.contains(key)) field = root.at(key).get<T>();
+  const FrameRange read{ToInt(value[0], key), ToInt(value[1], key)};
+  if (read.min > read.max || read.min < 0) {
+    throw std::invalid_argument(std::string(key) + " must be [min, max] frames with 0 <= min <= max");
+  }
+  range = read;
 }
 
 void ReadRate(const json& root, const char* key, float& rate) {
@@ -59,8 +89,8 @@ SimulationSettings SimulationSettings::Parse(std::string_view text, std::string*
     if (root.contains("placements")) {
       settings.placements.clear();
       for (const json& p : root.at("placements")) {
-        settings.placements.push_back(
-            {p.at("name").get<std::string>(), p.value("reward", std::string()), p.value("amount", 0)});
+        const int amount = p.contains("amount") ? ToInt(p.at("amount"), "amount") : 0;
+        settings.placements.push_back({p.at("name").get<std::string>(), p.value("reward", std::string()), amount});
       }
     }
     if (settings.initFrames < 0 || settings.openFrames < 0 || settings.rewardedRetryFrames < 1 ||

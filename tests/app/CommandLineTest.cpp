@@ -10,7 +10,7 @@ TEST(CommandLine, ReadsEveryFlag) {
   ASSERT_TRUE(ParseCommandLine({"--headless", "--autoplay", "--seed", "42", "--matches=3", "--frames", "600",
                                 "--duration", "30.5", "--data-dir", "/tmp/x", "--events", "e.jsonl",
                                 "--screenshot", "s.png", "--at", "12", "--audio-out", "a.wav", "--platform",
-                                "ios", "--resources", "mods", "--songs", "songs.json", "--report",
+                                "ios", "--resources", "mods", "--songs", "songs.json", "--report", "--size", "1080x1920",
                                 "--bot-skill", "casual"},
                                o, error))
       << error;
@@ -30,6 +30,7 @@ TEST(CommandLine, ReadsEveryFlag) {
   EXPECT_EQ(o.platform, "ios");
   EXPECT_EQ(o.resourcesDir, "mods");
   EXPECT_EQ(o.songsFile, "songs.json");
+  EXPECT_EQ(o.screenSize, (std::pair{1080, 1920}));
   EXPECT_EQ(o.botSkill, "casual");
 }
 
@@ -63,6 +64,10 @@ TEST(CommandLine, RejectsMalformedInput) {
       {{"--data-dir="}, "bad value for --data-dir"},
       {{"--headless=yes"}, "takes no value"},
       {{"--at", "3"}, "--at needs --screenshot"},
+      {{"--size", "1080"}, "bad value for --size"},
+      {{"--size", "1080x"}, "bad value for --size"},
+      {{"--size", "10x10"}, "bad value for --size"},
+      {{"--size", "-800x600"}, "bad value for --size"},
       {{"--bot-skill", "pro"}, "bad value for --bot-skill"},
   };
   for (const Case& c : cases) {

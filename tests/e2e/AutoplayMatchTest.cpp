@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/Reachability.h"
 #include "support/GameRun.h"
 #include "support/TestHost.h"
 
@@ -55,6 +56,8 @@ template <class Wanted>
 MatchRun FirstSeedWhere(const test::TempDir& dir, Wanted wanted) {
   MatchRun run;
   for (int seed = 1; seed <= 12; ++seed) {
+    // Each seed from a first start: a top-three finish before would have moved the song on.
+    std::filesystem::remove_all(dir.str() + "/data");
     run = Play(dir, "--seed " + std::to_string(seed));
     if (run.result.exitCode != 0 || wanted(run)) return run;
   }
@@ -114,6 +117,9 @@ TEST(AutoplayMatch, AWonMatchRunsFromPlayThroughHalfTimeToWinAtTheFullClock) {
 }
 
 TEST(AutoplayMatch, ALossIsRevivedOnceWithAVideoAndTheSecondKillGoesHome) {
+  if (engine::Reachability::Probe() == engine::NetworkReachability::NotReachable) {
+    GTEST_SKIP() << "this machine has no network, and offline the ad stand-in fills no video to revive with";
+  }
   test::TempDir dir;
   MatchRun run = FirstSeedWhere(dir, [](const MatchRun& r) {
     std::vector<std::string> flow = Flow(r);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -35,6 +36,29 @@ TEST(HeadlessRun, RunsTheOpeningSequenceAndExits) {
   // The log file lives in persistent storage.
   std::ifstream log(dir.str() + "/data/sharkarena.log");
   EXPECT_TRUE(log.good());
+}
+
+TEST(HeadlessRun, WithoutADisplayAndWithoutFlagsABotMatchIsPlayedAndTheFlagsToTryArePrinted) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
+  test::TempDir dir;
+  RunResult r = RunGame("--duration 8 --data-dir " + dir.str() + "/data");  // --duration only shortens it
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("No display"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Match 1: "), std::string::npos) << r.output;
+  for (const char* flag : {"--autoplay", "--screenshot", "--audio-out"}) {
+    EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
+  }
+}
+
+TEST(HeadlessRun, AHeadlessRunThatNothingEndsKeepsToTheWallClock) {
+  test::TempDir dir;
+  // Killed after two seconds of wall time: paced, it has run about 120 frames, not millions.
+  RunResult r = RunGame("--headless --data-dir " + dir.str() + "/data 2>&1 & pid=$!; sleep 2; kill $pid; wait $pid");
+  const size_t at = r.output.find("Ran ");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  const long frames = std::stol(r.output.substr(at + 4));
+  EXPECT_GT(frames, 30);
+  EXPECT_LT(frames, 400);
 }
 
 TEST(HeadlessRun, MalformedCommandLinesGetUsageAndExitCode2) {

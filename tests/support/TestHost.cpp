@@ -3,18 +3,23 @@
 #include <cmath>
 #include <random>
 
+#include "engine/net/Reachability.h"
 #include "game/shell/ISingleton.h"
 
 namespace test {
 
 TestHost::TestHost(uint64_t seed, bool withNetwork)
-    : engine_(std::make_unique<engine::Engine>(engine::Engine::Config{seed})),
-      network_(withNetwork ? std::make_unique<engine::Network>(*engine_) : nullptr) {}
+    : ownsReachability_(!engine::Reachability::Override()),
+      engine_(std::make_unique<engine::Engine>(engine::Engine::Config{seed})),
+      network_(withNetwork ? std::make_unique<engine::Network>(*engine_) : nullptr) {
+  if (ownsReachability_) engine::Reachability::SetOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+}
 
 TestHost::~TestHost() {
   network_.reset();
   engine_.reset();
   ISingleton::DestroyAll();
+  if (ownsReachability_) engine::Reachability::ClearOverride();
 }
 
 void TestHost::step(int frames) {

@@ -12,7 +12,9 @@ namespace test {
 
 /// A running engine on the virtual clock, for tests that step the real loop frame by frame,
 /// with its network module polled each frame. Plain singletons are deleted with it, so several
-/// hosts may run one after another.
+/// hosts may run one after another. The machine running the tests may have no network at all,
+/// and the ad stand-in fills nothing offline: unless a test already chose a reachability, the
+/// host reports a local network for its lifetime (tests of offline play set their own).
 class TestHost {
  public:
   /// `withNetwork` false leaves the network module to the test (only one may exist).
@@ -30,6 +32,7 @@ class TestHost {
   void stepSeconds(double seconds);
 
  private:
+  bool ownsReachability_ = false;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::Network> network_;
 };

@@ -60,6 +60,10 @@ void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
   velocity = vel;
   engine::Transform& t = transform();
   t.setPosition(engine::Vector3(pos));
+  // A fish that fled past the arena's edge is out of every shark's reach, and its school may
+  // stop stepping it there: it is not drawn until it swims back in.
+  StarRenderer* body = own ? _starRenderer.get() : nullptr;
+  if (body && body->gameObject().activeSelf() != own->InArena(pos)) body->gameObject().setActive(!body->gameObject().activeSelf());
   if (vel.sqrMagnitude() >= kMinTurnSpeedSq) {
     // LookRotation takes the direction as it is: it normalises it itself.
     t.setRotation(engine::Quaternion::LookRotation(engine::Vector3(vel), engine::Vector3::up()));
@@ -70,7 +74,7 @@ void Boid::UpdateNeighbors(const std::vector<Boid*>& boids, float dst) {
   neighbors.clear();
   // Room for the whole school at its list's capacity, which stops growing after a school's first
   // batches: a pooled fish moving between schools of different sizes allocates only once.
-  neighbors.reserve(boids.capacity());
+  if (neighbors.capacity() < boids.capacity()) neighbors.reserve(boids.capacity());
   const float dstSq = dst * dst;
   for (Boid* other : boids) {
     if (other == this) continue;
@@ -169,13 +173,13 @@ void Boid::CheckDieAi() {
 
 void Boid::CheckDieAi(const std::vector<engine::Vector2>& aiPositions) {
   if (isDie) return;
-  AICtrl* ai = _aiCtrl.get();
-  if (!ai) return;
-  const size_t n = std::min(aiPositions.size(), ai->_AIProxies.size());
-  for (size_t i = 0; i < n; ++i) {
-    // Reach first: it reads the step's positions, while a shark's state is one load further.
+  for (size_t i = 0; i < aiPositions.size(); ++i) {
+    // Reach first: it reads the step's positions, while the controller and a shark's state are
+    // loads further (and almost every fish is out of every shark's reach).
     if (!InReach(aiPositions[i], position, eatReachSq)) continue;
-    AIProxy* shark = ai->_AIProxies[i];
+    AICtrl* ai = _aiCtrl.get();
+    if (!ai) return;
+    AIProxy* shark = i < ai->_AIProxies.size() ? ai->_AIProxies[i] : nullptr;
     if (!shark || shark->_IsDie) continue;
     shark->Attack(this);
     if (own) own->RemoveBoid(this);
@@ -197,6 +201,16 @@ void Boid::BiteAI() {
   for (AIProxy* shark : ai->_AIProxies) {
     if (!shark || shark->_IsDie) continue;
     if (InReach(PlanePosition(shark->transform()), position, biteReachSq)) shark->Poison();
+  }
+}
+
+void Boid::BiteAI(const std::vector<engine::Vector2>& aiPositions) {
+  for (size_t i = 0; i < aiPositions.size(); ++i) {
+    if (!InReach(aiPositions[i], position, biteReachSq)) continue;
+    AICtrl* ai = _aiCtrl.get();
+    if (!ai) return;
+    AIProxy* shark = i < ai->_AIProxies.size() ? ai->_AIProxies[i] : nullptr;
+    if (shark && !shark->_IsDie) shark->Poison();
   }
 }
 

@@ -67,6 +67,8 @@ class Boid : public engine::Component {
   void BiteShark(const engine::Transform& target);
   void BiteShark(engine::Vector2 shark);
   void BiteAI();
+  /// The same with the AI sharks' plane positions read beforehand, in the controller's order.
+  void BiteAI(const std::vector<engine::Vector2>& aiPositions);
   /// Asks its school to remove it (and so return it to the pool).
   void RemoveBoid();
   /// Returns the fish's object to the pool.

@@ -50,6 +50,10 @@ void BoidsManager::Init() {
   tCountRdTarget = 0;
   tCountSpawn = intervalSpawn + 1;  // the first update of the match spawns at once
   boids.clear();
+  // Made room for at set-up, so a school first reached late in a match allocates nothing: a
+  // spawn batch may overshoot the cap by up to a batch, and a match has six rivals.
+  boids.reserve(static_cast<size_t>(std::max(0, maxBois + maxSpawn)));
+  aiPositions_.reserve(8);
   IsActive = false;
   rdTimeTarget = engine::Random::Range(intervalRdTarget - 1, intervalRdTarget + 1);
 }
@@ -105,6 +109,7 @@ void BoidsManager::Spawn() {
   const engine::Vector2 s = sharkTrf->position().xy();
   const engine::Vector3 school = transform().position();
   const LevelProxy* level = LevelCtrl::Instance()->_LevelProxy();
+  ReadArena();
 
   for (int i = 0; i < n; ++i) {
     const int kind = engine::Random::Range(0, 8);
@@ -134,24 +139,35 @@ void BoidsManager::Spawn() {
   }
 }
 
+void BoidsManager::ReadArena() {
+  const LevelProxy* level = LevelCtrl::Instance()->_LevelProxy();
+  hasArena_ = level != nullptr;
+  if (level) arena_ = level->_Limit();
+}
+
 bool BoidsManager::BeginStep(engine::Vector2& sharkPos, engine::Vector2& targetPos) {
   const engine::Transform* sharkTrf = shark.get();
   const engine::Transform* point = target.get();
   if (!sharkTrf || !point) return false;
+  ReadArena();
   sharkPos = sharkTrf->position().xy();
   targetPos = point->position().xy();
   return true;
 }
 
-void BoidsManager::ControlBoids() {
-  engine::Vector2 sharkPos, targetPos;
-  if (!BeginStep(sharkPos, targetPos)) return;
+void BoidsManager::ReadAiPositions() {
   aiPositions_.clear();
   if (AICtrl* ai = boids.empty() ? nullptr : boids.front()->_aiCtrl.get()) {
     for (AIProxy* rival : ai->_AIProxies) {
       aiPositions_.push_back(rival ? rival->transform().position().xy() : engine::Vector2{});
     }
   }
+}
+
+void BoidsManager::ControlBoids() {
+  engine::Vector2 sharkPos, targetPos;
+  if (!BeginStep(sharkPos, targetPos)) return;
+  ReadAiPositions();
   const float dt = engine::Time::deltaTime();
   for (size_t i = 0; i < boids.size();) {
     Boid* boid = boids[i];

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 
 class Boid;
@@ -50,14 +51,26 @@ class BoidsManager : public engine::Component {
   void RandomTargetPos();
   /// Removes `boid` from the school and returns it to the pool; nothing if it is not listed.
   void RemoveBoid(Boid* boid);
+  /// Whether a point lies in the arena as read at the last step or spawn (anywhere before the
+  /// level is known).
+  [[nodiscard]] bool InArena(engine::Vector2 p) const noexcept {
+    return !hasArena_ || (p.x >= arena_.x && p.x <= arena_.xMax() && p.y >= arena_.y && p.y <= arena_.yMax());
+  }
 
  protected:
   void awake() override;
   /// Reads the shark's and the target's plane positions once for all the fish of a step (nothing
   /// moves them during it): false when the school has no shark or no target yet.
   bool BeginStep(engine::Vector2& sharkPos, engine::Vector2& targetPos);
+  /// Reads the AI sharks' plane positions into aiPositions_, once for all the fish of a step
+  /// (each read walks the shark's transform up to its root).
+  void ReadAiPositions();
 
- private:
   /// The AI sharks' plane positions for this step, in the controller's order (reused).
   std::vector<engine::Vector2> aiPositions_;
+
+ private:
+  engine::Rect arena_;
+  bool hasArena_ = false;
+  void ReadArena();
 };

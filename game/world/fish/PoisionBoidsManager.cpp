@@ -45,6 +45,7 @@ void PoisionBoidsManager::Spawn() {
 void PoisionBoidsManager::ControlBoids() {
   engine::Vector2 sharkPos, targetPos;
   if (!BeginStep(sharkPos, targetPos)) return;
+  ReadAiPositions();
   const float dt = engine::Time::deltaTime();
   // Poison fish are never removed during a step, so plain iteration is safe.
   for (Boid* boid : boids) {
@@ -56,6 +57,6 @@ void PoisionBoidsManager::ControlBoids() {
     v = boid->LimitRotation(v, MaxRotationAngle, MaxVelocty);
     boid->UpdateBoid(boid->position + v, v);
     boid->BiteShark(sharkPos);
-    boid->BiteAI();
+    boid->BiteAI(aiPositions_);
   }
 }

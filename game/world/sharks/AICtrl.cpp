@@ -97,6 +97,9 @@ void AICtrl::Init(const MsgArgs&) {
     _AIProxies.push_back(ai);
     if (ai->_statictis) rank->_Statistics.push_back(ai->_statictis);  // a broken template has none
   }
+  // Blood bursts of bites and kills, made before play: the most a seeded match had out at once
+  // was eight.
+  pool->Prewarm(AIProxy::bloodVfxPath, 8);
 }
 
 void AICtrl::Continue(const MsgArgs&) {

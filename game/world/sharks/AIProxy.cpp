@@ -79,7 +79,7 @@ void AIProxy::awake() {
   engine::GameObject* label = pool ? pool->GetObj(nameUIPath) : nullptr;
   if (!label) return;  // the pool has reported the missing template; the shark goes unlabelled
   // The labels live on the HUD; without one (a world tested on its own) the label waits in the pool.
-  if (UIIngame* hud = UIIngame::Instance()) label->transform().setParent(&hud->transform(), false);
+  if (UIIngame* hud = UIIngame::Instance()) label->transform().setParent(&hud->MarkerParent(), false);
   _nameAiUIProxy = label->getComponent<NameAIUIProxy>();
   label->setActive(false);
 }

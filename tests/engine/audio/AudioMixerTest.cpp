@@ -264,11 +264,17 @@ TEST(MixerGameClock, SixtyFramesAreExactlyOneSecond) {
     EXPECT_EQ(rig.mixer().renderedFrames(), 44100);
     EXPECT_EQ(rig.writes(), std::vector<int64_t>(60, kFrame));
   }
-  // An hour later still exact: the clock's rounding does not add up.
+  // An hour later still exact: the clock's rounding does not add up, and a source on the null
+  // output, which sums nothing, has moved on by every one of those samples.
   test::TestHost host;
   AudioMixer mixer(host.engine(), std::make_unique<engine::NullAudioOutput>());
+  auto* source = host.scene().createGameObject("layer")->addComponent<AudioSource>();
+  source->clip = test::RampClip(10007);
+  source->loop = true;
+  source->Play();
   host.step(60 * 60 * 60);
   EXPECT_EQ(mixer.renderedFrames(), int64_t{44100} * 3600);
+  EXPECT_EQ(source->timeSamples(), int64_t{44100} * 3600 % 10007);
 }
 
 uint32_t Read32(const std::string& b, size_t at) {

@@ -190,3 +190,46 @@ TEST_F(SceneTest, FramePassesKeepCreationOrderAsComponentsStartComeBackAndGo) {
 }
 
 }  // namespace
+
+/// From its onDestroy, destroys another object at once and makes a new root object.
+class TeardownMeddler : public engine::Component {
+ public:
+  TeardownMeddler(HookJournal* journal, GameObject* victim) : journal_(journal), victim_(victim) {}
+
+ protected:
+  void onDestroy() override {
+    journal_->add("meddler", "onDestroy");
+    engine::Scene& scene = gameObject().scene();
+    if (GameObject* v = victim_.get()) scene.destroyImmediate(v);
+    scene.createGameObject("Late")->addComponent<test::HookRecorder>(journal_, "late");
+  }
+
+ private:
+  HookJournal* journal_;
+  engine::Weak<GameObject> victim_;
+};
+
+// The scene's own end: every object's onDestroy once, roots in creation order and children
+// before their parents, including what hooks destroy or create on the way.
+TEST(SceneTeardown, EveryObjectIsDestroyedOnceInOrderWhateverTheHooksDo) {
+  HookJournal journal;
+  {
+    engine::Scene scene(nullptr);
+    GameObject* a = scene.createGameObject("A");
+    a->addComponent<HookRecorder>(&journal, "a");
+    for (int i = 0; i < 3; ++i) {
+      scene.createGameObject("Child", &a->transform())->addComponent<HookRecorder>(&journal, "child");
+    }
+    GameObject* meddler = scene.createGameObject("Meddler");
+    GameObject* victim = scene.createGameObject("Victim");  // a root after the meddler's
+    victim->addComponent<HookRecorder>(&journal, "victim");
+    meddler->addComponent<TeardownMeddler>(&journal, victim);
+    scene.createGameObject("B")->addComponent<HookRecorder>(&journal, "b");
+    journal.clear();
+  }
+  std::vector<std::string> destroyed;
+  for (const std::string& e : journal.entries) {
+    if (e.ends_with(".onDestroy")) destroyed.push_back(e.substr(0, e.size() - 10));
+  }
+  EXPECT_THAT(destroyed, ElementsAre("child", "child", "child", "a", "meddler", "victim", "b", "late"));
+}

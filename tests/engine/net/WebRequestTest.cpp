@@ -543,7 +543,9 @@ TEST_F(WebRequestTest, ABodyOverTheCapOrRefusedByTheCheckIsNeverStored) {
     EXPECT_NE(r.error().find(c.errorHas), std::string::npos) << r.error();
     EXPECT_EQ(ReadBytes(file("song.mp3")), c.result == WebResult::Success ? BinaryBody() : "the old song");
     EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"song.mp3"});
-    if (c.cap == 0) EXPECT_EQ(checked, kHello) << "the check sees the whole body";
+    if (c.cap == 0) {
+      EXPECT_EQ(checked, kHello) << "the check sees the whole body";
+    }
   }
 }
 

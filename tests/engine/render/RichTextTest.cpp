@@ -43,4 +43,28 @@ INSTANTIATE_TEST_SUITE_P(
         RichCase{"TagsOff", "<b>x</b>", false, {{"<b>x</b>", 0xffffffff, false, 36}}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST(RichTextCut, KeepsEachPartInItsOwnStyleAndEndsWithTheEllipsis) {
+  struct Case {
+    const char* text;
+    size_t keep;
+    std::vector<TextRun> runs;
+  };
+  const char* dots = "\u2026";
+  const Case cases[] = {
+      // Cut inside the coloured part: the plain text after it goes, the colour stays closed.
+      {"a<color=#ff0000>bcd</color>ef", 2, {{"a", 0xffffffff, false, 36}, {std::string("b") + dots, 0xff0000ff, false, 36}}},
+      // Cut right after it: the ellipsis takes the coloured style.
+      {"<b>xy</b>zz", 2, {{std::string("xy") + dots, 0xffffffff, true, 36}}},
+      // Code points are never split, and spaces before the ellipsis go.
+      {"\u9ca8\u9c7c \u738b", 3, {{std::string("\u9ca8\u9c7c") + dots, 0xffffffff, false, 36}}},
+      {"abc", 0, {{dots, 0xffffffff, false, 36}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<TextRun> runs;
+    ParseRichText(c.text, true, {"", 0xffffffff, false, 36}, runs);
+    CutRuns(runs, c.keep, dots);
+    EXPECT_EQ(runs, c.runs) << c.text;
+  }
+}
+
 }  // namespace

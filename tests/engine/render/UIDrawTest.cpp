@@ -12,6 +12,8 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/OffscreenView.h"
+#include "engine/render/TextCache.h"
+#include "engine/render/UIRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -418,6 +420,50 @@ TEST_F(TextDrawTest, TheSameLabelIsRasterisedOnce) {
   a->fontSize = 200;
   render();
   EXPECT_EQ(view.text().builds(), 4);
+}
+
+TEST_F(TextDrawTest, TextTooBigForItsBoxShrinksToTheFloorThenIsCutShort) {
+  ASSERT_TRUE(view.text().hasFont());
+  struct Case {
+    const char* text;
+    float floor;
+    bool shrinks, cut;
+  };
+  // A box of 60 x 40 pixels for 30-pixel text: a short word fits, a longer one shrinks, a long
+  // name is cut; CJK names, emoji-bearing and tagged ones end inside the box as well.
+  const Case cases[] = {
+      {"Hi", 0.6f, false, false},
+      {"Hello you", 0.3f, true, false},
+      {"ABCDEFGHIJKLMNOP", 0.6f, true, true},
+      {"\u5927\u767d\u9ca8\u9c7c\u738b\u8005\u5927\u767d\u9ca8\u9c7c\u738b\u8005", 0.6f, true, true},
+      {"Shark \U0001F988\U0001F988 Attack", 0.6f, true, true},
+      {"<color=#ff0000>Apocalypse</color> Nowhere", 0.6f, true, true},
+  };
+  for (const Case& c : cases) {
+    Text* label = addText(c.text, {0, 0}, {600, 400}, TextAnchor::MiddleCenter);
+    label->wrap = false;
+    label->minFitScale = c.floor;
+    render();
+    UIRenderer::TextLayout laid = view.ui().layoutText(*label);
+    ASSERT_NE(laid.image, nullptr) << c.text;
+    EXPECT_LE(laid.image->width, laid.box.width) << c.text;
+    EXPECT_LE(laid.image->height, laid.box.height) << c.text;
+    const float shrunk = laid.image->scale / 0.1f;  // against the canvas's own scale
+    EXPECT_EQ(shrunk < 0.999f, c.shrinks) << c.text;
+    EXPECT_GE(shrunk, c.floor - 1e-3f) << c.text;
+    EXPECT_EQ(laid.image->cut, c.cut) << c.text;
+    label->gameObject().setActive(false);
+  }
+
+  // Wrapped text shrinks until its lines fit the box's height; without fitting it runs over.
+  Text* wrapped = addText("aaa aaa aaa aaa aaa", {0, 0}, {600, 500}, TextAnchor::UpperLeft);
+  render();
+  UIRenderer::TextLayout laid = view.ui().layoutText(*wrapped);
+  ASSERT_NE(laid.image, nullptr);
+  EXPECT_LE(laid.image->height, laid.box.height);
+  wrapped->minFitScale = 0;
+  laid = view.ui().layoutText(*wrapped);
+  EXPECT_GT(laid.image->height, laid.box.height);
 }
 
 TEST_F(TextDrawTest, WithoutAFontNoTextIsDrawnAndTheLogSaysWhy) {

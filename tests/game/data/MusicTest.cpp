@@ -15,6 +15,7 @@
 #include "game/data/SongCtrl.h"
 #include "game/data/SoundSourceProxy.h"
 #include "game/shell/LocalSave.h"
+#include "game/shell/ObjectPool.h"
 #include "game/shell/MainScene.h"
 #include "game/shell/Send.h"
 #include "support/TestHost.h"
@@ -112,7 +113,8 @@ TEST_F(MusicTest, EveryMatchStartsWithOneSourceAndTheOldOnesAreBackInThePool) {
     EXPECT_FALSE(songs->_IsContinue);
     Post(SendType::Play);
     ASSERT_EQ(songs->_SoundProxys.size(), 1u) << "match " << match;
-    EXPECT_EQ(&songs->_SoundProxys[0]->gameObject(), used[0]);  // the oldest free source again
+    // A free source from the pool: the four made at set-up serve every match.
+    EXPECT_EQ(ObjectPool::Instance->objectDic.at(SongCtrl::soundSourcePath).created, 4);
     EXPECT_EQ(source(0)->timeSamples(), 0);
     Post(SendType::ResetResource);
     Post(SendType::Init);

@@ -64,9 +64,15 @@ TEST_F(UIIngameTest, EveryOpeningStartsTheMatchDisplayAfresh) {
   EXPECT_TRUE(Shown(hud->_30sRemainPanel));
   EXPECT_TRUE(Shown(hud->_30sRemainTxt));
   EXPECT_EQ(hud->_30sRemainTxt->text, "00:02");
+  Points({{"Bruce", 200}, {"Mako", 150}, {"Tiger", 120}, {"Reef", 80}, {"Nurse", 50}, {"Lemon", 10}});
+  EXPECT_TRUE(Shown(hud->_PlayerRankProxies));
 
+  // The next match opens with the player first: no extra row.
+  for (auto& record : RankCtrl::Instance()->_Statistics) record->_Point = record.get() == player ? 10 : 0;
   WindowMgr::Instance().CloseWindow<UIIngame>();
   WindowMgr::Instance().OpenWindow<UIIngame>();
+  EXPECT_FALSE(Shown(hud->_PlayerRankProxies));
+  EXPECT_EQ(TextOf(hud->_rankUIProxies[0]), "1 - 10pts You");
   EXPECT_TRUE(Shown(hud->_playBtn));
   EXPECT_FALSE(Shown(hud->_30sRemainPanel));
   EXPECT_FALSE(Shown(hud->_30sRemainTxt));
@@ -279,6 +285,10 @@ TEST_F(UIIngameTest, AKillDuringTheCountdownCancelsTheBreakAndShowsTheRevivePane
   // The countdown panel stays where it was until the next opening.
   EXPECT_TRUE(Shown(hud->_halfTimeRect));
   EXPECT_FLOAT_EQ(X(hud->_halfTimeRect), -50);
+  // A revive clears it: the match goes on without a break.
+  Send::SendMsg(SendType::Continue, EmptyArgs());
+  EXPECT_FALSE(Shown(hud->_halfTimeRect));
+  hud->ShowPrepareHalfTime();
   WindowMgr::Instance().CloseWindow<UIIngame>();
   WindowMgr::Instance().OpenWindow<UIIngame>();
   EXPECT_FALSE(Shown(hud->_halfTimeRect));
@@ -351,6 +361,67 @@ TEST_F(UIIngameTest, AMarkerSitsOnTheSideOfItsSharkAndPointsAtIt) {
   target.setPosition({50, 0, 0});
   marker->OnUpdate(target);
   EXPECT_EQ(marker->rectTrf->anchoredPosition, Vector2(0, 0));
+}
+
+// A rectangle's extent on the screen, whatever its turn.
+engine::RectTransform::Rect ScreenBounds(const engine::RectTransform& rect) {
+  auto c = rect.worldCorners();
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vector3& p : c) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Overlap(const engine::RectTransform::Rect& a, const engine::RectTransform::Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST_F(UIIngameTest, MarkersLieUnderThePanelsAndNamesOfSharksInOneDirectionStayApart) {
+  // Drawn in sibling order: the marker layer comes before every panel and button of the HUD.
+  engine::Transform& layer = hud->MarkerParent();
+  ASSERT_NE(&layer, &hud->transform());
+  for (engine::Transform* above : {&hud->_playBtn->transform(), &hud->_revive->transform(),
+                                   &hud->_halfTimePanel->transform(), &hud->_halfTimeRect->transform(),
+                                   &hud->_30sRemainPanel->transform(), &hud->_30sRemainTxt->transform()}) {
+    EXPECT_LT(layer.siblingIndex(), above->siblingIndex()) << above->gameObject().name;
+  }
+
+  SharkProxy* shark = host->scene().createGameObject("Player")->addComponent<SharkProxy>();
+  SharkCtrl::Instance()->_SharkProxy = shark;
+  const char* names[] = {"Apocalypse", "TheAbyss", "Rostro", "ABCDEFGHIJKLMNOP"};
+  std::vector<NameAIUIProxy*> markers;
+  std::vector<engine::Transform*> targets;
+  for (const char* name : names) {
+    engine::GameObject* go = ObjectPool::Instance->GetObj("Gameplay/Cover");
+    go->transform().setParent(&layer, false);
+    go->setActive(true);
+    markers.push_back(go->getComponent<NameAIUIProxy>());
+    markers.back()->Init(engine::Color::white(), name);
+    targets.push_back(&host->scene().createGameObject(name)->transform());
+  }
+  // Sharks almost in one line, to the right, to the lower left and straight down.
+  const std::vector<std::vector<Vector3>> crowds = {
+      {{10, 0.2f, 0}, {12, 0.3f, 0}, {9, 0, 0}, {11, -0.1f, 0}},
+      {{-8, -6, 0}, {-8.2f, -6.3f, 0}, {-7.9f, -5.8f, 0}, {-8, -6.1f, 0}},
+      {{0.1f, -9, 0}, {-0.1f, -9, 0}, {0, -10, 0}, {0.2f, -8, 0}},
+  };
+  for (const auto& crowd : crowds) {
+    for (size_t i = 0; i < markers.size(); ++i) {
+      targets[i]->setPosition(crowd[i]);
+      markers[i]->OnUpdate(*targets[i]);
+    }
+    host->step();
+    for (size_t i = 0; i < markers.size(); ++i) {
+      auto* rect = dynamic_cast<engine::RectTransform*>(&markers[i]->nameTxt->transform());
+      EXPECT_NEAR(rect->transform().right().x, 1, 1e-4f) << "names stay upright";
+      for (size_t j = 0; j < i; ++j) {
+        auto* other = dynamic_cast<engine::RectTransform*>(&markers[j]->nameTxt->transform());
+        EXPECT_FALSE(Overlap(ScreenBounds(*rect), ScreenBounds(*other)))
+            << names[i] << " covers " << names[j] << " at " << crowd[i].x << "," << crowd[i].y;
+      }
+    }
+  }
 }
 
 TEST_F(UIIngameTest, ThePlayersLabelFollowsItsSharkWithLevelAndExperience) {

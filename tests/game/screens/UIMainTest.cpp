@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -158,6 +160,22 @@ TEST_F(UIMainTest, ItsLabelsFollowTheLanguage) {
   EXPECT_EQ(message->text, "下载失败。\n请检查网络后重试。");
   RefLanguage::CurLang(SystemLanguage::English);
   EXPECT_EQ(label->text, "Play");
+}
+
+TEST_F(UIMainTest, ButtonsClickUnlessTheSoundIsOff) {
+  engine::AudioSource* click = SongCtrl::Instance()->_BtnSource();
+  ASSERT_NE(click, nullptr);
+  ASSERT_NE(click->clip, nullptr) << "the generated click is loaded at start";
+  EXPECT_GT(click->clip->length(), 0.02f);
+  EXPECT_LT(click->clip->length(), 0.2f) << "a click, not a song";
+
+  ui->_settingBtn->Press();
+  EXPECT_TRUE(click->isPlaying());
+  EXPECT_FLOAT_EQ(click->volume, 1);
+  ui->_soundBtn->Press();  // sound off: this press still clicked with the old setting
+  click->Stop();
+  ui->_settingBtn->Press();
+  EXPECT_FLOAT_EQ(click->volume, 0);
 }
 
 TEST_F(UIMainTest, SoundVibrationAndTheNameAreStoredAtOnce) {

@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/data/RefLanguage.h"
 #include "game/data/SongCtrl.h"
 #include "game/screens/RankUIProxy.h"
 #include "game/screens/UIMain.h"
@@ -196,6 +197,37 @@ TEST_F(UIWinTest, AResultScreenOpenedAfterALossSaysSoAndARankingShorterThanTheRo
   ASSERT_EQ(result.size(), 1u);
   EXPECT_EQ(result[0]["outcome"], "lose");
   EXPECT_EQ(result[0]["place"], 6);
+  EXPECT_EQ(win()->_titleTxt->text, "You were eaten!");
+}
+
+TEST_F(UIWinTest, TheTitleSaysHowTheMatchEndedInEitherLanguage) {
+  struct Case {
+    SendType end;
+    int place;  // from 0
+    SystemLanguage language;
+    const char* title;
+  };
+  const Case cases[] = {
+      {SendType::Win, 0, SystemLanguage::English, "You Win!"},
+      {SendType::Win, 3, SystemLanguage::English, "Time's up! You finished 4th"},
+      {SendType::Win, 6, SystemLanguage::English, "Time's up! You finished 7th"},
+      {SendType::Lose, 0, SystemLanguage::English, "You were eaten!"},
+      {SendType::Lose, 6, SystemLanguage::English, "You were eaten!"},
+      {SendType::Win, 0, SystemLanguage::ChineseSimplified, "你赢了！"},
+      {SendType::Win, 3, SystemLanguage::ChineseSimplified, "时间到！你获得第4名"},
+      {SendType::Lose, 6, SystemLanguage::ChineseSimplified, "你被吃掉了！"},
+  };
+  for (const Case& c : cases) {
+    RefLanguage::CurLang(c.language);
+    FillRanking(c.place);
+    Send::SendMsg(SendType::Play, EmptyArgs());
+    Send::SendMsg(c.end, EmptyArgs());
+    WindowMgr::Instance().OpenWindow<UIWin>();
+    EXPECT_EQ(win()->_titleTxt->text, c.title) << "place " << c.place + 1;
+    WindowMgr::Instance().CloseWindow<UIWin>();
+    Send::SendMsg(SendType::Init, EmptyArgs());
+  }
+  RefLanguage::CurLang(SystemLanguage::English);
 }
 
 }  // namespace

@@ -175,6 +175,8 @@ TEST_F(ContentTest, EveryPoolTemplateCarriesTheComponentsAndReferencesTheWorldUs
                        for (MeshRenderer* r : rocks) {
                          EXPECT_EQ(MeshOf(r), "rock");
                          EXPECT_GE(r->transform().localPosition().x * side, 0);
+                         // Sharks at the edge swim in front of the rocks (they draw at order 1).
+                         EXPECT_LT(r->sortingOrder, 1) << "a rock draws over the sharks";
                        }
                      }});
   }

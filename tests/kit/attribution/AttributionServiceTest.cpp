@@ -2,6 +2,7 @@
 // maps it sends, the SDK's callbacks, and the developer key staying out of every log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -70,6 +71,26 @@ TEST(AttributionTest, WithoutItsConfigurationTheBackendIsUnavailableButStillHand
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "bannerads_click");
   EXPECT_FALSE(events[0].started) << "the SDK was never started";
+}
+
+TEST(AttributionTest, AMissingOrPlaceholderKeyIsNamedOnceAndTheBackendIsUnavailable) {
+  for (const char* devKey : {"", "12345", "<your dev key>"}) {
+    SCOPED_TRACE(devKey);
+    KitHarness kit(RuntimePlatform::Android);
+    kit.WriteAttributionConfig(devKey, "id4242");
+    Core::AttributionService* attribution = StartAttribution(kit);
+    EXPECT_EQ(attribution->GetStatus(), Core::ServiceStatus::Unvailable);
+    EXPECT_FALSE(attribution->IsInitialized);
+    EXPECT_FALSE(Tracker::IsInitialized());
+    const auto lines = kit.log.lines();
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const engine::LogLine& line) { return line.level == LogLevel::Warning; }),
+              1);
+    EXPECT_EQ(kit.log.count("devKey"), 1);
+    if (*devKey) {
+      EXPECT_EQ(kit.log.count(devKey), 0) << "the value is never shown";
+    }
+  }
 }
 
 TEST(AttributionTest, ValuesGoAsTextsInOrderAndMissingOnesAreLeftOut) {

@@ -2,6 +2,7 @@
 // conversions, the session counter and failures of the SDK.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/EventLog.h"
+#include "engine/platform/Application.h"
 #include "kit/cloud/CloudAnalyticsService.h"
 #include "kit/cloud/PlayServicesChecker.h"
 #include "kit/core/AdsAnalytics.h"
@@ -214,20 +216,52 @@ TEST_F(CloudAnalyticsTest, EveryEventItSendsIsWrittenToTheEventsFile) {
 
 namespace kit_test {
 
-TEST(CloudDeterminismTest, TheCheckIsTakenOverOnTheFrameAfterStartUpHoweverLongItsThreadTakes) {
-  for (int latencyMs : {0, 30, 120}) {
+TEST(CloudSlowCheckTest, ASlowCheckHoldsNoFrameAndItsLateAnswerStillTurnsTheBackendOn) {
+  // In a window, where the stand-in answers in the background as a real SDK does.
+  struct WindowedRun {
+    bool wasHeadless = engine::Application::isHeadless();
+    WindowedRun() { engine::Application::setHeadless(false); }
+    ~WindowedRun() { engine::Application::setHeadless(wasHeadless); }
+  } windowed;
+  KitHarness kit;
+  const auto lateAfter = Core::PlayServicesChecker::LateAfter;
+  Core::PlayServicesChecker::LateAfter = std::chrono::milliseconds(100);
+  sdk::cloud::CloudApp::Configure({.dependencyStatus = 0, .checkLatency = std::chrono::milliseconds(400)});
+  kit.WriteResource("ServiceConfigurations.json", R"({"configs": [{"name": "QuellioAttributions", "enable": false}]})");
+  kit.CreateRegistry();
+  auto* checker = Core::Bootstrap::GetService<Core::PlayServicesChecker>();
+  auto* cloud = Core::Bootstrap::GetService<Core::CloudAnalyticsService>();
+
+  using Clock = std::chrono::steady_clock;
+  Clock::duration longestFrame{};
+  const auto started = Clock::now();
+  while (cloud->GetStatus() == Core::ServiceStatus::None && Clock::now() - started < std::chrono::seconds(5)) {
+    const auto before = Clock::now();
+    kit.host().step();
+    longestFrame = std::max(longestFrame, Clock::now() - before);
+  }
+  Core::PlayServicesChecker::LateAfter = lateAfter;
+
+  EXPECT_LT(longestFrame, std::chrono::milliseconds(100)) << "a frame waited for the SDK's thread";
+  EXPECT_TRUE(checker->IsFinishedChecking);
+  EXPECT_EQ(cloud->GetStatus(), Core::ServiceStatus::Available);
+  EXPECT_TRUE(cloud->Enable());
+  EXPECT_EQ(kit.log.count("Cloud dependency check answered late"), 1);
+}
+
+TEST(CloudSlowCheckTest, AHeadlessRunTakesTheAnswerOverOnTheFrameAfterStartUpHoweverLongItsThreadTakes) {
+  for (int latencyMs : {0, 30}) {
     SCOPED_TRACE(latencyMs);
     KitHarness kit;
+    ASSERT_TRUE(engine::Application::isHeadless());
     sdk::cloud::CloudApp::Configure({.dependencyStatus = 0, .checkLatency = std::chrono::milliseconds(latencyMs)});
     kit.WriteResource("ServiceConfigurations.json", R"({"configs": [{"name": "QuellioAttributions", "enable": false}]})");
     kit.CreateRegistry();
     auto* checker = Core::Bootstrap::GetService<Core::PlayServicesChecker>();
-    auto* cloud = Core::Bootstrap::GetService<Core::CloudAnalyticsService>();
     kit.host().step();  // start-ups
     EXPECT_FALSE(checker->IsFinishedChecking);
-    kit.host().step();  // no waiting here: the frame itself waits for the SDK's thread
-    EXPECT_TRUE(checker->IsFinishedChecking);
-    EXPECT_TRUE(cloud->Enable());
+    kit.host().step();
+    EXPECT_TRUE(checker->IsFinishedChecking) << "the frame a seeded headless run turns cloud analytics on is fixed";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/core/GameObject.h"
@@ -167,6 +168,10 @@ class KitWebTest : public ::testing::Test {
       res.status = 403;
       res.set_content(R"({"error": "Forbidden", "message": "token expired", "statusCode": "403"})", "application/json");
     });
+    server.http.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content("<html>oops</html>", "text/html");
+    });
     server.http.Get("/picture.png", [](const httplib::Request&, httplib::Response& res) {
       static const unsigned char png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49,
                                           0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06,
@@ -216,13 +221,65 @@ TEST_F(KitWebTest, AFailureCarriesTheParsedErrorBodyAndLogsItsMessage) {
   EXPECT_EQ(r.error->message, "token expired");
   EXPECT_EQ(r.error->statusCode, "403");
   EXPECT_EQ(r.text(), nullptr);
-  EXPECT_TRUE(log.has(engine::LogLevel::Error, "token expired"));
+  EXPECT_TRUE(log.has(engine::LogLevel::Error,
+                      "GET " + server.url("/denied") + " failed: HTTP 403 Forbidden: token expired"));
   (void)call.result();
   EXPECT_EQ(log.count("token expired"), 1);  // said once, however often it is read
 
   ErrorResponseData garbage = WebRequestHelper::ParseError("<html>");
   EXPECT_TRUE(garbage.message.empty());
   EXPECT_TRUE(garbage.error.empty());
+}
+
+TEST_F(KitWebTest, EveryFailureCarriesItsCauseAndTheLogShowsNoKeyOrToken) {
+  // A port that was just free: nothing listens there.
+  test::LoopbackServer closed;
+  closed.start();
+  const std::string refusedUrl = closed.url("/gone");
+  closed.stop();
+
+  const struct {
+    std::string url;
+    const char* statusCode;
+    const char* causeFragment;
+  } cases[] = {
+      {server.url("/broken?key=s3cr3t"), "500", "HTTP 500 Internal Server Error"},
+      {refusedUrl + "?key=s3cr3t", "", "onnect"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    engine::LogCapture log;
+    WebCall call = WebRequestHelper::Get(c.url, "tok3n");
+    ResponseData r = wait(call);
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->statusCode, c.statusCode);
+    EXPECT_NE(r.error->message.find(c.causeFragment), std::string::npos) << r.error->message;
+    EXPECT_FALSE(r.error->error.empty());
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, engine::LogLevel::Error);
+    EXPECT_NE(lines[0].text.find(c.causeFragment), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find(c.url.substr(0, c.url.find('?'))), std::string::npos) << lines[0].text;
+    EXPECT_EQ(lines[0].text.find("s3cr3t"), std::string::npos) << lines[0].text;
+    EXPECT_EQ(lines[0].text.find("tok3n"), std::string::npos) << lines[0].text;
+  }
+}
+
+TEST_F(KitWebTest, OnlyHttpAndHttpsAddressesAreFetched) {
+  test::TempDir dir;
+  const std::string file = dir.str() + "/secret.txt";
+  std::ofstream(file) << "local secret";
+  for (const std::string& url : std::vector<std::string>{"file://" + file, "FILE://" + file, "ftp://127.0.0.1/x", file}) {
+    SCOPED_TRACE(url);
+    engine::LogCapture log;
+    WebCall call = WebRequestHelper::Get(url, "t");
+    EXPECT_TRUE(call.isDone());
+    ResponseData r = wait(call);
+    EXPECT_EQ(r.text(), nullptr);
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->message, "only http and https addresses are allowed");
+    EXPECT_EQ(log.count("refused: only http and https addresses are allowed"), 1);
+  }
 }
 
 TEST_F(KitWebTest, ADownloadedImageBecomesATexture) {

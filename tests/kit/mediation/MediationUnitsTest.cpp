@@ -19,6 +19,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Time.h"
+#include "engine/net/Reachability.h"
 #include "kit/mediation/MediationHarness.h"
 
 namespace kit_test {
@@ -95,6 +96,74 @@ TEST(MediationServiceTest, AMissingConfigurationLeavesTheServiceUnavailableAndNo
   EXPECT_FALSE(Called("LoadBanner"));
 }
 
+TEST(MediationServiceTest, AMissingOrPlaceholderKeyIsNamedOnceAndNothingStarts) {
+  const char* keyFields[] = {"", R"(, "appKeyAndroid": "")", R"(, "appKeyAndroid": "12345")",
+                             R"(, "appKeyAndroid": "  ")", R"(, "appKeyAndroid": "YOUR_APP_KEY")"};
+  for (const char* keyField : keyFields) {
+    SCOPED_TRACE(keyField);
+    MediationHarness ads;
+    ads.kit.WriteResource("mediation.asset", std::string(R"({"config": "MediationConfiguration")") + keyField + "}");
+    ads.Start();
+    EXPECT_EQ(MediationHarness::Get<Core::MediationService>()->GetStatus(), Core::ServiceStatus::Unvailable);
+    const auto lines = ads.kit.log.lines();
+    const auto warnings = std::count_if(lines.begin(), lines.end(), [](const engine::LogLine& line) {
+      return line.level == LogLevel::Warning && line.text.find("appKeyAndroid") != std::string::npos;
+    });
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(ads.kit.log.count("12345"), 0) << "the value is never shown";
+    MediationHarness::Interstitial()->LoadInterstitial();
+    MediationHarness::Banner()->LoadBanner(Core::BannerPosition::BOTTOM);
+    ads.kit.host().step(60);
+    EXPECT_FALSE(Called("Init"));
+    EXPECT_FALSE(Called("LoadInterstitial"));
+    EXPECT_FALSE(MediationHarness::Rewarded()->RewardedVideoAvailability());
+  }
+}
+
+TEST(MediationServiceTest, TheSdkRefusesAnEmptyKey) {
+  KitHarness kit;
+  EXPECT_FALSE(Mediation::Init("", {"interstitial"}));
+  EXPECT_FALSE(Mediation::Inspect().initialized);
+  EXPECT_TRUE(Mediation::Init("k", {"interstitial"}));
+  EXPECT_TRUE(Mediation::Inspect().initialized);
+}
+
+TEST(MediationOfflineTest, OfflineEveryLoadFailsWithANetworkErrorAndTheUnitsTakeTheirOfflineBranches) {
+  MediationHarness ads;
+  engine::Reachability::SetOverride(engine::NetworkReachability::NotReachable);
+  ads.Start();  // the rewarded video starts loading here, offline
+  Core::MediationInterstitial* interstitial = MediationHarness::Interstitial();
+  Core::MediationRewardedVideo* rewarded = MediationHarness::Rewarded();
+  Core::MediationBanner* banner = MediationHarness::Banner();
+  TextRecorder loadFailures;
+  TextRecorder videoFailures;
+  interstitial->onInterstitialAdLoadFailedEvent.AddListener(loadFailures.Listener());
+  rewarded->onVideoAdShowFailedEvent.AddListener(videoFailures.Listener());
+  RecordingAnalytics::events.clear();
+
+  interstitial->LoadInterstitial();
+  banner->LoadBanner(Core::BannerPosition::BOTTOM);
+  ASSERT_TRUE(ads.RunUntil([&] { return !loadFailures.texts.empty() && !banner->IsLoading(); }));
+  EXPECT_EQ(loadFailures.texts, (std::vector<std::optional<std::string>>{std::string("No internet connection")}));
+  EXPECT_TRUE(ads.kit.log.has(LogLevel::Info, "BannerAdLoadFailedEvent No internet connection"));
+  EXPECT_EQ(RecordingAnalytics::Names(), (std::vector<std::string>{"fullads_request_failed"}));
+  ads.kit.host().step(100);
+  EXPECT_FALSE(Mediation::IsInterstitialReady());
+  EXPECT_FALSE(rewarded->RewardedVideoAvailability()) << "no video fills offline";
+
+  // The revive's show gives up at once, naming the network state.
+  rewarded->ShowRewardedVideo();
+  ads.kit.host().step(2);
+  EXPECT_EQ(videoFailures.texts, (std::vector<std::optional<std::string>>{std::string("NotReachable")}));
+  EXPECT_FALSE(Mediation::CurrentAd().has_value());
+
+  // Back online: the video's next try fills, and a new interstitial load succeeds.
+  engine::Reachability::SetOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+  ASSERT_TRUE(ads.RunUntil([&] { return rewarded->RewardedVideoAvailability(); }, 1000));
+  interstitial->LoadInterstitial();
+  ASSERT_TRUE(ads.RunUntil([] { return Mediation::IsInterstitialReady(); }));
+}
+
 TEST(MediationServiceTest, TheApplicationsPauseIsForwarded) {
   MediationHarness ads;
   ads.Start();
@@ -117,6 +186,13 @@ TEST(SimulationSettingsTest, TextsGiveTheirKeysAndMalformedOnesTheDefaults) {
       {R"({"interstitialFillRate": 2})", false},
       {R"({"rewardedLoadFrames": [9, 3]})", false},
       {R"({"autoComplete": "yes"})", false},
+      // Numbers past a field's range were cast unchecked (undefined for floats).
+      {R"({"initFrames": 7777777777777777777777777777777777})", false},
+      {R"({"openFrames": 4294967297})", false},
+      {R"({"bannerLoadFrames": [1, 1e30]})", false},
+      {R"({"rewardedSeconds": 1e300})", false},
+      {R"({"placements": [{"name": "P", "amount": 1e40}]})", false},
+      {R"({"initFrames": 2.5})", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -12,6 +12,7 @@
 #include "game/world/LevelProxy.h"
 #include "game/world/fish/Boid.h"
 #include "game/world/fish/BoidStatitics.h"
+#include "game/world/fish/StarRenderer.h"
 #include "tests/game/world/WorldScene.h"
 
 namespace {
@@ -31,6 +32,14 @@ class BoidsManagerTest : public testing::Test {
     school->Init();
     school->shark = &world.shark->transform();  // OnUpdate looks it up; Spawn alone does not
     return school;
+  }
+
+  /// A level whose arena runs from -100 to 100 in x and -50 to 20 in y, the shark at (0, 5).
+  void ArenaWithTopAt20() {
+    LevelProxy* level = world.host.scene().createGameObject("Level")->addComponent<LevelProxy>();
+    level->limit = {-100, -50, 200, 70};
+    LevelCtrl::Instance()->_levelProxy = level;
+    world.PlaceShark({0, 5});
   }
 
   /// Runs the school's own per-frame update `frames` times, one engine frame each.
@@ -119,11 +128,7 @@ TEST_F(BoidsManagerTest, SpawnedFishArePushedTwoUnitsOutsideTheViewOnEachAxisIns
 }
 
 TEST_F(BoidsManagerTest, AFishDrawnAboveTheArenaStartsJustBelowTheView) {
-  engine::GameObject* levelObject = world.host.scene().createGameObject("Level");
-  LevelProxy* level = levelObject->addComponent<LevelProxy>();
-  level->limit = {-100, -50, 200, 70};  // top edge at y = 20
-  LevelCtrl::Instance()->_levelProxy = level;
-  world.PlaceShark({0, 5});
+  ArenaWithTopAt20();
 
   BoidsManager* school = PointSchool({50, 30});  // x outside the view, y above the arena
   school->Spawn();
@@ -131,6 +136,26 @@ TEST_F(BoidsManagerTest, AFishDrawnAboveTheArenaStartsJustBelowTheView) {
   for (Boid* fish : school->boids) {
     EXPECT_FLOAT_EQ(fish->position.x, 50);
     EXPECT_NEAR(fish->position.y, 5 - 10 - 2, 1e-4);
+  }
+}
+
+TEST_F(BoidsManagerTest, AFishPastTheArenasEdgeIsNotDrawnUntilItSwimsBackIn) {
+  ArenaWithTopAt20();
+  BoidsManager* school = PointSchool({50, 0});
+  school->Spawn();
+  ASSERT_FALSE(school->boids.empty());
+  Boid* fish = school->boids.front();
+  // The drawn body, as the packaged fish carry it.
+  fish->_starRenderer = world.host.scene().createGameObject("body", &fish->transform())->addComponent<StarRenderer>();
+  auto drawn = [fish] { return fish->_starRenderer->gameObject().activeInHierarchy(); };
+  EXPECT_TRUE(drawn());
+
+  const std::pair<Vector2, bool> places[] = {
+      {{0, 20.7f}, false}, {{0, 19.9f}, true}, {{-101, 0}, false}, {{100, -50}, true}, {{3, -51}, false}};
+  for (auto [at, inside] : places) {
+    fish->UpdateBoid(at, {0.1f, 0});
+    EXPECT_EQ(drawn(), inside) << at.x << "," << at.y;
+    EXPECT_EQ(school->InArena(at), inside);
   }
 }
 

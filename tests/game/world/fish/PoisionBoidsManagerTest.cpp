@@ -7,6 +7,7 @@
 #include <set>
 
 #include "game/world/fish/Boid.h"
+#include "game/world/sharks/AICtrl.h"
 #include "game/world/sharks/AIProxy.h"
 #include "tests/game/world/WorldScene.h"
 
@@ -87,10 +88,20 @@ TEST_F(PoisionBoidsManagerTest, APoisonFishBitesEverySharkWithinReach) {
   fish->BiteShark(world.shark->transform());
   EXPECT_TRUE(world.shark->isPoision);
 
-  fish->BiteAI();
-  for (AIProxy* ai : inReach) EXPECT_TRUE(ai->_isPoison);
-  EXPECT_FALSE(outOfReach->_isPoison);
-  EXPECT_FALSE(fish->isDie);
+  // Read from the sharks' transforms, and from their positions read once for a school's step.
+  std::vector<engine::Vector2> positions;
+  for (AIProxy* ai : AICtrl::Instance()->_AIProxies) positions.push_back(ai->transform().position().xy());
+  for (bool stepPositions : {false, true}) {
+    for (AIProxy* ai : AICtrl::Instance()->_AIProxies) ai->_isPoison = false, ai->_isCanPoison = true;
+    if (stepPositions) {
+      fish->BiteAI(positions);
+    } else {
+      fish->BiteAI();
+    }
+    for (AIProxy* ai : inReach) EXPECT_TRUE(ai->_isPoison) << stepPositions;
+    EXPECT_FALSE(outOfReach->_isPoison) << stepPositions;
+    EXPECT_FALSE(fish->isDie);
+  }
 }
 
 }  // namespace

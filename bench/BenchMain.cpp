@@ -1,0 +1,123 @@
+// The benchmark binary's entry: the usual console output, then one table of the figures the
+// game is held to, each with its value in this run and its goal. With repetitions the medians
+// are taken; a figure whose benchmarks did not run (a filter) shows "-".
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdio>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Figures {
+  double time = 0;  // in the benchmark's own unit
+  std::map<std::string, double> counters;
+};
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      // Medians replace the single runs they summarise.
+      if (!median && medians_.count(name)) continue;
+      if (median) medians_[name] = true;
+      Figures& f = figures_[name];
+      f.time = run.GetAdjustedRealTime();
+      f.counters.clear();
+      for (const auto& [key, counter] : run.counters) f.counters[key] = counter.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  [[nodiscard]] std::optional<Figures> find(const std::string& name) const {
+    auto it = figures_.find(name);
+    if (it == figures_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, Figures> figures_;
+  std::map<std::string, bool> medians_;
+};
+
+void PrintSummary(const SummaryReporter& r) {
+  std::vector<std::array<std::string, 3>> rows;
+  auto add = [&](std::string figure, std::string value, std::string goal) {
+    rows.push_back({std::move(figure), std::move(value), std::move(goal)});
+  };
+  const auto none = std::string("-");
+  auto match = r.find("BM_HeadlessMatchProcess");
+  add("whole headless match, seed 1", match ? fmt::format("{:.0f} ms ({:.0f}x real time)", match->time,
+                                                          match->counters["real_time_factor"])
+                                            : none,
+      "<= 100 ms (1200x)");
+  auto decode = r.find("BM_PlayPressToHudWithCachedSong");
+  add("play press to HUD, song cached", decode ? fmt::format("{:.1f} ms, {:.0f} MB asked for {:.0f} MB of audio",
+                                                             decode->time, decode->counters["requested_MB"],
+                                                             decode->counters["clip_MB"])
+                                               : none,
+      "<= 35 ms, one buffer per clip");
+  auto frame = r.find("BM_MatchFrame");
+  add("BM_MatchFrame (two matches)", frame ? fmt::format("{:.2f} us mean, p99 {:.1f} us", frame->time,
+                                                         frame->counters["p99_us"])
+                                           : none,
+      "<= 8 us");
+  auto step = r.find("BM_SchoolSteeringStep/10"), plain = r.find("BM_SchoolSteeringReference/10");
+  add("fish steering against the plain kernel",
+      step && plain ? fmt::format("{:.2f}x ({:.0f} / {:.0f} ns a fish)",
+                                  step->counters["ns_per_fish"] / plain->counters["ns_per_fish"],
+                                  step->counters["ns_per_fish"] * 1e9, plain->counters["ns_per_fish"] * 1e9)
+                    : none,
+      "<= 1.3x");
+  add("allocations in play after 10 s", frame ? fmt::format("{:.0f} in match 1, {:.0f} in match 2",
+                                                            frame->counters["allocs_match1"],
+                                                            frame->counters["allocs_match2"])
+                                              : none,
+      "0 in every match");
+  auto rss = r.find("BM_TwentyMatchesPeakRss");
+  add("peak RSS, 20 matches", rss ? fmt::format("{:.0f} MB, +{:.1f} MB after match 2", rss->counters["peak_rss_MB"],
+                                                rss->counters["growth_after_match2_MB"])
+                                  : none,
+      "<= 120 MB, flat from match 2");
+  auto start = r.find("BM_StartupProcess");
+  add("start to main screen, whole process", start ? fmt::format("{:.1f} ms", start->time) : none, "<= 25 ms");
+  auto busy = r.find("BM_RenderMatchFrame");
+  add("software render, busy test scene", busy ? fmt::format("{:.2f} ms", busy->time) : none, "<= 3 ms");
+  auto played = r.find("BM_RenderPlayedMatchFrame");
+  add("software render, a match 20 s in", played ? fmt::format("{:.2f} ms", played->time) : none, "<= 1.5 ms");
+
+  size_t w0 = 6, w1 = 5;
+  for (const auto& row : rows) {
+    w0 = std::max(w0, row[0].size());
+    w1 = std::max(w1, row[1].size());
+  }
+  std::printf("\n%s\n", fmt::format("{:<{}}  {:<{}}  {}", "figure", w0, "value", w1, "goal").c_str());
+  std::printf("%s\n", std::string(w0 + w1 + 4 + 30, '-').c_str());
+  for (const auto& row : rows) {
+    std::printf("%s\n", fmt::format("{:<{}}  {:<{}}  {}", row[0], w0, row[1], w1, row[2]).c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SummaryReporter reporter(benchmark::ConsoleReporter::OO_None);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  PrintSummary(reporter);
+  return 0;
+}

@@ -1,0 +1,136 @@
+// The game as a player starts it: whole headless processes, timed from outside. One plays a
+// seeded 120 s match (its real-time factor is the match's length over the wall time); one plays
+// twenty matches in one process and reports the peak resident memory of each (the game writes
+// it into its log after each match).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  bool ok = false;
+  double seconds = 0;
+  double peakRssMB = 0;  // of the whole process
+  double cpuSeconds = 0;  // user and system, every thread
+};
+
+// Runs the game with `args` on the data folder `data`, output dropped.
+Run RunGame(std::vector<std::string> args, const fs::path& data) {
+  args.insert(args.begin(), SHARK_GAME_BINARY);
+  args.insert(args.end(), {"--data-dir", data.string()});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  Run run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) == pid) {
+      run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      run.peakRssMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+      run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+  }
+  posix_spawn_file_actions_destroy(&files);
+  return run;
+}
+
+// A data folder as a player's is after the first start: databases copied and migrated, the
+// packaged song fetched (which the first play press does). The first start's one-time work is
+// not what these figures follow.
+fs::path PreparedDataFolder() {
+  const fs::path data = fs::temp_directory_path() / ("sharkarena-process-bench-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  RunGame({"--headless", "--autoplay", "--seed", "1", "--duration", "1"}, data);
+  return data;
+}
+
+void BM_HeadlessMatchProcess(benchmark::State& state) {
+  const fs::path data = PreparedDataFolder();
+  Run run;
+  for (auto _ : state) {
+    run = RunGame({"--headless", "--autoplay", "--seed", "1"}, data);
+    if (!run.ok) {
+      state.SkipWithError("the game did not play its match");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+  }
+  fs::remove_all(data);
+  state.counters["real_time_factor"] = 120.0 / run.seconds;
+  state.counters["peak_rss_MB"] = run.peakRssMB;
+  state.counters["cpu_ms"] = run.cpuSeconds * 1000;
+}
+BENCHMARK(BM_HeadlessMatchProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// From start to the main screen (it opens on the first frame) and out again.
+void BM_StartupProcess(benchmark::State& state) {
+  const fs::path data = PreparedDataFolder();
+  for (auto _ : state) {
+    Run run = RunGame({"--headless", "--frames", "1"}, data);
+    if (!run.ok) {
+      state.SkipWithError("the game did not start");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+  }
+  fs::remove_all(data);
+}
+BENCHMARK(BM_StartupProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_TwentyMatchesPeakRss(benchmark::State& state) {
+  const fs::path data = PreparedDataFolder();
+  for (auto _ : state) {
+    fs::remove(data / "sharkarena.log");  // only this run's lines
+    Run run = RunGame({"--headless", "--autoplay", "--seed", "1", "--matches", "20"}, data);
+    // The bot logs each match's peak: "Match N: peak resident memory X MB".
+    std::vector<double> perMatch;
+    std::ifstream in(data / "sharkarena.log");
+    const std::string mark = ": peak resident memory ";
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find(mark);
+      if (at != std::string::npos) perMatch.push_back(std::strtod(line.c_str() + at + mark.size(), nullptr));
+    }
+    if (!run.ok || perMatch.size() != 20) {
+      state.SkipWithError("the game did not play its twenty matches");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+    state.counters["rss_match1_MB"] = perMatch[0];
+    state.counters["rss_match2_MB"] = perMatch[1];
+    state.counters["rss_match20_MB"] = perMatch[19];
+    // The game's per-match readings restart the kernel's peak, so the process's is theirs.
+    state.counters["peak_rss_MB"] = *std::max_element(perMatch.begin(), perMatch.end());
+    // Flat from the second match on: the most any later match rose above the second's peak.
+    state.counters["growth_after_match2_MB"] = *std::max_element(perMatch.begin() + 1, perMatch.end()) - perMatch[1];
+  }
+  fs::remove_all(data);
+}
+BENCHMARK(BM_TwentyMatchesPeakRss)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+}  // namespace
