@@ -12,6 +12,7 @@
 
 #include "engine/net/Network.h"
 #include "engine/net/PartialFile.h"
+#include "engine/net/ResponseHead.h"
 #include "engine/net/WebRequestState.h"
 
 namespace engine {
@@ -88,16 +89,11 @@ void ReadHeaders(emscripten_fetch_t* fetch, WebRequestState& s) {
   std::string text(length + 1, '\0');
   emscripten_fetch_get_response_headers(fetch, text.data(), text.size());
   text.resize(length);
-  size_t at = 0;
-  while (at < text.size()) {
+  for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + at, end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-      std::string_view value = line.substr(colon + 1);
-      while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-      s.responseHeaders.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    if (auto field = ResponseHead::ParseField(std::string_view(text).substr(at, end - at))) {
+      s.responseHeaders.push_back(std::move(*field));
     }
     at = end + 1;
   }
@@ -136,7 +132,7 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
     transfers_.pop_back();
     return;
   }
-  if (!s.filePath.empty()) t.file = std::make_unique<PartialFile>(s.filePath);
+  if (!s.filePath.empty()) t.file = std::make_unique<PartialFile>(s.filePath, s.maxFileBytes, s.fileCheck);
 
   emscripten_fetch_attr_t attr;
   emscripten_fetch_attr_init(&attr);
@@ -183,6 +179,14 @@ void Network::poll() {
       finish(t, 0);
       continue;
     }
+    if (t.file && s.maxFileBytes > 0 && t.bytes > s.maxFileBytes) {
+      // The browser holds the body until it ends: a download past its cap is stopped as soon as
+      // the progress shows it, not after all of it has arrived.
+      t.close();
+      fail(t, WebResult::DataProcessingError,
+           fmt::format("the download is larger than the cap of {} bytes; it was stopped there", s.maxFileBytes));
+      continue;
+    }
     const WebTimeouts& limits = s.timeouts;
     const bool answered = t.fetch && t.fetch->readyState >= 2;  // headers received
     if (!answered && limits.connectSeconds > 0 && now - t.startedAt > limits.connectSeconds) {
@@ -222,7 +226,7 @@ void Network::finish(Transfer& t, int) {
   if (s.bytesExpected < 0) s.bytesExpected = static_cast<int64_t>(body.size());
   if (s.responseCode >= 400) {
     s.responseBody.assign(body.substr(0, t.file ? kMaxErrorBody : body.size()));
-    const std::string reason = fetch->statusText;
+    const std::string reason(ResponseHead::Trim(fetch->statusText));
     t.close();
     fail(t, WebResult::ProtocolError,
          reason.empty() ? fmt::format("HTTP {}", s.responseCode) : fmt::format("HTTP {} {}", s.responseCode, reason));
