@@ -174,7 +174,9 @@ try {
                (same < Math.min(a.length, b.length) ? `; first difference: ${a[same]} / ${b[same]}` : '');
       };
       // The player's positions come from the physics steps, the other events mostly from frames,
-      // whose interleaving with the steps follows the wall clock: the two are compared apart.
+      // whose interleaving with the steps follows the wall clock: the two are compared apart. The
+      // bot moves its stick on drawn frames, so the positions part once the page's frames fall
+      // otherwise than the native build's even 60 a second.
       const isPlayer = e => e.kind === 'player';
       const label = e => e.kind + ':' + JSON.stringify(e.msg ?? e.to ?? e.name ?? e.unit ?? '');
       const position = e => `${e.x.toFixed(3)},${e.y.toFixed(3)}`;
