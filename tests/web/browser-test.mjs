@@ -186,9 +186,12 @@ try {
     await page.close();
   }
 
-  // A finger on a phone: tap play, then drag the on-screen joystick.
+  // A finger on a phone: tap play, then drag the on-screen joystick. A fresh player (its own,
+  // empty IndexedDB): the progress stored above would bring stronger rivals that may eat the
+  // shark while it is being steered.
   {
-    const page = await browser.newPage();
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await context.newPage();
     await page.setViewport(phone);
     const run = await open(page, '?seed=2&duration=30&events=console');
     await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
@@ -232,10 +235,11 @@ try {
     const moved = startedAt && steeredTo ? { x: steeredTo.x - startedAt.x, y: steeredTo.y - startedAt.y } : null;
     check(moved && moved.x > 1 && moved.y > 0.5 && steeredTo.facing_x > 0.5 && steeredTo.facing_y > 0.2,
           `the drag steers the player's shark right and up (` + (moved ? `moved by ${moved.x.toFixed(1)}, ${moved.y.toFixed(1)}; ` +
-          `facing ${steeredTo.facing_x.toFixed(2)}, ${steeredTo.facing_y.toFixed(2)})` : 'no position reported)'));
+          `facing ${steeredTo.facing_x.toFixed(2)}, ${steeredTo.facing_y.toFixed(2)}` : 'no position reported') +
+          (run.events().some(e => e.kind === 'bus' && e.msg === 'Lose') ? '; eaten meanwhile)' : ')'));
     figures.push(`the view while steering: ${(world * 100).toFixed(0)} % of the upper screen changed in 0.8 s`);
     await page.screenshot({ path: join(webDir, 'phone-touch.png') });
-    await page.close();
+    await context.close();
   }
   // A song server that fails: pressing play brings up the error pop-up instead of a hang.
   {
