@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "kit/core/AnalyticsEventLog.h"
 #include "kit/core/Bootstrap.h"
@@ -16,6 +17,7 @@ constexpr std::string_view kBackend = "attribution";
 
 void Send(std::string_view eventName, const sdk::attribution::EventValues& values) {
   sdk::attribution::Tracker::SendEvent(eventName, values);
+  if (!engine::EventLog::enabled()) return;
   nlohmann::ordered_json params = nlohmann::ordered_json::object();
   for (const auto& [key, value] : values) params[key] = value;
   WriteAnalyticsEvent(kBackend, eventName, params);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/net/Reachability.h"
 #include "engine/platform/Application.h"
@@ -110,7 +111,7 @@ void CloudAnalyticsService::LogEvent(std::string_view eventName, std::vector<sdk
     engine::Log::Error(std::string("Cloud LogEvent Exception:") + e.what());
     return;
   }
-  WriteAnalyticsEvent(kBackend, name, ToJson(para));
+  if (engine::EventLog::enabled()) WriteAnalyticsEvent(kBackend, name, ToJson(para));
 }
 
 }  // namespace Quellio::Lumakit::Core

@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "engine/core/AppendFile.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Application.h"
@@ -26,9 +28,14 @@ struct TrackerState {
   engine::Weak<engine::Component> receiver;
   bool initialized = false;
   bool started = false;
-  std::vector<SentEvent> events;
+  // The events sent, as the lines written for them: held without an allocation per event.
+  std::string history;
   uint64_t generation = 0;  // a pending callback from before a Reset is dropped
   bool writeFailureReported = false;
+  engine::JsonLine line;
+  engine::AppendFile file;
+  std::string fileFolder;  // the persistent storage `fileName` was made for
+  std::string fileName;
 };
 
 TrackerState& S() {
@@ -41,17 +48,26 @@ std::filesystem::path StorageFolder() {
   return folder.empty() ? std::filesystem::path() : std::filesystem::path(folder) / "attribution";
 }
 
-void Append(const nlohmann::ordered_json& line) {
-  const std::string file = Tracker::EventsFile();
-  if (file.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(StorageFolder(), ec);
-  std::ofstream out(file, std::ios::app);
-  out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  if (!out && !S().writeFailureReported) {
-    S().writeFailureReported = true;
-    engine::Log::Warning("attribution: cannot write " + file + "; events stay in memory");
+// Appends the line being built to the events file.
+void Append() {
+  TrackerState& s = S();
+  const std::string& folder = engine::Application::persistentDataPath();
+  if (folder.empty()) return;
+  if (folder != s.fileFolder) {
+    s.fileFolder = folder;
+    s.fileName = Tracker::EventsFile();
   }
+  if (!s.file.appendLine(s.fileName, s.line.text()) && !s.writeFailureReported) {
+    s.writeFailureReported = true;
+    engine::Log::Warning("attribution: cannot write " + s.fileName + "; events stay in memory");
+  }
+}
+
+SentEvent ParseEvent(std::string_view text) {
+  const nlohmann::ordered_json line = nlohmann::ordered_json::parse(text);
+  SentEvent event{line.at("event").get<std::string>(), {}, line.at("started").get<bool>()};
+  for (const auto& [key, value] : line.at("values").items()) event.values.emplace_back(key, value.get<std::string>());
+  return event;
 }
 
 // The first Start on a device leaves a marker, so later runs are not first launches.
@@ -133,11 +149,34 @@ void Tracker::Start() {
 
 void Tracker::SendEvent(std::string_view name, const EventValues& values) {
   TrackerState& s = S();
-  SentEvent event{std::string(name), values, s.started};
-  nlohmann::ordered_json map = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : values) map[key] = value;
-  Append({{"event", event.name}, {"values", map}, {"started", event.started}});
-  s.events.push_back(std::move(event));
+  engine::JsonLine& line = s.line;
+  line.clear();
+  line.beginObject();
+  line.key("event");
+  line.value(name);
+  line.key("values");
+  line.beginObject();
+  // One member per key, in the order keys first appear, holding the key's last value.
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string& key = values[i].first;
+    bool seen = false;
+    for (size_t j = 0; j < i && !seen; ++j) seen = values[j].first == key;
+    if (seen) continue;
+    size_t last = i;
+    for (size_t j = i + 1; j < values.size(); ++j) {
+      if (values[j].first == key) last = j;
+    }
+    line.key(key);
+    line.value(values[last].second);
+  }
+  line.endObject();
+  line.key("started");
+  line.value(s.started);
+  line.endObject();
+  if (s.history.capacity() == 0) s.history.reserve(64 * 1024);
+  s.history += line.text();
+  s.history += '\n';
+  Append();
 }
 
 void Tracker::DebugLog(std::string_view label, std::string_view text) {
@@ -157,7 +196,15 @@ std::map<std::string, std::string> Tracker::ParseCallbackText(std::string_view t
 bool Tracker::IsInitialized() { return S().initialized; }
 bool Tracker::IsStarted() { return S().started; }
 std::string Tracker::AppId() { return S().appId; }
-std::vector<SentEvent> Tracker::SentEvents() { return S().events; }
+std::vector<SentEvent> Tracker::SentEvents() {
+  std::vector<SentEvent> events;
+  std::string_view rest = S().history;
+  for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+    events.push_back(ParseEvent(rest.substr(0, end)));
+    rest.remove_prefix(end + 1);
+  }
+  return events;
+}
 
 std::string Tracker::EventsFile() {
   const std::filesystem::path folder = StorageFolder();
@@ -166,9 +213,16 @@ std::string Tracker::EventsFile() {
 
 void Tracker::Reset() {
   TrackerState& s = S();
-  const uint64_t generation = s.generation + 1;
-  s = TrackerState{};
-  s.generation = generation;
+  s.settings = TrackerSettings{};
+  s.devKey.clear();
+  s.appId.clear();
+  s.receiver = {};
+  s.initialized = false;
+  s.started = false;
+  s.history.clear();
+  ++s.generation;
+  s.writeFailureReported = false;
+  s.file.close();
 }
 
 }  // namespace sdk::attribution
