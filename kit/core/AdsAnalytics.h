@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/core/Object.h"
+#include "kit/core/AnalyticsParameters.h"
 #include "kit/core/IAdsAnalytics.h"
 
 namespace Quellio::Lumakit::Core {
@@ -61,6 +62,8 @@ class AdsAnalytics : public engine::Object, public IAdsAnalytics {
 
  private:
   void LogAdsEvent(std::string_view eventName, AdsType type);
+
+  AnalyticsParameters param_;  // refilled for every event, so its storage is reused
 };
 
 }  // namespace Quellio::Lumakit::Core

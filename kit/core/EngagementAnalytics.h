@@ -51,6 +51,8 @@ class EngagementAnalytics : public engine::Object, public IEngagementAnalytics {
  private:
   /// The common parameters, then `further` (parameter keys) read from the context.
   void LogSongEvent(std::string_view eventName, std::initializer_list<std::string_view> further);
+
+  AnalyticsParameters param_;  // refilled for every event, so its storage is reused
 };
 
 }  // namespace Quellio::Lumakit::Core

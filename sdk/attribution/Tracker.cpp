@@ -147,7 +147,7 @@ void Tracker::Start() {
                               });
 }
 
-void Tracker::SendEvent(std::string_view name, const EventValues& values) {
+void Tracker::SendEvent(std::string_view name, std::span<const EventValue> values) {
   TrackerState& s = S();
   engine::JsonLine& line = s.line;
   line.clear();

@@ -87,7 +87,7 @@ void EndEvent() {
 
 // One member per name, in the order names first appear, holding the name's last value (a
 // parameter given twice is written once).
-void WriteParameters(engine::JsonLine& line, const std::vector<Parameter>& parameters) {
+void WriteParameters(engine::JsonLine& line, std::span<const Parameter> parameters) {
   for (size_t i = 0; i < parameters.size(); ++i) {
     const std::string& name = parameters[i].name;
     bool seen = false;
@@ -134,7 +134,7 @@ void CloudAnalytics::LogEvent(std::string_view name, std::string_view parameterN
   EndEvent();
 }
 
-void CloudAnalytics::LogEvent(std::string_view name, const std::vector<Parameter>& parameters) {
+void CloudAnalytics::LogEvent(std::string_view name, std::span<const Parameter> parameters) {
   RequireValidName("event name", name);
   for (const Parameter& p : parameters) RequireValidName("parameter name", p.name);
   if (!S().collectionEnabled) return;
