@@ -25,6 +25,8 @@ class AttributionService : public engine::Component,
     return {"attribution", std::type_index(typeid(AttributionConfiguration))};
   }
 
+  AttributionService() { m_values.resize(24); }  // room for the longest event's values
+
   std::shared_ptr<const AttributionConfiguration> configuration;
   Core::ServiceStatus ServiceStatus = Core::ServiceStatus::None;
   bool IsInitialized = false;

@@ -56,6 +56,13 @@ std::string CloudAnalyticsService::ValidateCloudName(std::string_view inputStr) 
 void CloudAnalyticsService::Enable(bool value) {
   m_isEnable = value;
   if (!value) return;
+  // Slots for the longest event, with room in each for a parameter name and text as long as the
+  // network state's, so events sent in play find their storage there.
+  while (m_parameters.size() < kWarmSlots) {
+    sdk::cloud::Parameter& slot = m_parameters.emplace_back(std::string(), std::string());
+    slot.name.reserve(32);
+    std::get<std::string>(slot.value).reserve(32);
+  }
   ServiceStatus = Core::ServiceStatus::Available;
   sdk::cloud::CloudAnalytics::SetAnalyticsCollectionEnabled(true);
   engine::Log::Info("Enabling CLOUD ANALYTIC.");

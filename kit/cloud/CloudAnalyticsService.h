@@ -35,6 +35,8 @@ class CloudAnalyticsService : public CloudAppService, public IAnalytics {
   /// Sends the first `count` slots with the network state appended.
   void Send(std::string_view eventName, size_t count);
 
+  static constexpr size_t kWarmSlots = 24;
+
   bool m_isEnable = false;
   // Reused from event to event, so sending one allocates nothing once they have grown.
   std::string m_name;

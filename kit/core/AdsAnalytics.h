@@ -32,6 +32,8 @@ class AdsAnalytics : public engine::Object, public IAdsAnalytics {
   static constexpr std::string_view EVENT_BANNER_SHOW = "bannerads_show";
   static constexpr std::string_view EVENT_BANNER_CLICK = "bannerads_click";
 
+  AdsAnalytics() { param_.Reserve(8); }  // the most an ads event carries
+
   [[nodiscard]] AdsContext* Context() override;
 
   void LogEvent_FullAds_Request() override { LogAdsEvent(EVENT_FULLADS_REQUEST, AdsType::FullScreen); }

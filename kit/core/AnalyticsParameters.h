@@ -21,6 +21,7 @@ class AnalyticsParameters {
 
   /// Removes every entry; the storage stays for the next event's entries.
   void Clear() noexcept { entries_.clear(); }
+  void Reserve(size_t count) { entries_.reserve(count); }
 
   [[nodiscard]] const AnalyticsValue* Find(std::string_view key) const;
   [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }

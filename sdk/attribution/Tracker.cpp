@@ -21,6 +21,9 @@ namespace sdk::attribution {
 
 namespace {
 
+// Room for a few hundred events before the history first grows.
+constexpr size_t kHistoryStart = 64 * 1024;
+
 struct TrackerState {
   TrackerSettings settings;
   std::string devKey;  // kept for the (simulated) upload only
@@ -173,7 +176,7 @@ void Tracker::SendEvent(std::string_view name, std::span<const EventValue> value
   line.key("started");
   line.value(s.started);
   line.endObject();
-  if (s.history.capacity() == 0) s.history.reserve(64 * 1024);
+  if (s.history.capacity() < kHistoryStart) s.history.reserve(kHistoryStart);
   s.history += line.text();
   s.history += '\n';
   Append();

@@ -15,6 +15,9 @@ namespace sdk::cloud {
 
 namespace {
 
+// Room for a few hundred events before the history first grows.
+constexpr size_t kHistoryStart = 64 * 1024;
+
 struct AnalyticsState {
   bool collectionEnabled = false;
   // The accepted events, as the lines written for them: held without an allocation per event.
@@ -79,7 +82,7 @@ void EndEvent() {
   AnalyticsState& s = S();
   s.line.endObject();
   s.line.endObject();
-  if (s.history.capacity() == 0) s.history.reserve(64 * 1024);
+  if (s.history.capacity() < kHistoryStart) s.history.reserve(kHistoryStart);
   s.history += s.line.text();
   s.history += '\n';
   Append();
