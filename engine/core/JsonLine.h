@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,24 @@ class JsonLine {
   void value(int64_t number);
   void value(double number);
   void value(bool flag);
+
+  /// Writes `items` as members: one per name, where the name first comes, holding the name's
+  /// last value, as a map filled from them in order would hold them.
+  template <class Item, class NameOf, class WriteValue>
+  void members(std::span<const Item> items, NameOf nameOf, WriteValue writeValue) {
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::string_view name = nameOf(items[i]);
+      bool seen = false;
+      for (size_t j = 0; j < i && !seen; ++j) seen = nameOf(items[j]) == name;
+      if (seen) continue;
+      size_t last = i;
+      for (size_t j = i + 1; j < items.size(); ++j) {
+        if (nameOf(items[j]) == name) last = j;
+      }
+      key(name);
+      writeValue(items[last]);
+    }
+  }
 
   [[nodiscard]] std::string_view text() const noexcept { return text_; }
 

@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "engine/core/AppendFile.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/JsonLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/StoredLines.h"
 #include "engine/tween/Tweens.h"
 #include "sdk/attribution/ConversionDataReceiver.h"
 
@@ -21,8 +21,6 @@ namespace sdk::attribution {
 
 namespace {
 
-// Room for a few hundred events before the history first grows.
-constexpr size_t kHistoryStart = 64 * 1024;
 
 struct TrackerState {
   TrackerSettings settings;
@@ -31,14 +29,9 @@ struct TrackerState {
   engine::Weak<engine::Component> receiver;
   bool initialized = false;
   bool started = false;
-  // The events sent, as the lines written for them: held without an allocation per event.
-  std::string history;
   uint64_t generation = 0;  // a pending callback from before a Reset is dropped
-  bool writeFailureReported = false;
-  engine::JsonLine line;
-  engine::AppendFile file;
-  std::string fileFolder;  // the persistent storage `fileName` was made for
-  std::string fileName;
+  // The file, and the events sent kept as the lines written for them.
+  engine::StoredLines lines{"attribution", "attribution"};
 };
 
 TrackerState& S() {
@@ -49,21 +42,6 @@ TrackerState& S() {
 std::filesystem::path StorageFolder() {
   const std::string& folder = engine::Application::persistentDataPath();
   return folder.empty() ? std::filesystem::path() : std::filesystem::path(folder) / "attribution";
-}
-
-// Appends the line being built to the events file.
-void Append() {
-  TrackerState& s = S();
-  const std::string& folder = engine::Application::persistentDataPath();
-  if (folder.empty()) return;
-  if (folder != s.fileFolder) {
-    s.fileFolder = folder;
-    s.fileName = Tracker::EventsFile();
-  }
-  if (!s.file.appendLine(s.fileName, s.line.text()) && !s.writeFailureReported) {
-    s.writeFailureReported = true;
-    engine::Log::Warning("attribution: cannot write " + s.fileName + "; events stay in memory");
-  }
 }
 
 SentEvent ParseEvent(std::string_view text) {
@@ -152,34 +130,21 @@ void Tracker::Start() {
 
 void Tracker::SendEvent(std::string_view name, std::span<const EventValue> values) {
   TrackerState& s = S();
-  engine::JsonLine& line = s.line;
+  engine::JsonLine& line = s.lines.line();
   line.clear();
   line.beginObject();
   line.key("event");
   line.value(name);
   line.key("values");
   line.beginObject();
-  // One member per key, in the order keys first appear, holding the key's last value.
-  for (size_t i = 0; i < values.size(); ++i) {
-    const std::string& key = values[i].first;
-    bool seen = false;
-    for (size_t j = 0; j < i && !seen; ++j) seen = values[j].first == key;
-    if (seen) continue;
-    size_t last = i;
-    for (size_t j = i + 1; j < values.size(); ++j) {
-      if (values[j].first == key) last = j;
-    }
-    line.key(key);
-    line.value(values[last].second);
-  }
+  line.members(
+      values, [](const EventValue& v) -> std::string_view { return v.first; },
+      [&](const EventValue& v) { line.value(v.second); });
   line.endObject();
   line.key("started");
   line.value(s.started);
   line.endObject();
-  if (s.history.capacity() < kHistoryStart) s.history.reserve(kHistoryStart);
-  s.history += line.text();
-  s.history += '\n';
-  Append();
+  s.lines.write(true);
 }
 
 void Tracker::DebugLog(std::string_view label, std::string_view text) {
@@ -201,18 +166,11 @@ bool Tracker::IsStarted() { return S().started; }
 std::string Tracker::AppId() { return S().appId; }
 std::vector<SentEvent> Tracker::SentEvents() {
   std::vector<SentEvent> events;
-  std::string_view rest = S().history;
-  for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
-    events.push_back(ParseEvent(rest.substr(0, end)));
-    rest.remove_prefix(end + 1);
-  }
+  for (std::string_view line : S().lines.kept()) events.push_back(ParseEvent(line));
   return events;
 }
 
-std::string Tracker::EventsFile() {
-  const std::filesystem::path folder = StorageFolder();
-  return folder.empty() ? std::string() : (folder / "events.jsonl").string();
-}
+std::string Tracker::EventsFile() { return S().lines.file(); }
 
 void Tracker::Reset() {
   TrackerState& s = S();
@@ -222,10 +180,8 @@ void Tracker::Reset() {
   s.receiver = {};
   s.initialized = false;
   s.started = false;
-  s.history.clear();
   ++s.generation;
-  s.writeFailureReported = false;
-  s.file.close();
+  s.lines.reset();
 }
 
 }  // namespace sdk::attribution
