@@ -98,13 +98,47 @@ void BlendSpan(uint32_t* px, int count, uint32_t rgb, uint32_t sa) {
   for (; i < count; ++i) px[i] = Blend(px[i], s, sa);
 }
 
+constexpr int kFixed = 16;  // fractional bits of interpolated colours
+
+// An opaque span whose colour steps by (rs, gs, bs) a pixel from (r, g, b), all in kFixed
+// fixed point and within [0, 256) over the whole span; with SSE2 four pixels go at a time
+// (the shaded bodies of the sharks and fish are mostly such spans).
+void GradientSpan(uint32_t* px, int count, int r, int g, int b, int rs, int gs, int bs) {
+  int i = 0;
+#if defined(__SSE2__)
+  if (count >= 4) {
+    auto lanes = [](int start, int step) { return _mm_setr_epi32(start, start + step, start + 2 * step, start + 3 * step); };
+    __m128i vr = lanes(r, rs), vg = lanes(g, gs), vb = lanes(b, bs);
+    const __m128i dr = _mm_set1_epi32(4 * rs), dg = _mm_set1_epi32(4 * gs), db = _mm_set1_epi32(4 * bs);
+    const __m128i greenMask = _mm_set1_epi32(0xFF00), blueMask = _mm_set1_epi32(0xFF0000);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+      __m128i red = _mm_srli_epi32(vr, kFixed);
+      __m128i green = _mm_and_si128(_mm_srli_epi32(vg, kFixed - 8), greenMask);
+      __m128i blue = _mm_and_si128(vb, blueMask);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), _mm_or_si128(_mm_or_si128(red, green), _mm_or_si128(blue, alpha)));
+      vr = _mm_add_epi32(vr, dr);
+      vg = _mm_add_epi32(vg, dg);
+      vb = _mm_add_epi32(vb, db);
+    }
+    r += rs * i;
+    g += gs * i;
+    b += bs * i;
+  }
+#endif
+  for (; i < count; ++i) {
+    px[i] = Pack(static_cast<uint32_t>(r >> kFixed), static_cast<uint32_t>(g >> kFixed), static_cast<uint32_t>(b >> kFixed), 255);
+    r += rs;
+    g += gs;
+    b += bs;
+  }
+}
+
 // x * y / 255 for bytes, rounded.
 [[gnu::always_inline]] inline uint32_t Mul255(uint32_t x, uint32_t y) {
   uint32_t t = x * y + 128;
   return (t + (t >> 8)) >> 8;
 }
-
-constexpr int kFixed = 16;  // fractional bits of interpolated colours
 
 }  // namespace
 
@@ -222,6 +256,23 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
     boundAt0[i] = ec[i] * inv;
     boundSlope[i] = eb[i] * inv;
   }
+  // The slanted edges sorted once into those bounding a row on the left and on the right:
+  // a triangle has one or two of each, the spare bound is the clip's (it changes nothing),
+  // so every row takes two maxima and two minima without asking each edge its side.
+  float leftAt0[2] = {static_cast<float>(clipX0), static_cast<float>(clipX0)}, leftSlope[2] = {0, 0};
+  float rightAt0[2] = {static_cast<float>(clipX1) + 1, static_cast<float>(clipX1) + 1}, rightSlope[2] = {0, 0};
+  int flat = -1;  // the horizontal edge, if any (there is at most one)
+  for (int i = 0, left = 0, right = 0; i < 3; ++i) {
+    if (ea[i] > 0) {
+      leftAt0[left] = boundAt0[i];
+      leftSlope[left++] = boundSlope[i];
+    } else if (ea[i] < 0) {
+      rightAt0[right] = boundAt0[i];
+      rightSlope[right++] = boundSlope[i];
+    } else {
+      flat = i;
+    }
+  }
   // An attribute's value at (x, y) is f00 + dx * x + dy * y.
   auto plane = [&](float f0, float f1, float f2, float& f00, float& dx, float& dy) {
     f00 = (ec[0] * f0 + ec[1] * f1 + ec[2] * f2) * invArea;
@@ -266,19 +317,13 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
     float py = static_cast<float>(y) + 0.5f;
     // Pixel centres x + 0.5 with lo <= x + 0.5 < hi: left edges own their centres, right
     // edges do not.
-    float lo = static_cast<float>(clipX0), hi = static_cast<float>(clipX1) + 1;
-    bool empty = false;
-    for (int i = 0; i < 3; ++i) {
-      if (ea[i] > 0) {
-        lo = std::max(lo, boundAt0[i] + boundSlope[i] * py);
-      } else if (ea[i] < 0) {
-        hi = std::min(hi, boundAt0[i] + boundSlope[i] * py);
-      } else {
-        float w = eb[i] * py + ec[i];
-        if (w < 0 || (w == 0 && !inclusive[i])) empty = true;
-      }
+    float lo = std::max(std::max(static_cast<float>(clipX0), leftAt0[0] + leftSlope[0] * py), leftAt0[1] + leftSlope[1] * py);
+    float hi = std::min(std::min(static_cast<float>(clipX1) + 1, rightAt0[0] + rightSlope[0] * py), rightAt0[1] + rightSlope[1] * py);
+    if (flat >= 0) {
+      float w = eb[flat] * py + ec[flat];
+      if (w < 0 || (w == 0 && !inclusive[flat])) continue;
     }
-    if (empty || !(lo < hi)) continue;
+    if (!(lo < hi)) continue;
     int xs = std::max(clipX0, SpanCeil(std::clamp(lo - 0.5f, 0.0f, 8191.0f)));
     int xe = std::min(clipX1, SpanCeil(std::clamp(hi - 0.5f, 0.0f, 8191.0f)));
     if (xs >= xe) continue;
@@ -316,24 +361,28 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
       // Interpolated colours stay within their vertices' range up to rounding at the span's
       // ends, so clamping those ends is enough.
       int n = xe - xs - 1;
+      static constexpr int kMost = (256 << kFixed) - 1;  // all ones below bit 24: an OR of values in range stays in range
       auto clampSpan = [n](int& start, int step) {
         int last = start + step * n;
-        int least = 0, most = (255 << kFixed) + (1 << kFixed) - 1;
-        if (start < least || start > most || last < least || last > most) {
-          start = std::clamp(start, least, most);
-          last = std::clamp(last, least, most);
+        if (static_cast<uint32_t>(start | last) > kMost) {
+          start = std::clamp(start, 0, kMost);
+          last = std::clamp(last, 0, kMost);
           step = n > 0 ? (last - start) / n : 0;
         }
         return step;
       };
-      int rs = clampSpan(r, rStep), gs = clampSpan(g, gStep), bs = clampSpan(b, bStep), as = clampSpan(a, aStep);
+      int rs = rStep, gs = gStep, bs = bStep, as = aStep;
+      // One test for the usual span whose channels all stay in range at both ends.
+      auto ends = static_cast<uint32_t>(r | g | b | (r + rStep * n) | (g + gStep * n) | (b + bStep * n) |
+                                        (allOpaque ? 0 : a | (a + aStep * n)));
+      if (ends > kMost) {
+        rs = clampSpan(r, rStep);
+        gs = clampSpan(g, gStep);
+        bs = clampSpan(b, bStep);
+        as = clampSpan(a, aStep);
+      }
       if (allOpaque) {
-        for (int x = xs; x < xe; ++x) {
-          line[x] = Pack(static_cast<uint32_t>(r >> kFixed), static_cast<uint32_t>(g >> kFixed), static_cast<uint32_t>(b >> kFixed), 255);
-          r += rs;
-          g += gs;
-          b += bs;
-        }
+        GradientSpan(line + xs, xe - xs, r, g, b, rs, gs, bs);
       } else {
         for (int x = xs; x < xe; ++x) {
           line[x] = Put(line[x], Pack(static_cast<uint32_t>(r >> kFixed), static_cast<uint32_t>(g >> kFixed), static_cast<uint32_t>(b >> kFixed), 0),
