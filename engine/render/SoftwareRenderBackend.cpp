@@ -398,10 +398,35 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
     float u = u00 + udx * px + udy * py, t = t00 + tdx * px + tdy * py;
     int tw = texture->width, th = texture->height;
     const uint32_t* texels = texture->texels.data();
+    // Truncation in place of the floor: the two differ only below zero, where the clamp
+    // takes both to the first texel.
+    auto texelRow = [&](float tv) { return texels + static_cast<size_t>(std::clamp(static_cast<int>(tv), 0, th - 1)) * static_cast<size_t>(tw); };
+    auto texelAt = [&](const uint32_t* texRow, float tu) { return texRow[std::clamp(static_cast<int>(tu), 0, tw - 1)]; };
+    if (plain) {
+      // One colour on every corner (labels, icons, panels): the modulation is worked out once,
+      // none at all for white, and a texture laid square to the screen keeps its row.
+      uint32_t mr = v[0]->r, mg = v[0]->g, mb = v[0]->b, ma = v[0]->a;
+      bool white = (mr & mg & mb & ma) == 255;
+      bool sameRow = tdx == 0;
+      const uint32_t* texRow = texelRow(t);
+      for (int x = xs; x < xe; ++x) {
+        uint32_t texel = texelAt(sameRow ? texRow : texelRow(t), u);
+        uint32_t ta = texel >> 24;
+        if (ta != 0) {
+          if (white) {
+            line[x] = Put(line[x], texel, ta);  // the texel's alpha byte is not read as colour
+          } else {
+            uint32_t sr = Mul255(texel & 0xFF, mr), sg = Mul255((texel >> 8) & 0xFF, mg), sb = Mul255((texel >> 16) & 0xFF, mb);
+            line[x] = Put(line[x], Pack(sr, sg, sb, 0), Mul255(ta, ma));
+          }
+        }
+        u += udx;
+        t += tdx;
+      }
+      continue;
+    }
     for (int x = xs; x < xe; ++x) {
-      int tx = std::clamp(Floor(u), 0, tw - 1);
-      int ty = std::clamp(Floor(t), 0, th - 1);
-      uint32_t texel = texels[static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(tx)];
+      uint32_t texel = texelAt(texelRow(t), u);
       uint32_t ta = texel >> 24;
       if (ta != 0) {
         auto cr8 = static_cast<uint32_t>(Clamp255(r >> kFixed)), cg8 = static_cast<uint32_t>(Clamp255(g >> kFixed));
