@@ -134,6 +134,28 @@ void GradientSpan(uint32_t* px, int count, int r, int g, int b, int rs, int gs, 
   }
 }
 
+#if defined(__SSE2__)
+// Four texels modulated by one colour (RGBA in each half's four 16-bit lanes) and laid over
+// the four pixels at `px`: the same sums as Mul255 and Put pixel by pixel, where an alpha of
+// zero leaves the pixel and one of 255 replaces it.
+void TexelsOver(uint32_t* px, __m128i texels, __m128i modulation) {
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), half = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
+  const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+  auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+  auto over = [&](__m128i texel, __m128i dst) {
+    __m128i p = _mm_add_epi16(_mm_mullo_epi16(texel, modulation), half);
+    __m128i src = _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);  // Mul255 in every lane
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    src = _mm_or_si128(_mm_andnot_si128(alphaLanes, src), _mm_and_si128(alphaLanes, full));
+    return div255(_mm_add_epi16(_mm_mullo_epi16(src, alpha), _mm_mullo_epi16(dst, _mm_sub_epi16(full, alpha))));
+  };
+  __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+  __m128i lo = over(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(d, zero));
+  __m128i hi = over(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(d, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_packus_epi16(lo, hi));
+}
+#endif
+
 // x * y / 255 for bytes, rounded.
 [[gnu::always_inline]] inline uint32_t Mul255(uint32_t x, uint32_t y) {
   uint32_t t = x * y + 128;
@@ -409,7 +431,22 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
       bool white = (mr & mg & mb & ma) == 255;
       bool sameRow = tdx == 0;
       const uint32_t* texRow = texelRow(t);
-      for (int x = xs; x < xe; ++x) {
+      int x = xs;
+#if defined(__SSE2__)
+      const __m128i modulation = _mm_setr_epi16(static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), static_cast<short>(ma),
+                                                static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), static_cast<short>(ma));
+      for (; x + 4 <= xe; x += 4) {
+        uint32_t quad[4];
+        for (uint32_t& texel : quad) {
+          texel = texelAt(sameRow ? texRow : texelRow(t), u);
+          u += udx;
+          t += tdx;
+        }
+        if (((quad[0] | quad[1] | quad[2] | quad[3]) >> 24) == 0) continue;  // all clear (the gaps of a label)
+        TexelsOver(line + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quad)), modulation);
+      }
+#endif
+      for (; x < xe; ++x) {
         uint32_t texel = texelAt(sameRow ? texRow : texelRow(t), u);
         uint32_t ta = texel >> 24;
         if (ta != 0) {
