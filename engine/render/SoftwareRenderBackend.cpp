@@ -263,36 +263,32 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
 
   // Edge i runs between the other two vertices; its function is positive inside and equals
   // the area at vertex i, so divided by the area it is vertex i's barycentric weight.
+  // Its slanted edges bound each row on the left or on the right, where a slanted edge crosses
+  // row centre py at at0 + slope * py. A triangle has one or two of each; the spare bound is
+  // the clip's (it changes nothing), so every row takes two maxima and two minima without
+  // asking each edge its side.
   float ea[3], eb[3], ec[3];
-  float boundAt0[3], boundSlope[3];  // where a slanted edge crosses row centre py: boundAt0 + boundSlope * py
-  bool inclusive[3];
-  for (int i = 0; i < 3; ++i) {
-    const DrawVertex& p = *v[(i + 1) % 3];
-    const DrawVertex& q = *v[(i + 2) % 3];
-    ea[i] = p.y - q.y;
-    eb[i] = q.x - p.x;
-    ec[i] = -(q.x - p.x) * p.y + (q.y - p.y) * p.x;
-    // Top-left rule: left edges and top edges own the pixels whose centres lie on them.
-    inclusive[i] = ea[i] > 0 || (ea[i] == 0 && eb[i] > 0);
-    float inv = ea[i] != 0 ? -1 / ea[i] : 0;
-    boundAt0[i] = ec[i] * inv;
-    boundSlope[i] = eb[i] * inv;
-  }
-  // The slanted edges sorted once into those bounding a row on the left and on the right:
-  // a triangle has one or two of each, the spare bound is the clip's (it changes nothing),
-  // so every row takes two maxima and two minima without asking each edge its side.
   float leftAt0[2] = {static_cast<float>(clipX0), static_cast<float>(clipX0)}, leftSlope[2] = {0, 0};
   float rightAt0[2] = {static_cast<float>(clipX1) + 1, static_cast<float>(clipX1) + 1}, rightSlope[2] = {0, 0};
   int flat = -1;  // the horizontal edge, if any (there is at most one)
   for (int i = 0, left = 0, right = 0; i < 3; ++i) {
-    if (ea[i] > 0) {
-      leftAt0[left] = boundAt0[i];
-      leftSlope[left++] = boundSlope[i];
-    } else if (ea[i] < 0) {
-      rightAt0[right] = boundAt0[i];
-      rightSlope[right++] = boundSlope[i];
-    } else {
+    static constexpr int kNext[3] = {1, 2, 0}, kPrev[3] = {2, 0, 1};
+    const DrawVertex& p = *v[kNext[i]];
+    const DrawVertex& q = *v[kPrev[i]];
+    ea[i] = p.y - q.y;
+    eb[i] = q.x - p.x;
+    ec[i] = -(q.x - p.x) * p.y + (q.y - p.y) * p.x;
+    if (ea[i] == 0) {
       flat = i;
+      continue;
+    }
+    float inv = -1 / ea[i];
+    if (ea[i] > 0) {
+      leftAt0[left] = ec[i] * inv;
+      leftSlope[left++] = eb[i] * inv;
+    } else {
+      rightAt0[right] = ec[i] * inv;
+      rightSlope[right++] = eb[i] * inv;
     }
   }
   // An attribute's value at (x, y) is f00 + dx * x + dy * y.
@@ -343,7 +339,8 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
     float hi = std::min(std::min(static_cast<float>(clipX1) + 1, rightAt0[0] + rightSlope[0] * py), rightAt0[1] + rightSlope[1] * py);
     if (flat >= 0) {
       float w = eb[flat] * py + ec[flat];
-      if (w < 0 || (w == 0 && !inclusive[flat])) continue;
+      // Top-left rule: a top edge (running right to left here) owns the centres on it.
+      if (w < 0 || (w == 0 && !(eb[flat] > 0))) continue;
     }
     if (!(lo < hi)) continue;
     int xs = std::max(clipX0, SpanCeil(std::clamp(lo - 0.5f, 0.0f, 8191.0f)));
