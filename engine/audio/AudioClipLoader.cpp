@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 namespace engine {
@@ -40,14 +41,26 @@ class WorkerPool {
   void submit(Job job) {
     {
       std::lock_guard lock(mutex_);
-      if (threads_.empty()) {
+      if (threads_.empty() && !single_) {
         unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 5u);
-        for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+        try {
+          for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+          single_ = threads_.empty();  // a host without threads: loads decode in the caller
+        }
       }
-      jobs_.push_back(std::move(job));
-      ++unfinished_;
+      if (!single_) {
+        jobs_.push_back(std::move(job));
+        ++unfinished_;
+      }
     }
-    wake_.notify_one();
+    if (!single_) {
+      wake_.notify_one();
+      return;
+    }
+    Finished result = Run(std::move(job));
+    std::lock_guard lock(mutex_);
+    finished_.push_back(std::move(result));
   }
 
   // The finished loads, handed over to the caller's list.
@@ -71,20 +84,26 @@ class WorkerPool {
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
-      Finished result{std::move(job.state), nullptr, {}};
-      try {
-        result.clip = job.decode(result.error);
-      } catch (const std::exception& e) {
-        result.error = std::string("Cannot load the audio clip ") + result.state->name + ": " + e.what();
-      }
+      Finished result = Run(std::move(job));
       lock.lock();
       finished_.push_back(std::move(result));
       if (--unfinished_ == 0) idle_.notify_all();
     }
   }
 
+  static Finished Run(Job job) {
+    Finished result{std::move(job.state), nullptr, {}};
+    try {
+      result.clip = job.decode(result.error);
+    } catch (const std::exception& e) {
+      result.error = std::string("Cannot load the audio clip ") + result.state->name + ": " + e.what();
+    }
+    return result;
+  }
+
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
+  bool single_ = false;
   std::deque<Job> jobs_;
   std::vector<Finished> finished_;
   int unfinished_ = 0;  // submitted and not yet in finished_

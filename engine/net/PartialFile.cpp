@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "engine/platform/StorageFlush.h"
+
 namespace engine {
 
 namespace {
@@ -101,6 +103,7 @@ bool PartialFile::commit(std::string& error) {
     ::fsync(dir);
     ::close(dir);
   }
+  StorageFlush::Written();
   return true;
 }
 

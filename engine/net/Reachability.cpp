@@ -9,6 +9,10 @@
 #include <chrono>
 #include <mutex>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -56,7 +60,15 @@ std::optional<NetworkReachability> Reachability::Override() noexcept {
   return static_cast<NetworkReachability>(forced);
 }
 
+#ifdef __EMSCRIPTEN__
+// A page sees no network interfaces; the browser says whether it is online.
+EM_JS(int, BrowserOnline, (), { return navigator.onLine ? 1 : 0; });
+#endif
+
 NetworkReachability Reachability::Probe() {
+#ifdef __EMSCRIPTEN__
+  return BrowserOnline() ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#endif
   std::vector<NetworkInterfaceInfo> interfaces = Interfaces();
   return FromInterfaces(interfaces);
 }

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 #include <fmt/format.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,6 +71,18 @@ bool EnvSet(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page the loop gives the browser its turn between frames: it resumes on the next animation
+// frame (the display's own pace), or after a quarter second while the tab is hidden, when the
+// browser sends no animation frames. Nothing blocks and nothing spins.
+EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
+  await new Promise(resolve => {
+    if (document.hidden) setTimeout(resolve, 250);
+    else requestAnimationFrame(() => resolve());
+  });
+});
+#endif
+
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -77,6 +92,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 #endif
 
 bool WindowHost::DisplayNamed() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   return EnvSet("SDL_VIDEODRIVER") || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
 }
 
@@ -290,10 +308,20 @@ void WindowHost::Impl::windowEvent(const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: setFocused(true); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: setFocused(false); break;
+#ifdef __EMSCRIPTEN__
+    // The page's tab going out of sight and coming back.
+    case SDL_WINDOWEVENT_HIDDEN:
+#endif
     case SDL_WINDOWEVENT_MINIMIZED:
       minimised = true;
       setFocused(false);
       break;
+#ifdef __EMSCRIPTEN__
+    case SDL_WINDOWEVENT_SHOWN:
+      minimised = false;
+      setFocused(true);
+      break;
+#endif
     case SDL_WINDOWEVENT_SIZE_CHANGED: updateSizes(); break;  // before the next mouse event is mapped
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; break;
@@ -375,6 +403,23 @@ int64_t WindowHost::run(int64_t maxFrames) {
   Uint64 deadline = SDL_GetPerformanceCounter();
   int64_t frames = 0;
   while (!engine.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
+#ifdef __EMSCRIPTEN__
+    WaitForAnimationFrame();
+    if (w.minimised) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) w.handle(e);
+      last = 0;
+      continue;
+    }
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
+    engine.frame(std::min(last == 0 ? kFrameSeconds : static_cast<double>(frameStart - last) / ticksPerSecond,
+                          kMaxFrameSeconds));
+    last = frameStart;
+    ++frames;
+    (void)frameTicks;
+    (void)deadline;
+    continue;
+#endif
     if (w.minimised) {
       // Nothing to show: sleep until the window comes back (or is closed) instead of running
       // frames nobody sees.

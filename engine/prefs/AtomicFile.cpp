@@ -13,6 +13,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "engine/platform/StorageFlush.h"
+
 namespace engine {
 
 namespace {
@@ -147,6 +149,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
                                 ErrorText(err)));
     return false;
   }
+  StorageFlush::Written();
   return true;
 }
 

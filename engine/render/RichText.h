@@ -12,7 +12,7 @@ struct TextRun {
   uint32_t rgba = 0xffffffff;  // 0xRRGGBBAA
   bool bold = false;
   int size = 0;  // in the label's units
-  constexpr bool operator==(const TextRun&) const = default;
+  bool operator==(const TextRun&) const = default;
 };
 
 /// Splits a label into styled runs. With `tags`, <color=#rrggbb> or <color=#rrggbbaa>, <b> and

@@ -1,6 +1,7 @@
 #include "sdk/cloud/CloudApp.h"
 
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -49,10 +50,18 @@ CloudSettings CloudApp::Settings() {
 
 void CloudApp::CheckAndFixDependenciesAsync(CheckDone done) {
   const CloudSettings settings = Settings();  // a check answers with the settings it started under
-  std::thread check([settings, done = std::move(done)] {
-    std::this_thread::sleep_for(settings.checkLatency);
+  std::thread check;
+  try {
+    check = std::thread([settings, done] {
+      std::this_thread::sleep_for(settings.checkLatency);
+      if (done) done(settings.dependencyStatus);
+    });
+  } catch (const std::system_error&) {
+    // No threads to be had (a single-threaded host): the answer comes at once; the caller
+    // collects it at a fixed frame either way.
     if (done) done(settings.dependencyStatus);
-  });
+    return;
+  }
   if (engine::Application::isHeadless()) {
     // A headless run is on the virtual clock and repeats exactly for its seed: the check still
     // answers on its own thread, but finishes before this call returns, so that the frame the

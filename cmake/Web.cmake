@@ -1,0 +1,94 @@
+# The browser build (emcmake with Debian's emscripten): the same layers as the native build, their
+# platform libraries taken from SHARK_WEB_DEPS (built by scripts/web-deps), and one page that
+# loads the game. The tests, benchmarks and tools stay native; the songs come from the native
+# build's generator (SHARK_SONGS_DIR).
+set(SHARK_WEB_DEPS "" CACHE PATH "prefix holding the libraries built for the browser")
+set(SHARK_SONGS_DIR "" CACHE PATH "the generated songs to serve next to the page")
+if(NOT EXISTS "${SHARK_WEB_DEPS}/lib/libSDL2.a")
+  message(FATAL_ERROR "SHARK_WEB_DEPS (${SHARK_WEB_DEPS}) holds no browser libraries: build with scripts/web")
+endif()
+
+list(APPEND CMAKE_PREFIX_PATH "${SHARK_WEB_DEPS}")
+list(APPEND CMAKE_FIND_ROOT_PATH "${SHARK_WEB_DEPS}")
+find_package(fmt REQUIRED)
+
+# Exceptions stay on: the engine reports bad outside input through them.
+add_compile_options(-fexceptions -fno-math-errno)
+include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/include")
+add_link_options(-fexceptions)
+
+add_library(shark_warnings INTERFACE)
+target_compile_options(shark_warnings INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wimplicit-fallthrough)
+
+add_library(shark_web_platform INTERFACE)
+target_include_directories(shark_web_platform SYSTEM INTERFACE "${SHARK_WEB_DEPS}/include" "${SHARK_WEB_DEPS}/include/SDL2")
+target_link_libraries(shark_web_platform INTERFACE
+  "${SHARK_WEB_DEPS}/lib/libSDL2_ttf.a" "${SHARK_WEB_DEPS}/lib/libSDL2_image.a" "${SHARK_WEB_DEPS}/lib/libSDL2.a"
+  "${SHARK_WEB_DEPS}/lib/libfreetype.a" "${SHARK_WEB_DEPS}/lib/libpng16.a" "${SHARK_WEB_DEPS}/lib/libz.a"
+  "${SHARK_WEB_DEPS}/lib/libmpg123.a" "${SHARK_WEB_DEPS}/lib/libsqlite3.a")
+
+set(SHARK_ASSETS_DIR "/assets")
+
+# The browser's network module is its own file; libcurl's and the MP3 encoder (a build tool's) stay native.
+file(GLOB_RECURSE engine_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/engine/*.cpp")
+list(FILTER engine_sources EXCLUDE REGEX "/engine/net/Network\\.cpp$|/engine/audio/Mp3Encoder\\.cpp$")
+add_library(engine STATIC ${engine_sources})
+target_include_directories(engine PUBLIC "${CMAKE_SOURCE_DIR}")
+target_include_directories(engine SYSTEM PUBLIC "${SHARK_WEB_DEPS}/include")
+target_link_libraries(engine PUBLIC fmt::fmt PRIVATE shark_web_platform shark_warnings)
+target_compile_definitions(engine PUBLIC SHARK_ASSETS_DIR="${SHARK_ASSETS_DIR}")
+
+foreach(layer sdk kit game)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${layer}/*.cpp")
+  add_library(${layer} STATIC ${sources})
+  target_link_libraries(${layer} PUBLIC engine PRIVATE shark_warnings)
+endforeach()
+target_link_libraries(kit PUBLIC sdk)
+target_link_libraries(game PUBLIC kit sdk)
+
+add_library(shark_cli STATIC app/CommandLine.cpp)
+target_include_directories(shark_cli PUBLIC "${CMAKE_SOURCE_DIR}")
+target_link_libraries(shark_cli PRIVATE shark_warnings)
+
+# The page: index.html loads sharkarena.js, which fetches sharkarena.wasm and sharkarena.data
+# (the resources and fonts, packed into the virtual file system at the paths the engine uses).
+# The resources as packaged, but the song list points at the songs served next to the page
+# (relative addresses, so the real download path runs against the page's own server).
+file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${asset_files})  # an edited asset is packed again
+set(packed "${CMAKE_BINARY_DIR}/packed/assets")
+file(REMOVE_RECURSE "${packed}")
+file(COPY "${CMAKE_SOURCE_DIR}/assets/" DESTINATION "${packed}")
+file(GLOB song_assets "${packed}/Resources/Songs/*.asset")
+foreach(song ${song_assets})
+  file(READ "${song}" text)
+  string(REPLACE "file://@SONGS@/" "songs/" text "${text}")
+  file(WRITE "${song}" "${text}")
+endforeach()
+
+set(font_dir /usr/share/fonts/truetype/dejavu)
+add_executable(sharkarena app/main.cpp)
+set_target_properties(sharkarena PROPERTIES OUTPUT_NAME sharkarena SUFFIX ".js")
+target_link_libraries(sharkarena PRIVATE game shark_cli shark_warnings)
+target_link_options(sharkarena PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576
+  # The window host's loop waits for the browser's animation frames inside main(), so everything
+  # after the loop (closing the events file, saving the settings) runs as in the native build.
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sFETCH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  # SDL's browser audio calls these runtime helpers (the list is a file: its "$" names would not
+  # survive the shell).
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
+  # The runtime's socket layer calls htons and ntohs from its script; nothing else exports them.
+  "-sEXPORTED_RUNTIME_METHODS=['FS']" "-sEXPORTED_FUNCTIONS=['_main','_htons','_ntohs']"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--preload-file ${packed}@/assets"
+  "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf")
+set_property(TARGET sharkarena APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js" ${asset_files})
+
+# The page and the songs beside it.
+add_custom_command(TARGET sharkarena POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${SHARK_SONGS_DIR}" "${CMAKE_BINARY_DIR}/songs"
+  VERBATIM)

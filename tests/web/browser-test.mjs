@@ -1,0 +1,286 @@
+// Browser tests of the WebAssembly build: serves build-web/ on the loopback, drives Debian's
+// Chromium headless over the DevTools protocol, and checks the page as a player would see it.
+// Prints the measured figures at the end. Exit code 0 when every check passed.
+//   node tests/web/browser-test.mjs <build-web> <chromium> [<native sharkarena>]
+import { createServer } from 'node:http';
+import { readFileSync, statSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { tmpdir } from 'node:os';
+import { join, extname, normalize } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const [webDir, chromium, nativeGame] = process.argv.slice(2);
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.mp3': 'audio/mpeg' };
+let failSongs = false;  // the song server answers 503 while set
+const songRequests = [];
+
+const server = createServer((req, res) => {
+  const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
+  if (path.startsWith('/songs/')) {
+    songRequests.push(path);
+    if (failSongs) { res.writeHead(503, 'Service Unavailable'); res.end('down'); return; }
+  }
+  const file = join(webDir, path === '/' ? 'index.html' : path);
+  if (!existsSync(file) || !statSync(file).isFile()) { res.writeHead(404); res.end(); return; }
+  res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
+  res.end(readFileSync(file));
+});
+await new Promise(r => server.listen(0, '127.0.0.1', r));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+const profile = mkdtempSync(join(tmpdir(), 'shark-chromium-'));
+const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+              '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
+              `--user-data-dir=${profile}`];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({ executablePath: chromium, args, headless: 'new' });
+
+let failures = 0;
+const figures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+}
+
+// Opens the page with a query; collects the console lines and the JSON events among them.
+async function open(page, query) {
+  const lines = [];
+  page.removeAllListeners('console');
+  page.on('console', m => lines.push(m.text()));
+  page.on('pageerror', e => lines.push('pageerror: ' + e.message));
+  const started = Date.now();
+  await page.goto(base + query, { waitUntil: 'load' });
+  return { lines, started, events: () => lines.filter(l => l.startsWith('{')).map(l => JSON.parse(l)) };
+}
+
+async function waitFor(predicate, seconds) {
+  const until = Date.now() + seconds * 1000;
+  while (Date.now() < until) {
+    if (await predicate()) return true;
+    await new Promise(r => setTimeout(r, 100));
+  }
+  return false;
+}
+
+// Decodes a screenshot in the page: the pixels of the rectangle (x, y, w, h) in page units, as RGBA bytes.
+async function pixels(page, png, x, y, w, h) {
+  return page.evaluate(async (data, x, y, w, h) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = w; c.height = h;
+    const g = c.getContext('2d');
+    const r = devicePixelRatio;  // screenshots are in device pixels, the rectangle in page units
+    g.drawImage(img, x * r, y * r, w * r, h * r, 0, 0, w, h);
+    return Array.from(g.getImageData(0, 0, w, h).data);
+  }, png.toString('base64'), x, y, w, h);
+}
+
+// How far a picture is from blank: the share of pixels away from its most common colour.
+function awayFromMain(rgba) {
+  const counts = new Map();
+  for (let i = 0; i < rgba.length; i += 4) {
+    const k = (rgba[i] >> 4) << 8 | (rgba[i + 1] >> 4) << 4 | (rgba[i + 2] >> 4);
+    counts.set(k, (counts.get(k) || 0) + 1);
+  }
+  return 1 - Math.max(...counts.values()) / (rgba.length / 4);
+}
+
+// Where the brightest twentieth of a w-wide picture lies: the joystick's handle is its lightest part.
+function brightCentre(rgba, w) {
+  const lum = [];
+  for (let i = 0; i < rgba.length; i += 4) lum.push(rgba[i] + rgba[i + 1] + rgba[i + 2]);
+  const cut = [...lum].sort((a, b) => b - a)[Math.floor(lum.length / 20)];
+  let x = 0, y = 0, n = 0;
+  lum.forEach((l, i) => { if (l >= cut) { x += i % w; y += Math.floor(i / w); n++; } });
+  return { x: x / n, y: y / n };
+}
+
+function differingShare(a, b) {
+  let differ = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 48) differ++;
+  }
+  return differ / (a.length / 4);
+}
+
+const readPrefs = page => page.evaluate(() => {
+  try { return JSON.parse(new TextDecoder().decode(FS.readFile('/data/prefs.json'))); } catch (e) { return null; }
+});
+const sessions = prefs => prefs && prefs.values && prefs.values.quellio_open_session ? prefs.values.quellio_open_session.int : undefined;
+const hasEvent = (run, test) => () => run.events().some(test);
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+
+try {
+  // The page loads and shows the main screen.
+  {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 720 });
+    const run = await open(page, '?seed=1&events=console');
+    const shown = await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    figures.push(`page load to main screen: ${((Date.now() - run.started) / 1000).toFixed(2)} s`);
+    await sleep(1500);  // the main screen's buttons pop in
+    const png = await page.screenshot({ path: join(webDir, 'main-screen.png') });
+    const share = awayFromMain(await pixels(page, png, 0, 0, 1280, 720));
+    check(shown && share > 0.1, `the main screen shows (${(share * 100).toFixed(0)} % of it away from its main colour)`);
+    const fps = await page.evaluate(() => new Promise(r => {
+      let n = 0; const t0 = performance.now();
+      const tick = () => { if (++n === 120) r(120000 / (performance.now() - t0)); else requestAnimationFrame(tick); };
+      requestAnimationFrame(tick);
+    }));
+    figures.push(`frames per second in headless Chromium (main screen): ${fps.toFixed(1)}`);
+    await page.close();
+  }
+
+  // A phone plays a seeded match through the bot; a reload keeps the progress and the songs.
+  {
+    const page = await browser.newPage();
+    await page.setViewport(phone);
+    const query = '?seed=3&autoplay&duration=20&matches=1&events=console';
+    const run = await open(page, query);
+    const done = await waitFor(hasEvent(run, e => e.kind === 'result'), 120);
+    const result = run.events().find(e => e.kind === 'result');
+    check(done, `a seeded autoplay match on a phone's screen reaches its result (${result ? result.outcome + ', place ' + result.place : 'none'})`);
+    await page.screenshot({ path: join(webDir, 'phone.png') });
+    check(!run.lines.some(l => l.startsWith('pageerror')), 'no script errors: ' + run.lines.filter(l => l.startsWith('pageerror')).join('; '));
+    await waitFor(async () => sessions(await readPrefs(page)) !== undefined, 10);
+    const first = sessions(await readPrefs(page));
+    const downloads = songRequests.length;
+
+    const again = await open(page, query);
+    const doneAgain = await waitFor(hasEvent(again, e => e.kind === 'result'), 120);
+    const second = sessions(await readPrefs(page));
+    check(doneAgain && first !== undefined && second === first + 1,
+          `a reload keeps the session counter (${first} then ${second})`);
+    // A win moves the player on to the next song, which is then fetched; the first one is not.
+    const fetchedAgain = songRequests.slice(downloads).filter(p => songRequests.slice(0, downloads).includes(p));
+    check(downloads === 5 && fetchedAgain.length === 0,
+          `a downloaded song is not downloaded again (${downloads} files, then ${songRequests.slice(downloads).join(' ') || 'none'})`);
+
+    if (nativeGame && existsSync(nativeGame)) {
+      const dir = mkdtempSync(join(tmpdir(), 'shark-native-'));
+      execFileSync(nativeGame, ['--headless', '--autoplay', '--seed', '3', '--duration', '20', '--data-dir', dir,
+                                '--events', join(dir, 'events.jsonl')], { stdio: 'ignore' });
+      const native = readFileSync(join(dir, 'events.jsonl'), 'utf8').trim().split('\n').map(l => JSON.parse(l));
+      rmSync(dir, { recursive: true, force: true });
+      const label = e => e.kind + ':' + JSON.stringify(e.msg ?? e.to ?? e.name ?? e.unit ?? '');
+      const a = native.map(label), b = run.events().map(label);
+      let same = 0;
+      while (same < a.length && same < b.length && a[same] === b[same]) same++;
+      figures.push(`same seed, native and browser: the first ${same} events agree (of ${a.length} and ${b.length})` +
+                   (same < Math.min(a.length, b.length) ? `; first difference: ${a[same]} / ${b[same]}` : ''));
+    }
+    await page.close();
+  }
+
+  // A finger on a phone: tap play, then drag the on-screen joystick.
+  {
+    const page = await browser.newPage();
+    await page.setViewport(phone);
+    const run = await open(page, '?seed=2&duration=30&events=console');
+    await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    await sleep(1500);
+    // The canvas follows the 1920x1080 reference, scaled by the geometric mean of the two ratios.
+    const scale = Math.sqrt((390 / 1920) * (844 / 1080));
+    const at = (x, y) => ({ x: 195 + x * scale, y: 422 - y * scale });  // from the screen's centre, y up
+    for (let i = 0; i < 20 && !run.events().some(e => e.kind === 'state' && e.to === 'Play'); i++) {
+      const main = at(0, -210), hud = at(0, -60);
+      await page.touchscreen.tap(main.x, main.y);
+      await sleep(700);
+      await page.touchscreen.tap(hud.x, hud.y);
+      await sleep(700);
+    }
+    const playing = run.events().some(e => e.kind === 'state' && e.to === 'Play');
+    check(playing, 'taps on the play buttons start a match');
+    const stick = { x: 300 * scale, y: 844 - 280 * scale };
+    const box = [Math.round(stick.x - 80), Math.round(stick.y - 80), 160, 160];
+    const shotBefore = await page.screenshot({ path: join(webDir, 'phone-before-drag.png') });
+    const before = await pixels(page, shotBefore, ...box);
+    const worldBefore = await pixels(page, shotBefore, 0, 0, 390, 500);
+    await page.touchscreen.touchStart(stick.x, stick.y);
+    for (let i = 1; i <= 10; i++) {
+      await page.touchscreen.touchMove(stick.x + 6 * i, stick.y - 3 * i);
+      await sleep(30);
+    }
+    await sleep(800);
+    const shotDuring = await page.screenshot({ path: join(webDir, 'phone-drag.png') });
+    const during = await pixels(page, shotDuring, ...box);
+    const worldDuring = await pixels(page, shotDuring, 0, 0, 390, 500);
+    await page.touchscreen.touchEnd();
+    const from = brightCentre(before, box[2]), to = brightCentre(during, box[2]);
+    const world = differingShare(worldBefore, worldDuring);
+    // The finger went 60 right and 30 up: the handle follows it to the right and upwards.
+    check(playing && to.x - from.x > 15 && from.y - to.y > 5,
+          `a drag moves the joystick's handle with the finger (by ${(to.x - from.x).toFixed(0)}, ${(from.y - to.y).toFixed(0)})`);
+    figures.push(`the view while steering: ${(world * 100).toFixed(0)} % of the upper screen changed in 0.8 s`);
+    await page.screenshot({ path: join(webDir, 'phone-touch.png') });
+    await page.close();
+  }
+  // A song server that fails: pressing play brings up the error pop-up instead of a hang.
+  {
+    const context = await browser.createIncognitoBrowserContext();  // its own, empty IndexedDB
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    failSongs = true;
+    const run = await open(page, '?seed=4&events=console');
+    await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    await sleep(1500);
+    const scale = Math.sqrt((390 / 1920) * (844 / 1080));
+    const shotMain = await page.screenshot();
+    await page.touchscreen.tap(195, 422 + 210 * scale);
+    const reported = await waitFor(() => run.lines.some(l => l.includes('HTTP 503')), 15);
+    await sleep(500);
+    const shotPopup = await page.screenshot({ path: join(webDir, 'phone-song-error.png') });
+    const changed = differingShare(await pixels(page, shotMain, 0, 0, 390, 844), await pixels(page, shotPopup, 0, 0, 390, 844));
+    check(reported && changed > 0.05 && !run.events().some(e => e.kind === 'state' && e.to === 'Play'),
+          `a failing song server gives the error pop-up (${run.lines.filter(l => l.includes('503')).length} errors logged, ${(changed * 100).toFixed(0)} % of the screen changed)`);
+    failSongs = false;
+    await context.close();
+  }
+
+  // One match frame in WebAssembly: the headless host on the virtual clock, against the native
+  // binary running the same seeded match; a one-frame run of each is taken off as start-up.
+  if (nativeGame && existsSync(nativeGame)) {
+    const page = await browser.newPage();
+    const wasmRun = async query => {
+      const run = await open(page, query);
+      await waitFor(() => page.evaluate(() => Module.exitedAt !== undefined), 120);
+      const ms = await page.evaluate(() => Module.exitedAt - Module.mainStartedAt);
+      return { seconds: ms / 1000, frames: Number(((run.lines.find(l => l.includes('Ran ')) || '').match(/Ran (\d+) frames/) || [])[1] || 0) };
+    };
+    const nativeRun = args => {
+      const dir = mkdtempSync(join(tmpdir(), 'shark-native-'));
+      const t0 = Date.now();
+      execFileSync(nativeGame, ['--headless', '--data-dir', dir, ...args], { stdio: 'ignore' });
+      rmSync(dir, { recursive: true, force: true });
+      return (Date.now() - t0) / 1000;
+    };
+    const match = ['--autoplay', '--seed', '3', '--duration', '20'];
+    const wasmStart = await wasmRun('?headless&frames=1'), wasmMatch = await wasmRun('?headless&autoplay&seed=3&duration=20&matches=1');
+    const nativeStart = nativeRun(['--frames', '1']), nativeMatch = nativeRun(match);
+    const frames = wasmMatch.frames;
+    if (frames > 0) {
+      const wasmFrame = (wasmMatch.seconds - wasmStart.seconds) * 1e6 / frames;
+      const nativeFrame = (nativeMatch - nativeStart) * 1e6 / frames;
+      figures.push(`a match frame (${frames} frames, start-up taken off): ${wasmFrame.toFixed(0)} us in WebAssembly, ` +
+                   `${nativeFrame.toFixed(0)} us native, ratio ${(wasmFrame / nativeFrame).toFixed(2)}; start-up ` +
+                   `${wasmStart.seconds.toFixed(2)} s against ${nativeStart.toFixed(2)} s`);
+    }
+    await page.close();
+  }
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+
+let bytes = 0;
+for (const f of ['index.html', 'sharkarena.js', 'sharkarena.wasm', 'sharkarena.data']) {
+  bytes += gzipSync(readFileSync(join(webDir, f))).length;
+}
+figures.push(`the page's download, gzip-compressed, songs excluded: ${(bytes / 1e6).toFixed(2)} MB`);
+for (const f of figures) console.log('figure: ' + f);
+process.exit(failures === 0 ? 0 : 1);
