@@ -263,7 +263,7 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
 
   // Edge i runs between the other two vertices; its function is positive inside and equals
   // the area at vertex i, so divided by the area it is vertex i's barycentric weight.
-  // Its slanted edges bound each row on the left or on the right, where a slanted edge crosses
+  // The slanted edges bound each row on the left or on the right, where a slanted edge crosses
   // row centre py at at0 + slope * py. A triangle has one or two of each; the spare bound is
   // the clip's (it changes nothing), so every row takes two maxima and two minima without
   // asking each edge its side.

@@ -148,7 +148,7 @@ TEST_F(SoftwareRenderBackendTest, TexturedSpansBlendEveryTexelOverTheBackground)
           double src = texel[ch] * c[static_cast<size_t>(ch)] / 255.0;
           double expected = src * a + background[static_cast<size_t>(ch)] * (1 - a);
           ASSERT_NEAR(at(5 + i, 3)[static_cast<size_t>(ch)], expected, 1.5)
-              << "width " << width << ", texel " << i << ", channel " << ch << ", colour alpha " << int(c[3]);
+              << "width " << width << ", texel " << i << ", channel " << ch << ", colour alpha " << static_cast<int>(c[3]);
         }
         ASSERT_EQ(at(5 + i, 3)[3], 255);
       }
