@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Snapshot.h"
+
 namespace engine {
 
 /// A multicast notification: listeners are added and removed (by the id Add returned, or all
@@ -31,9 +33,7 @@ class Event {
   /// Hands each listener, in order and from a snapshot, to `call` (which may guard the call).
   template <class Call>
   void ForEachListener(Call&& call) {
-    if (listeners_.empty()) return;
-    auto snapshot = listeners_;
-    for (const Entry& e : snapshot) call(e.fn);
+    ForEachInSnapshot(listeners_, [&](const Entry& e) { call(e.fn); });
   }
 
  private:

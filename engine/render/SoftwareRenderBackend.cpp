@@ -98,13 +98,69 @@ void BlendSpan(uint32_t* px, int count, uint32_t rgb, uint32_t sa) {
   for (; i < count; ++i) px[i] = Blend(px[i], s, sa);
 }
 
+constexpr int kFixed = 16;  // fractional bits of interpolated colours
+
+// An opaque span whose colour steps by (rs, gs, bs) a pixel from (r, g, b), all in kFixed
+// fixed point and within [0, 256) over the whole span; with SSE2 four pixels go at a time
+// (the shaded bodies of the sharks and fish are mostly such spans).
+void GradientSpan(uint32_t* px, int count, int r, int g, int b, int rs, int gs, int bs) {
+  int i = 0;
+#if defined(__SSE2__)
+  if (count >= 4) {
+    auto lanes = [](int start, int step) { return _mm_setr_epi32(start, start + step, start + 2 * step, start + 3 * step); };
+    __m128i vr = lanes(r, rs), vg = lanes(g, gs), vb = lanes(b, bs);
+    const __m128i dr = _mm_set1_epi32(4 * rs), dg = _mm_set1_epi32(4 * gs), db = _mm_set1_epi32(4 * bs);
+    const __m128i greenMask = _mm_set1_epi32(0xFF00), blueMask = _mm_set1_epi32(0xFF0000);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+      __m128i red = _mm_srli_epi32(vr, kFixed);
+      __m128i green = _mm_and_si128(_mm_srli_epi32(vg, kFixed - 8), greenMask);
+      __m128i blue = _mm_and_si128(vb, blueMask);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), _mm_or_si128(_mm_or_si128(red, green), _mm_or_si128(blue, alpha)));
+      vr = _mm_add_epi32(vr, dr);
+      vg = _mm_add_epi32(vg, dg);
+      vb = _mm_add_epi32(vb, db);
+    }
+    r += rs * i;
+    g += gs * i;
+    b += bs * i;
+  }
+#endif
+  for (; i < count; ++i) {
+    px[i] = Pack(static_cast<uint32_t>(r >> kFixed), static_cast<uint32_t>(g >> kFixed), static_cast<uint32_t>(b >> kFixed), 255);
+    r += rs;
+    g += gs;
+    b += bs;
+  }
+}
+
+#if defined(__SSE2__)
+// Four texels modulated by one colour (RGBA in each half's four 16-bit lanes) and laid over
+// the four pixels at `px`: the same sums as Mul255 and Put pixel by pixel, where an alpha of
+// zero leaves the pixel and one of 255 replaces it.
+void TexelsOver(uint32_t* px, __m128i texels, __m128i modulation) {
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), half = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
+  const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+  auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+  auto over = [&](__m128i texel, __m128i dst) {
+    __m128i p = _mm_add_epi16(_mm_mullo_epi16(texel, modulation), half);
+    __m128i src = _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);  // Mul255 in every lane
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+    src = _mm_or_si128(_mm_andnot_si128(alphaLanes, src), _mm_and_si128(alphaLanes, full));
+    return div255(_mm_add_epi16(_mm_mullo_epi16(src, alpha), _mm_mullo_epi16(dst, _mm_sub_epi16(full, alpha))));
+  };
+  __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+  __m128i lo = over(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(d, zero));
+  __m128i hi = over(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(d, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_packus_epi16(lo, hi));
+}
+#endif
+
 // x * y / 255 for bytes, rounded.
 [[gnu::always_inline]] inline uint32_t Mul255(uint32_t x, uint32_t y) {
   uint32_t t = x * y + 128;
   return (t + (t >> 8)) >> 8;
 }
-
-constexpr int kFixed = 16;  // fractional bits of interpolated colours
 
 }  // namespace
 
@@ -207,20 +263,33 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
 
   // Edge i runs between the other two vertices; its function is positive inside and equals
   // the area at vertex i, so divided by the area it is vertex i's barycentric weight.
+  // The slanted edges bound each row on the left or on the right, where a slanted edge crosses
+  // row centre py at at0 + slope * py. A triangle has one or two of each; the spare bound is
+  // the clip's (it changes nothing), so every row takes two maxima and two minima without
+  // asking each edge its side.
   float ea[3], eb[3], ec[3];
-  float boundAt0[3], boundSlope[3];  // where a slanted edge crosses row centre py: boundAt0 + boundSlope * py
-  bool inclusive[3];
-  for (int i = 0; i < 3; ++i) {
-    const DrawVertex& p = *v[(i + 1) % 3];
-    const DrawVertex& q = *v[(i + 2) % 3];
+  float leftAt0[2] = {static_cast<float>(clipX0), static_cast<float>(clipX0)}, leftSlope[2] = {0, 0};
+  float rightAt0[2] = {static_cast<float>(clipX1) + 1, static_cast<float>(clipX1) + 1}, rightSlope[2] = {0, 0};
+  int flat = -1;  // the horizontal edge, if any (there is at most one)
+  for (int i = 0, left = 0, right = 0; i < 3; ++i) {
+    static constexpr int kNext[3] = {1, 2, 0}, kPrev[3] = {2, 0, 1};
+    const DrawVertex& p = *v[kNext[i]];
+    const DrawVertex& q = *v[kPrev[i]];
     ea[i] = p.y - q.y;
     eb[i] = q.x - p.x;
     ec[i] = -(q.x - p.x) * p.y + (q.y - p.y) * p.x;
-    // Top-left rule: left edges and top edges own the pixels whose centres lie on them.
-    inclusive[i] = ea[i] > 0 || (ea[i] == 0 && eb[i] > 0);
-    float inv = ea[i] != 0 ? -1 / ea[i] : 0;
-    boundAt0[i] = ec[i] * inv;
-    boundSlope[i] = eb[i] * inv;
+    if (ea[i] == 0) {
+      flat = i;
+      continue;
+    }
+    float inv = -1 / ea[i];
+    if (ea[i] > 0) {
+      leftAt0[left] = ec[i] * inv;
+      leftSlope[left++] = eb[i] * inv;
+    } else {
+      rightAt0[right] = ec[i] * inv;
+      rightSlope[right++] = eb[i] * inv;
+    }
   }
   // An attribute's value at (x, y) is f00 + dx * x + dy * y.
   auto plane = [&](float f0, float f1, float f2, float& f00, float& dx, float& dy) {
@@ -266,19 +335,14 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
     float py = static_cast<float>(y) + 0.5f;
     // Pixel centres x + 0.5 with lo <= x + 0.5 < hi: left edges own their centres, right
     // edges do not.
-    float lo = static_cast<float>(clipX0), hi = static_cast<float>(clipX1) + 1;
-    bool empty = false;
-    for (int i = 0; i < 3; ++i) {
-      if (ea[i] > 0) {
-        lo = std::max(lo, boundAt0[i] + boundSlope[i] * py);
-      } else if (ea[i] < 0) {
-        hi = std::min(hi, boundAt0[i] + boundSlope[i] * py);
-      } else {
-        float w = eb[i] * py + ec[i];
-        if (w < 0 || (w == 0 && !inclusive[i])) empty = true;
-      }
+    float lo = std::max(std::max(static_cast<float>(clipX0), leftAt0[0] + leftSlope[0] * py), leftAt0[1] + leftSlope[1] * py);
+    float hi = std::min(std::min(static_cast<float>(clipX1) + 1, rightAt0[0] + rightSlope[0] * py), rightAt0[1] + rightSlope[1] * py);
+    if (flat >= 0) {
+      float w = eb[flat] * py + ec[flat];
+      // Top-left rule: a top edge (running right to left here) owns the centres on it.
+      if (w < 0 || (w == 0 && !(eb[flat] > 0))) continue;
     }
-    if (empty || !(lo < hi)) continue;
+    if (!(lo < hi)) continue;
     int xs = std::max(clipX0, SpanCeil(std::clamp(lo - 0.5f, 0.0f, 8191.0f)));
     int xe = std::min(clipX1, SpanCeil(std::clamp(hi - 0.5f, 0.0f, 8191.0f)));
     if (xs >= xe) continue;
@@ -316,24 +380,28 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
       // Interpolated colours stay within their vertices' range up to rounding at the span's
       // ends, so clamping those ends is enough.
       int n = xe - xs - 1;
+      static constexpr int kMost = (256 << kFixed) - 1;  // all ones below bit 24: an OR of values in range stays in range
       auto clampSpan = [n](int& start, int step) {
         int last = start + step * n;
-        int least = 0, most = (255 << kFixed) + (1 << kFixed) - 1;
-        if (start < least || start > most || last < least || last > most) {
-          start = std::clamp(start, least, most);
-          last = std::clamp(last, least, most);
+        if (static_cast<uint32_t>(start | last) > kMost) {
+          start = std::clamp(start, 0, kMost);
+          last = std::clamp(last, 0, kMost);
           step = n > 0 ? (last - start) / n : 0;
         }
         return step;
       };
-      int rs = clampSpan(r, rStep), gs = clampSpan(g, gStep), bs = clampSpan(b, bStep), as = clampSpan(a, aStep);
+      int rs = rStep, gs = gStep, bs = bStep, as = aStep;
+      // One test for the usual span whose channels all stay in range at both ends.
+      auto ends = static_cast<uint32_t>(r | g | b | (r + rStep * n) | (g + gStep * n) | (b + bStep * n) |
+                                        (allOpaque ? 0 : a | (a + aStep * n)));
+      if (ends > kMost) {
+        rs = clampSpan(r, rStep);
+        gs = clampSpan(g, gStep);
+        bs = clampSpan(b, bStep);
+        as = clampSpan(a, aStep);
+      }
       if (allOpaque) {
-        for (int x = xs; x < xe; ++x) {
-          line[x] = Pack(static_cast<uint32_t>(r >> kFixed), static_cast<uint32_t>(g >> kFixed), static_cast<uint32_t>(b >> kFixed), 255);
-          r += rs;
-          g += gs;
-          b += bs;
-        }
+        GradientSpan(line + xs, xe - xs, r, g, b, rs, gs, bs);
       } else {
         for (int x = xs; x < xe; ++x) {
           line[x] = Put(line[x], Pack(static_cast<uint32_t>(r >> kFixed), static_cast<uint32_t>(g >> kFixed), static_cast<uint32_t>(b >> kFixed), 0),
@@ -349,10 +417,50 @@ void SoftwareRenderBackend::fill(const DrawVertex& va, const DrawVertex& vb, con
     float u = u00 + udx * px + udy * py, t = t00 + tdx * px + tdy * py;
     int tw = texture->width, th = texture->height;
     const uint32_t* texels = texture->texels.data();
+    // Truncation in place of the floor: the two differ only below zero, where the clamp
+    // takes both to the first texel.
+    auto texelRow = [&](float tv) { return texels + static_cast<size_t>(std::clamp(static_cast<int>(tv), 0, th - 1)) * static_cast<size_t>(tw); };
+    auto texelAt = [&](const uint32_t* texRow, float tu) { return texRow[std::clamp(static_cast<int>(tu), 0, tw - 1)]; };
+    if (plain) {
+      // One colour on every corner (labels, icons, panels): the modulation is worked out once,
+      // none at all for white, and a texture laid square to the screen keeps its row.
+      uint32_t mr = v[0]->r, mg = v[0]->g, mb = v[0]->b, ma = v[0]->a;
+      bool white = (mr & mg & mb & ma) == 255;
+      bool sameRow = tdx == 0;
+      const uint32_t* texRow = texelRow(t);
+      int x = xs;
+#if defined(__SSE2__)
+      const __m128i modulation = _mm_setr_epi16(static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), static_cast<short>(ma),
+                                                static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb), static_cast<short>(ma));
+      for (; x + 4 <= xe; x += 4) {
+        uint32_t quad[4];
+        for (uint32_t& texel : quad) {
+          texel = texelAt(sameRow ? texRow : texelRow(t), u);
+          u += udx;
+          t += tdx;
+        }
+        if (((quad[0] | quad[1] | quad[2] | quad[3]) >> 24) == 0) continue;  // all clear (the gaps of a label)
+        TexelsOver(line + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quad)), modulation);
+      }
+#endif
+      for (; x < xe; ++x) {
+        uint32_t texel = texelAt(sameRow ? texRow : texelRow(t), u);
+        uint32_t ta = texel >> 24;
+        if (ta != 0) {
+          if (white) {
+            line[x] = Put(line[x], texel, ta);  // the texel's alpha byte is not read as colour
+          } else {
+            uint32_t sr = Mul255(texel & 0xFF, mr), sg = Mul255((texel >> 8) & 0xFF, mg), sb = Mul255((texel >> 16) & 0xFF, mb);
+            line[x] = Put(line[x], Pack(sr, sg, sb, 0), Mul255(ta, ma));
+          }
+        }
+        u += udx;
+        t += tdx;
+      }
+      continue;
+    }
     for (int x = xs; x < xe; ++x) {
-      int tx = std::clamp(Floor(u), 0, tw - 1);
-      int ty = std::clamp(Floor(t), 0, th - 1);
-      uint32_t texel = texels[static_cast<size_t>(ty) * static_cast<size_t>(tw) + static_cast<size_t>(tx)];
+      uint32_t texel = texelAt(texelRow(t), u);
       uint32_t ta = texel >> 24;
       if (ta != 0) {
         auto cr8 = static_cast<uint32_t>(Clamp255(r >> kFixed)), cg8 = static_cast<uint32_t>(Clamp255(g >> kFixed));

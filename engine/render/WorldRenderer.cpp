@@ -484,6 +484,9 @@ void WorldRenderer::drawItem(Renderer& renderer, const WorldProjection& view, co
     Affine m = world.after(local);
     bool textured = piece.textured && texture != 0;
     BackendTexture pieceTexture = textured ? texture : 0;
+    // Nothing shades, tints or fades the piece: its colours go through as they are (the bytes
+    // the conversion below would give back).
+    bool ownColours = !textured && alpha == 1 && (!piece.tinted || (tint.r == 1 && tint.g == 1 && tint.b == 1));
 
     vertices_.resize(static_cast<size_t>(piece.vertexCount));
     for (int vi = 0; vi < piece.vertexCount; ++vi) {
@@ -526,6 +529,15 @@ void WorldRenderer::drawItem(Renderer& renderer, const WorldProjection& view, co
         out.x = px;
         out.y = py;
       }
+      out.u = src.u;
+      out.v = src.v;
+      if (ownColours) {
+        out.r = src.r;
+        out.g = src.g;
+        out.b = src.b;
+        out.a = src.a;
+        continue;
+      }
       float cr = src.r / 255.0f, cg = src.g / 255.0f, cb = src.b / 255.0f;
       if (textured) {
         // The texture carries the hue; the vertex keeps only its shading.
@@ -541,8 +553,6 @@ void WorldRenderer::drawItem(Renderer& renderer, const WorldProjection& view, co
       out.g = ToByte(cg);
       out.b = ToByte(cb);
       out.a = ToByte(src.a / 255.0f * alpha);
-      out.u = src.u;
-      out.v = src.v;
     }
     const int* indices = mesh.indices.data() + piece.firstIndex;
     if (dissolve <= 0) {

@@ -76,6 +76,16 @@ namespace {
 class FramePool {
  public:
   static constexpr std::size_t kStep = 32, kClasses = 128;
+  // The small frames most routines take come warmed: a few of each class, and room in each
+  // class's list for the frames given back, so the first routines of a match allocate nothing.
+  static constexpr std::size_t kWarmClasses = 16, kWarmFrames = 8, kListRoom = 64;
+
+  FramePool() {
+    for (std::size_t c = 0; c < kWarmClasses; ++c) {
+      free_[c].reserve(kListRoom);
+      for (std::size_t i = 0; i < kWarmFrames; ++i) free_[c].push_back(::operator new((c + 1) * kStep));
+    }
+  }
   ~FramePool() {
     for (auto& list : free_) {
       for (void* p : list) ::operator delete(p);
@@ -128,6 +138,16 @@ void* Routine::promise_type::operator new(std::size_t size) {
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
   if (framePoolGone) return ::operator delete(frame);
   Frames().give(frame, size);
+}
+
+TaskRunner::TaskRunner() {
+  records_.reserve(2 * kWarmTasks);
+  spareRecords_.reserve(2 * kWarmTasks);
+  spareStates_.reserve(2 * kWarmTasks);
+  for (size_t i = 0; i < kWarmTasks; ++i) {
+    spareRecords_.push_back(std::make_unique<TaskRecord>());
+    spareStates_.push_back(std::make_shared<TaskState>());
+  }
 }
 
 TaskRunner::~TaskRunner() { stopAll(); }

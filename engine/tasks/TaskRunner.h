@@ -21,7 +21,8 @@ struct TaskRecord {
 /// resumed, in the order the tasks were started.
 class TaskRunner {
  public:
-  TaskRunner() = default;
+  /// Makes spare records and states up front, so the tasks of a running game start from them.
+  TaskRunner();
   ~TaskRunner();
   TaskRunner(const TaskRunner&) = delete;
   TaskRunner& operator=(const TaskRunner&) = delete;
@@ -46,6 +47,8 @@ class TaskRunner {
   [[nodiscard]] bool ready(const TaskWait& wait) const;
   /// Moves the records of ended tasks aside for reuse, keeping the others in start order.
   void sweep();
+
+  static constexpr size_t kWarmTasks = 32;
 
   std::vector<std::unique_ptr<TaskRecord>> records_;
   // Records and states of ended tasks, reused by the next starts (a state only when no handle

@@ -20,6 +20,16 @@ void TweenData::reset() {
   generation = gen + 1;
 }
 
+TweenManager::TweenManager() {
+  slots_.reserve(kWarmSlots);
+  free_.reserve(kWarmSlots);
+  active_.reserve(kWarmSlots);
+  for (size_t i = 0; i < kWarmSlots; ++i) {
+    slots_.push_back(std::make_unique<TweenData>());
+    free_.push_back(slots_.back().get());
+  }
+}
+
 TweenManager::~TweenManager() { killAll(false); }
 
 TweenData& TweenManager::create(double duration) {

@@ -9,7 +9,8 @@ namespace engine {
 /// Owns the running tweens and advances them once per frame, after the frame tasks.
 class TweenManager {
  public:
-  TweenManager() = default;
+  /// Makes the first slots up front, so a running game's tweens come from the pool.
+  TweenManager();
   ~TweenManager();
   TweenManager(const TweenManager&) = delete;
   TweenManager& operator=(const TweenManager&) = delete;
@@ -29,6 +30,8 @@ class TweenManager {
  private:
   static void Advance(TweenData& d, double dt);
   static void ApplyProgress(TweenData& d, double cycleProgress);
+
+  static constexpr size_t kWarmSlots = 256;
 
   std::vector<std::unique_ptr<TweenData>> slots_;
   std::vector<TweenData*> free_;

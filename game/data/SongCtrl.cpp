@@ -176,6 +176,7 @@ void SongCtrl::awake() {
         SongDTO{song->_name, Expand(song->_linkFull, folder), Expand(song->_linkLayer, folder)}));
   }
   _songDTOs = UsableSongs(std::move(expanded));
+  _SoundProxys.reserve(_LayerClips.size());  // the layers join during play
   LoadClickSound(folder);
   Send::RegisterMsg(SendType::Init, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Init)));
   Send::RegisterMsg(SendType::Play, BroadcastCallBack(this, static_cast<Handler>(&SongCtrl::Play)));

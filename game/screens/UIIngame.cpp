@@ -246,11 +246,13 @@ void UIIngame::StartHalfTimeBreak() {
   Launch::Instance()->HalfTime();
 
   // The ad controller keeps the close continuation for later interstitials too (and a ready
-  // ad that fails to show may report both ways), so the break ends at most once per countdown.
-  auto resumed = std::make_shared<bool>(false);
-  auto resume = [this, resumed] {
-    if (*resumed) return;
-    *resumed = true;
+  // ad that fails to show may report both ways), so the break ends at most once per countdown:
+  // a continuation resumes only the break it was made for, and only while it is not resumed.
+  const uint32_t breakNumber = ++_halfTimeBreaks;
+  _halfTimeBreakResumed = false;
+  auto resume = [this, breakNumber] {
+    if (breakNumber != _halfTimeBreaks || _halfTimeBreakResumed) return;
+    _halfTimeBreakResumed = true;
     Tweens::DelayedCall(1.0f, [this] {
       if (RectTransform* panel = _halfTimePanel.get()) Tweens::Scale(*panel, Vector3::zero(), 0.2f).setUnscaled();
       Launch::Instance()->ContinueGame();

@@ -41,6 +41,8 @@ class UIIngame : public BaseWindowWrapper<UIIngame> {
   std::vector<float> _leftShowPos, _leftHidePos, _rightShowPos, _rightHidePos;
   engine::Weak<RankCtrl> _rankCtrl;
   bool _IsExtraRankOpen = true;
+  uint32_t _halfTimeBreaks = 0;  // counts the breaks, so a kept continuation of an earlier one does nothing
+  bool _halfTimeBreakResumed = false;
   engine::Tween hideTw;
   float ToValue = 0;
   engine::Tween halfTimeTw;

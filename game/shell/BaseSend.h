@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/Snapshot.h"
 #include "game/shell/BroadcastCallBack.h"
 #include "game/shell/Singleton.h"
 
@@ -29,8 +30,7 @@ class BaseSend : public Singleton<T> {
   void BaseSendMsg(TKey _type, const MsgArgs& _objs) {
     auto entry = broadcastTable.find(_type);
     if (entry == broadcastTable.end()) return;
-    const std::vector<BroadcastCallBack> snapshot = entry->second;
-    for (const BroadcastCallBack& callback : snapshot) callback(_objs);
+    engine::ForEachInSnapshot(entry->second, [&](const BroadcastCallBack& callback) { callback(_objs); });
   }
 
   std::map<TKey, std::vector<BroadcastCallBack>> broadcastTable;

@@ -1,7 +1,9 @@
 #include "kit/attribution/AttributionService.h"
 
 #include <nlohmann/json.hpp>
+#include <span>
 
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "kit/core/AnalyticsEventLog.h"
 #include "kit/core/Bootstrap.h"
@@ -14,8 +16,9 @@ namespace {
 
 constexpr std::string_view kBackend = "attribution";
 
-void Send(std::string_view eventName, const sdk::attribution::EventValues& values) {
+void Send(std::string_view eventName, std::span<const sdk::attribution::EventValue> values) {
   sdk::attribution::Tracker::SendEvent(eventName, values);
+  if (!engine::EventLog::enabled()) return;
   nlohmann::ordered_json params = nlohmann::ordered_json::object();
   for (const auto& [key, value] : values) params[key] = value;
   WriteAnalyticsEvent(kBackend, eventName, params);
@@ -53,19 +56,37 @@ void AttributionService::InitTracker(std::string_view devKey, std::string_view a
   LogEvent("attr_open_session");
 }
 
+size_t AttributionService::FillEventValues(const AnalyticsParameters* param, sdk::attribution::EventValues& values) {
+  size_t count = 0;
+  if (!param) return count;
+  for (const auto& [key, value] : *param) {
+    if (IsMissing(value)) continue;
+    if (count == values.size()) values.emplace_back();
+    auto& [slotKey, slotText] = values[count++];
+    slotKey.assign(key);
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      slotText.assign(*text);
+    } else {
+      slotText.assign(ToText(value));
+    }
+  }
+  return count;
+}
+
 sdk::attribution::EventValues AttributionService::ToEventValues(const AnalyticsParameters* param) {
   sdk::attribution::EventValues values;
-  if (!param) return values;
-  for (const auto& [key, value] : *param) {
-    if (!IsMissing(value)) values.emplace_back(key, ToText(value));
-  }
+  values.resize(FillEventValues(param, values));
   return values;
 }
 
-void AttributionService::LogEvent(std::string_view eventName) { Send(eventName, {{"attr_count", "1"}}); }
+void AttributionService::LogEvent(std::string_view eventName) {
+  const sdk::attribution::EventValue count[] = {{"attr_count", "1"}};
+  Send(eventName, count);
+}
 
 void AttributionService::LogEvent(std::string_view eventName, const AnalyticsParameters* param) {
-  Send(eventName, ToEventValues(param));
+  const size_t count = FillEventValues(param, m_values);
+  Send(eventName, std::span(m_values.data(), count));
 }
 
 void AttributionService::onConversionDataSuccess(std::string_view conversionData) {

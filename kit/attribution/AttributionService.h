@@ -25,6 +25,8 @@ class AttributionService : public engine::Component,
     return {"attribution", std::type_index(typeid(AttributionConfiguration))};
   }
 
+  AttributionService() { m_values.resize(24); }  // room for the longest event's values
+
   std::shared_ptr<const AttributionConfiguration> configuration;
   Core::ServiceStatus ServiceStatus = Core::ServiceStatus::None;
   bool IsInitialized = false;
@@ -48,9 +50,13 @@ class AttributionService : public engine::Component,
   void InitTracker(std::string_view devKey, std::string_view appId);
   /// The map the SDK is sent for `param`.
   [[nodiscard]] static sdk::attribution::EventValues ToEventValues(const AnalyticsParameters* param);
+  /// Writes that map into the first entries of `values` in place (their texts keep their
+  /// storage), adding entries as needed; returns how many it wrote.
+  static size_t FillEventValues(const AnalyticsParameters* param, sdk::attribution::EventValues& values);
 
  private:
   bool trackerRefused_ = false;  // set by InitTracker during Startup's Init
+  sdk::attribution::EventValues m_values;  // the event being sent, reused from event to event
 };
 
 }  // namespace Quellio::Lumakit::Core

@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 
+#include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/net/Reachability.h"
 #include "engine/platform/Application.h"
@@ -17,9 +19,25 @@ namespace {
 
 constexpr std::string_view kBackend = "cloud";
 
-std::string ReachabilityName() { return engine::NetworkReachabilityName(engine::Reachability::Current()); }
+std::string_view ReachabilityName() { return engine::NetworkReachabilityName(engine::Reachability::Current()); }
 
-nlohmann::ordered_json ToJson(const std::vector<sdk::cloud::Parameter>& parameters) {
+// Assigns in place, so a text slot keeps its storage from one event to the next.
+void AssignText(sdk::cloud::Parameter::Value& value, std::string_view text) {
+  if (auto* held = std::get_if<std::string>(&value)) {
+    held->assign(text);
+  } else {
+    value = std::string(text);
+  }
+}
+
+void AssignCloudName(std::string& name, std::string_view inputStr) {
+  name.assign(inputStr);
+  for (char& c : name) {
+    if (c == ' ' || c == '-') c = '_';
+  }
+}
+
+nlohmann::ordered_json ToJson(std::span<const sdk::cloud::Parameter> parameters) {
   nlohmann::ordered_json params = nlohmann::ordered_json::object();
   for (const sdk::cloud::Parameter& p : parameters) {
     std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
@@ -30,16 +48,21 @@ nlohmann::ordered_json ToJson(const std::vector<sdk::cloud::Parameter>& paramete
 }  // namespace
 
 std::string CloudAnalyticsService::ValidateCloudName(std::string_view inputStr) {
-  std::string name(inputStr);
-  for (char& c : name) {
-    if (c == ' ' || c == '-') c = '_';
-  }
+  std::string name;
+  AssignCloudName(name, inputStr);
   return name;
 }
 
 void CloudAnalyticsService::Enable(bool value) {
   m_isEnable = value;
   if (!value) return;
+  // Slots for the longest event, with room in each for a parameter name and text as long as the
+  // network state's, so events sent in play find their storage there.
+  while (m_parameters.size() < kWarmSlots) {
+    sdk::cloud::Parameter& slot = m_parameters.emplace_back(std::string(), std::string());
+    slot.name.reserve(32);
+    std::get<std::string>(slot.value).reserve(32);
+  }
   ServiceStatus = Core::ServiceStatus::Available;
   sdk::cloud::CloudAnalytics::SetAnalyticsCollectionEnabled(true);
   engine::Log::Info("Enabling CLOUD ANALYTIC.");
@@ -61,56 +84,74 @@ void CloudAnalyticsService::CountSession() {
 }
 
 void CloudAnalyticsService::LogEvent(std::string_view eventName) {
-  const std::string name = ValidateCloudName(eventName);
+  AssignCloudName(m_name, eventName);
   if (!Enable()) return;
-  const std::string reachability = ReachabilityName();
+  const std::string_view reachability = ReachabilityName();
   try {
-    sdk::cloud::CloudAnalytics::LogEvent(name, PARAM_INTERNET_STATUS, reachability);
+    sdk::cloud::CloudAnalytics::LogEvent(m_name, PARAM_INTERNET_STATUS, reachability);
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("Cloud LogEvent Exception:") + e.what());
     return;
   }
-  WriteAnalyticsEvent(kBackend, name, {{std::string(PARAM_INTERNET_STATUS), reachability}});
+  if (engine::EventLog::enabled()) {
+    WriteAnalyticsEvent(kBackend, m_name, {{std::string(PARAM_INTERNET_STATUS), reachability}});
+  }
 }
 
 void CloudAnalyticsService::LogEvent(std::string_view eventName, const AnalyticsParameters* para) {
-  const std::string name = ValidateCloudName(eventName);
   if (!para || para->empty()) {
-    LogEvent(std::string_view(name));
+    LogEvent(eventName);
     return;
   }
-  std::vector<sdk::cloud::Parameter> list;
-  list.reserve(para->size() + 1);
+  size_t count = 0;
   for (const auto& [key, value] : *para) {
-    std::string parameterName = ValidateCloudName(key);
     if (IsMissing(value)) {
       engine::Log::Warning("Parameter " + key + " is null");
-    } else if (const auto* wide = std::get_if<int64_t>(&value)) {
-      list.emplace_back(std::move(parameterName), *wide);
+      continue;
+    }
+    sdk::cloud::Parameter& slot = Slot(count++);
+    AssignCloudName(slot.name, key);
+    if (const auto* wide = std::get_if<int64_t>(&value)) {
+      slot.value = *wide;
     } else if (const auto* single = std::get_if<float>(&value)) {
-      list.emplace_back(std::move(parameterName), static_cast<double>(*single));
+      slot.value = static_cast<double>(*single);
     } else if (const auto* real = std::get_if<double>(&value)) {
-      list.emplace_back(std::move(parameterName), *real);
+      slot.value = *real;
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+      AssignText(slot.value, *text);
     } else {
-      // Texts, 32-bit integers (as their digits) and lists go as texts.
-      list.emplace_back(std::move(parameterName), ToText(value));
+      // 32-bit integers (as their digits) and lists go as texts.
+      AssignText(slot.value, ToText(value));
     }
   }
-  LogEvent(name, std::move(list));
+  Send(eventName, count);
 }
 
 void CloudAnalyticsService::LogEvent(std::string_view eventName, std::vector<sdk::cloud::Parameter> para) {
+  for (size_t i = 0; i < para.size(); ++i) Slot(i) = std::move(para[i]);
+  Send(eventName, para.size());
+}
+
+sdk::cloud::Parameter& CloudAnalyticsService::Slot(size_t index) {
+  if (index == m_parameters.size()) m_parameters.emplace_back(std::string(), int64_t{0});
+  return m_parameters[index];
+}
+
+void CloudAnalyticsService::Send(std::string_view eventName, size_t count) {
   if (engine::Application::isDebugBuild()) engine::Log::Info(eventName);
-  const std::string name = ValidateCloudName(eventName);
+  AssignCloudName(m_name, eventName);
   if (!Enable()) return;
-  para.emplace_back(std::string(PARAM_INTERNET_STATUS), ReachabilityName());
+  sdk::cloud::Parameter& reachability = Slot(count++);
+  reachability.name.assign(PARAM_INTERNET_STATUS);
+  AssignText(reachability.value, ReachabilityName());
+  const std::span<const sdk::cloud::Parameter> parameters(m_parameters.data(), count);
   try {
-    sdk::cloud::CloudAnalytics::LogEvent(name, para);
+    sdk::cloud::CloudAnalytics::LogEvent(m_name, parameters);
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("Cloud LogEvent Exception:") + e.what());
     return;
   }
-  WriteAnalyticsEvent(kBackend, name, ToJson(para));
+  if (engine::EventLog::enabled()) WriteAnalyticsEvent(kBackend, m_name, ToJson(parameters));
 }
 
 }  // namespace Quellio::Lumakit::Core

@@ -30,8 +30,17 @@ class CloudAnalyticsService : public CloudAppService, public IAnalytics {
 
  private:
   static void CountSession();
+  /// The parameter slot `index` of the event being sent, made on first use.
+  sdk::cloud::Parameter& Slot(size_t index);
+  /// Sends the first `count` slots with the network state appended.
+  void Send(std::string_view eventName, size_t count);
+
+  static constexpr size_t kWarmSlots = 24;
 
   bool m_isEnable = false;
+  // Reused from event to event, so sending one allocates nothing once they have grown.
+  std::string m_name;
+  std::vector<sdk::cloud::Parameter> m_parameters;
 };
 
 }  // namespace Quellio::Lumakit::Core

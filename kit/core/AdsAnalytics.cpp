@@ -11,15 +11,15 @@ namespace Quellio::Lumakit::Core {
 AdsContext* AdsAnalytics::Context() { return Bootstrap::GetService<AdsContext>(); }
 
 void AdsAnalytics::LogAdsEvent(std::string_view eventName, AdsType type) {
-  const std::vector<IAnalytics*> backends = AnalyticsBackends();
-  if (!AnalyticsAvailable(backends)) return;
+  if (!AnalyticsAvailable()) return;
 
   // Without a registered context the event still goes out, with every value empty.
   static const AdsContext kEmpty;
   const AdsContext* found = Context();
   const AdsContext& context = found ? *found : kEmpty;
 
-  AnalyticsParameters param;
+  AnalyticsParameters& param = param_;
+  param.Clear();
   if (type == AdsType::FullScreen || type == AdsType::Video) {
     param.Add(std::string(AdsContext::SONG_ID), TextValue(context.SongId));
     param.Add(std::string(AdsContext::SONG_NAME), TextValue(context.SongName));
@@ -28,7 +28,7 @@ void AdsAnalytics::LogAdsEvent(std::string_view eventName, AdsType type) {
   }
   if (type == AdsType::Video) param.Add(std::string(AdsContext::TYPE), TextValue(context.Type));
 
-  for (IAnalytics* backend : backends) backend->LogEvent(eventName, &param);
+  FanOut(eventName, param);
 }
 
 }  // namespace Quellio::Lumakit::Core

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/core/Object.h"
+#include "kit/core/AnalyticsParameters.h"
 #include "kit/core/IAdsAnalytics.h"
 
 namespace Quellio::Lumakit::Core {
@@ -30,6 +31,8 @@ class AdsAnalytics : public engine::Object, public IAdsAnalytics {
   static constexpr std::string_view EVENT_VIDEOADS_CLICK = "videoads_click";
   static constexpr std::string_view EVENT_BANNER_SHOW = "bannerads_show";
   static constexpr std::string_view EVENT_BANNER_CLICK = "bannerads_click";
+
+  AdsAnalytics() { param_.Reserve(8); }  // the most an ads event carries
 
   [[nodiscard]] AdsContext* Context() override;
 
@@ -61,6 +64,8 @@ class AdsAnalytics : public engine::Object, public IAdsAnalytics {
 
  private:
   void LogAdsEvent(std::string_view eventName, AdsType type);
+
+  AnalyticsParameters param_;  // refilled for every event, so its storage is reused
 };
 
 }  // namespace Quellio::Lumakit::Core

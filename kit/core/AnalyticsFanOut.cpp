@@ -5,21 +5,17 @@
 
 namespace Quellio::Lumakit::Core {
 
-std::vector<IAnalytics*> AnalyticsBackends() {
-  Bootstrap* registry = Bootstrap::Instance();
-  return registry ? registry->GetRequiredServices<IAnalytics>() : std::vector<IAnalytics*>{};
-}
-
-bool AnalyticsAvailable(const std::vector<IAnalytics*>& backends) {
-  if (!backends.empty()) return true;
-  engine::Log::Error("Analytics Service is not available");
-  return false;
+bool AnalyticsAvailable() {
+  bool any = false;
+  if (Bootstrap* registry = Bootstrap::Instance()) registry->ForEachService<IAnalytics>([&](IAnalytics*) { any = true; });
+  if (!any) engine::Log::Error("Analytics Service is not available");
+  return any;
 }
 
 void FanOut(std::string_view eventName, const AnalyticsParameters& param) {
-  const std::vector<IAnalytics*> backends = AnalyticsBackends();
-  if (!AnalyticsAvailable(backends)) return;
-  for (IAnalytics* backend : backends) backend->LogEvent(eventName, &param);
+  if (!AnalyticsAvailable()) return;
+  Bootstrap::Instance()->ForEachService<IAnalytics>(
+      [&](IAnalytics* backend) { backend->LogEvent(eventName, &param); });
 }
 
 }  // namespace Quellio::Lumakit::Core

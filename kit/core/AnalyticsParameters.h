@@ -19,6 +19,10 @@ class AnalyticsParameters {
   /// Adds a key; a key added twice is a programming error (asserted) and keeps its first value.
   void Add(std::string key, AnalyticsValue value);
 
+  /// Removes every entry; the storage stays for the next event's entries.
+  void Clear() noexcept { entries_.clear(); }
+  void Reserve(size_t count) { entries_.reserve(count); }
+
   [[nodiscard]] const AnalyticsValue* Find(std::string_view key) const;
   [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
   [[nodiscard]] size_t size() const noexcept { return entries_.size(); }

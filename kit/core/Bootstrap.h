@@ -48,10 +48,17 @@ class Bootstrap : public engine::Component {
   template <class T>
   [[nodiscard]] std::vector<T*> GetRequiredServices() const {
     std::vector<T*> found;
-    for (const engine::Weak<engine::Object>& service : m_Services) {
-      if (T* t = dynamic_cast<T*>(service.get())) found.push_back(t);
-    }
+    ForEachService<T>([&](T* t) { found.push_back(t); });
     return found;
+  }
+
+  /// Calls `visit` with every registered service of class or interface T, in registration order,
+  /// without building a list (a service registered during a visit is visited too).
+  template <class T, class Visit>
+  void ForEachService(Visit&& visit) const {
+    for (size_t i = 0; i < m_Services.size(); ++i) {
+      if (T* t = dynamic_cast<T*>(m_Services[i].get())) visit(t);
+    }
   }
 
   /// Creates a plain service and appends it to the registered services.

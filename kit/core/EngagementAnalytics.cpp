@@ -67,7 +67,8 @@ void EngagementAnalytics::LogSongEvent(std::string_view eventName,
   static const EngagementContext kEmpty;
   const EngagementContext* found = Context();
   const EngagementContext& context = found ? *found : kEmpty;
-  AnalyticsParameters param;
+  AnalyticsParameters& param = param_;
+  param.Clear();
   for (std::string_view key : {kSongId, kSongName, kSongType, kLevel})
     param.Add(std::string(key), ValueOf(context, key));
   for (std::string_view key : further) param.Add(std::string(key), ValueOf(context, key));

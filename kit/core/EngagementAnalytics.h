@@ -27,6 +27,8 @@ class EngagementAnalytics : public engine::Object, public IEngagementAnalytics {
   static constexpr std::string_view EVENT_SONG_IMPRESSION_CONTINUE = "continue_impression";
   static constexpr std::string_view EVENT_SONG_UNLOCK = "song_unlock";
 
+  EngagementAnalytics() { param_.Reserve(20); }  // the most a song event carries
+
   [[nodiscard]] EngagementContext* Context() override;
 
   void LogEventSongEnd() override;
@@ -51,6 +53,8 @@ class EngagementAnalytics : public engine::Object, public IEngagementAnalytics {
  private:
   /// The common parameters, then `further` (parameter keys) read from the context.
   void LogSongEvent(std::string_view eventName, std::initializer_list<std::string_view> further);
+
+  AnalyticsParameters param_;  // refilled for every event, so its storage is reused
 };
 
 }  // namespace Quellio::Lumakit::Core

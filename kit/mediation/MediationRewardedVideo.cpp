@@ -113,7 +113,8 @@ void MediationRewardedVideo::RewardedVideoAdClosedEvent() {
 
 void MediationRewardedVideo::RewardedVideoAvailabilityChangedEvent(bool available) {
   rewardedVideoAvailability = available;
-  Log(std::string("MediationRewardedVideo: RewardedVideoAvailabilityChangedEvent: ") + (available ? "True" : "False"),
+  Log(available ? "MediationRewardedVideo: RewardedVideoAvailabilityChangedEvent: True"
+                : "MediationRewardedVideo: RewardedVideoAvailabilityChangedEvent: False",
       LogType::Log);
 }
 

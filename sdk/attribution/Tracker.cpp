@@ -9,15 +9,18 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/StoredLines.h"
 #include "engine/tween/Tweens.h"
 #include "sdk/attribution/ConversionDataReceiver.h"
 
 namespace sdk::attribution {
 
 namespace {
+
 
 struct TrackerState {
   TrackerSettings settings;
@@ -26,9 +29,9 @@ struct TrackerState {
   engine::Weak<engine::Component> receiver;
   bool initialized = false;
   bool started = false;
-  std::vector<SentEvent> events;
   uint64_t generation = 0;  // a pending callback from before a Reset is dropped
-  bool writeFailureReported = false;
+  // The file, and the events sent kept as the lines written for them.
+  engine::StoredLines lines{"attribution", "attribution"};
 };
 
 TrackerState& S() {
@@ -41,17 +44,11 @@ std::filesystem::path StorageFolder() {
   return folder.empty() ? std::filesystem::path() : std::filesystem::path(folder) / "attribution";
 }
 
-void Append(const nlohmann::ordered_json& line) {
-  const std::string file = Tracker::EventsFile();
-  if (file.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(StorageFolder(), ec);
-  std::ofstream out(file, std::ios::app);
-  out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  if (!out && !S().writeFailureReported) {
-    S().writeFailureReported = true;
-    engine::Log::Warning("attribution: cannot write " + file + "; events stay in memory");
-  }
+SentEvent ParseEvent(std::string_view text) {
+  const nlohmann::ordered_json line = nlohmann::ordered_json::parse(text);
+  SentEvent event{line.at("event").get<std::string>(), {}, line.at("started").get<bool>()};
+  for (const auto& [key, value] : line.at("values").items()) event.values.emplace_back(key, value.get<std::string>());
+  return event;
 }
 
 // The first Start on a device leaves a marker, so later runs are not first launches.
@@ -131,13 +128,23 @@ void Tracker::Start() {
                               });
 }
 
-void Tracker::SendEvent(std::string_view name, const EventValues& values) {
+void Tracker::SendEvent(std::string_view name, std::span<const EventValue> values) {
   TrackerState& s = S();
-  SentEvent event{std::string(name), values, s.started};
-  nlohmann::ordered_json map = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : values) map[key] = value;
-  Append({{"event", event.name}, {"values", map}, {"started", event.started}});
-  s.events.push_back(std::move(event));
+  engine::JsonLine& line = s.lines.line();
+  line.clear();
+  line.beginObject();
+  line.key("event");
+  line.value(name);
+  line.key("values");
+  line.beginObject();
+  line.members(
+      values, [](const EventValue& v) -> std::string_view { return v.first; },
+      [&](const EventValue& v) { line.value(v.second); });
+  line.endObject();
+  line.key("started");
+  line.value(s.started);
+  line.endObject();
+  s.lines.write(true);
 }
 
 void Tracker::DebugLog(std::string_view label, std::string_view text) {
@@ -157,18 +164,24 @@ std::map<std::string, std::string> Tracker::ParseCallbackText(std::string_view t
 bool Tracker::IsInitialized() { return S().initialized; }
 bool Tracker::IsStarted() { return S().started; }
 std::string Tracker::AppId() { return S().appId; }
-std::vector<SentEvent> Tracker::SentEvents() { return S().events; }
-
-std::string Tracker::EventsFile() {
-  const std::filesystem::path folder = StorageFolder();
-  return folder.empty() ? std::string() : (folder / "events.jsonl").string();
+std::vector<SentEvent> Tracker::SentEvents() {
+  std::vector<SentEvent> events;
+  for (std::string_view line : S().lines.kept()) events.push_back(ParseEvent(line));
+  return events;
 }
+
+std::string Tracker::EventsFile() { return S().lines.file(); }
 
 void Tracker::Reset() {
   TrackerState& s = S();
-  const uint64_t generation = s.generation + 1;
-  s = TrackerState{};
-  s.generation = generation;
+  s.settings = TrackerSettings{};
+  s.devKey.clear();
+  s.appId.clear();
+  s.receiver = {};
+  s.initialized = false;
+  s.started = false;
+  ++s.generation;
+  s.lines.reset();
 }
 
 }  // namespace sdk::attribution

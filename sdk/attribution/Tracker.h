@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,7 +12,8 @@
 namespace sdk::attribution {
 
 /// An event's values, in the order they were given.
-using EventValues = std::vector<std::pair<std::string, std::string>>;
+using EventValue = std::pair<std::string, std::string>;
+using EventValues = std::vector<EventValue>;
 
 /// How the local attribution stand-in answers.
 struct TrackerSettings {
@@ -45,7 +47,7 @@ class Tracker {
   /// weakly. An empty developer key leaves the tracker uninitialised and returns false.
   static bool Init(std::string_view devKey, std::string_view appId, engine::Component* receiver);
   static void Start();
-  static void SendEvent(std::string_view name, const EventValues& values);
+  static void SendEvent(std::string_view name, std::span<const EventValue> values);
   /// A line of the SDK's debug log.
   static void DebugLog(std::string_view label, std::string_view text);
   /// The callback text (a JSON object) as a map of texts; an unreadable text gives an empty map.

@@ -1,13 +1,12 @@
 #include "sdk/cloud/CloudAnalytics.h"
 
-#include <filesystem>
-#include <fstream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "engine/core/Log.h"
-#include "engine/platform/Application.h"
+#include "engine/core/JsonLine.h"
+#include "engine/platform/StoredLines.h"
 
 namespace sdk::cloud {
 
@@ -15,9 +14,9 @@ namespace {
 
 struct AnalyticsState {
   bool collectionEnabled = false;
-  std::vector<LoggedEvent> events;
   std::map<std::string, std::string, std::less<>> userProperties;
-  bool writeFailureReported = false;
+  // The file, and the accepted events kept as the lines written for them.
+  engine::StoredLines lines{"cloud-analytics", "cloud analytics"};
 };
 
 AnalyticsState& S() {
@@ -37,27 +36,40 @@ void RequireValidName(std::string_view what, std::string_view name) {
   }
 }
 
-void Append(const nlohmann::ordered_json& line) {
-  AnalyticsState& s = S();
-  const std::string file = CloudAnalytics::EventsFile();
-  if (file.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  std::ofstream out(file, std::ios::app);
-  out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  if (!out && !s.writeFailureReported) {
-    s.writeFailureReported = true;
-    engine::Log::Warning("cloud analytics: cannot write " + file + "; events stay in memory");
-  }
+// Starts an event's line: {"event":name,"params":{
+void BeginEvent(std::string_view name) {
+  engine::JsonLine& line = S().lines.line();
+  line.clear();
+  line.beginObject();
+  line.key("event");
+  line.value(name);
+  line.key("params");
+  line.beginObject();
 }
 
-void Record(LoggedEvent event) {
-  nlohmann::ordered_json params = nlohmann::ordered_json::object();
-  for (const Parameter& p : event.parameters) {
-    std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+// Ends the line, keeps it in memory and writes it.
+void EndEvent() {
+  engine::JsonLine& line = S().lines.line();
+  line.endObject();
+  line.endObject();
+  S().lines.write(true);
+}
+
+LoggedEvent ParseEvent(std::string_view text) {
+  const nlohmann::ordered_json line = nlohmann::ordered_json::parse(text);
+  LoggedEvent event{line.at("event").get<std::string>(), {}};
+  for (const auto& [name, value] : line.at("params").items()) {
+    if (value.is_string()) {
+      event.parameters.emplace_back(name, value.get<std::string>());
+    } else if (value.is_number_integer()) {
+      event.parameters.emplace_back(name, value.get<int64_t>());
+    } else if (value.is_number_float()) {
+      event.parameters.emplace_back(name, value.get<double>());
+    } else {  // a number that was not finite is written as null
+      event.parameters.emplace_back(name, std::numeric_limits<double>::quiet_NaN());
+    }
   }
-  Append({{"event", event.name}, {"params", params}});
-  S().events.push_back(std::move(event));
+  return event;
 }
 
 }  // namespace
@@ -69,31 +81,46 @@ void CloudAnalytics::LogEvent(std::string_view name, std::string_view parameterN
   RequireValidName("event name", name);
   RequireValidName("parameter name", parameterName);
   if (!S().collectionEnabled) return;
-  Record({std::string(name), {Parameter(std::string(parameterName), std::string(parameterValue))}});
+  BeginEvent(name);
+  S().lines.line().key(parameterName);
+  S().lines.line().value(parameterValue);
+  EndEvent();
 }
 
-void CloudAnalytics::LogEvent(std::string_view name, const std::vector<Parameter>& parameters) {
+void CloudAnalytics::LogEvent(std::string_view name, std::span<const Parameter> parameters) {
   RequireValidName("event name", name);
   for (const Parameter& p : parameters) RequireValidName("parameter name", p.name);
   if (!S().collectionEnabled) return;
-  Record({std::string(name), parameters});
+  BeginEvent(name);
+  S().lines.line().members(
+      parameters, [](const Parameter& p) -> std::string_view { return p.name; },
+      [](const Parameter& p) { std::visit([](const auto& v) { S().lines.line().value(v); }, p.value); });
+  EndEvent();
 }
 
 void CloudAnalytics::SetUserProperty(std::string_view name, std::string_view value) {
   RequireValidName("user property", name);
   S().userProperties[std::string(name)] = std::string(value);
-  Append({{"user_property", name}, {"value", value}});
+  engine::JsonLine& line = S().lines.line();
+  line.clear();
+  line.beginObject();
+  line.key("user_property");
+  line.value(name);
+  line.key("value");
+  line.value(value);
+  line.endObject();
+  S().lines.write(false);
 }
 
-std::string CloudAnalytics::EventsFile() {
-  const std::string& folder = engine::Application::persistentDataPath();
-  return folder.empty() ? std::string()
-                        : (std::filesystem::path(folder) / "cloud-analytics" / "events.jsonl").string();
-}
+std::string CloudAnalytics::EventsFile() { return S().lines.file(); }
 
 bool CloudAnalytics::CollectionEnabled() { return S().collectionEnabled; }
 
-std::vector<LoggedEvent> CloudAnalytics::LoggedEvents() { return S().events; }
+std::vector<LoggedEvent> CloudAnalytics::LoggedEvents() {
+  std::vector<LoggedEvent> events;
+  for (std::string_view line : S().lines.kept()) events.push_back(ParseEvent(line));
+  return events;
+}
 
 std::optional<std::string> CloudAnalytics::UserProperty(std::string_view name) {
   auto it = S().userProperties.find(name);
@@ -101,6 +128,11 @@ std::optional<std::string> CloudAnalytics::UserProperty(std::string_view name) {
   return it->second;
 }
 
-void CloudAnalytics::Reset() { S() = AnalyticsState{}; }
+void CloudAnalytics::Reset() {
+  AnalyticsState& s = S();
+  s.collectionEnabled = false;
+  s.userProperties.clear();
+  s.lines.reset();
+}
 
 }  // namespace sdk::cloud

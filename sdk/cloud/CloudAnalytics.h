@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -42,7 +43,7 @@ class CloudAnalytics {
   static void SetAnalyticsCollectionEnabled(bool enabled);
   static void LogEvent(std::string_view name, std::string_view parameterName,
                        std::string_view parameterValue);
-  static void LogEvent(std::string_view name, const std::vector<Parameter>& parameters);
+  static void LogEvent(std::string_view name, std::span<const Parameter> parameters);
   static void SetUserProperty(std::string_view name, std::string_view value);
 
   /// The events file, or empty when nothing is written to disk.

@@ -188,6 +188,8 @@ bool Mediation::Init(std::string_view appKey, const std::vector<std::string>& ad
   s.visible.initialized = true;
   s.initDoneFrame = engine::Time::frameCount() + s.settings.initFrames;
   EnsureDispatcher();
+  // The units' draw streams are made now rather than at their first load, which may come in play.
+  for (const char* unit : {kInterstitial, kRewarded, kBanner}) (void)Draws(unit);
   if (std::find(adUnits.begin(), adUnits.end(), kRewarded) != adUnits.end()) LoadRewarded();
   return true;
 }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Snapshot.h"
+
 namespace sdk::mediation {
 
 /// The SDK's error record.
@@ -51,9 +53,7 @@ class SdkEvent {
   [[nodiscard]] size_t count() const noexcept { return handlers_.size(); }
 
   void Raise(const Args&... args) const {
-    if (handlers_.empty()) return;
-    const auto snapshot = handlers_;
-    for (const auto& entry : snapshot) entry.second(args...);
+    engine::ForEachInSnapshot(handlers_, [&](const auto& entry) { entry.second(args...); });
   }
 
  private:

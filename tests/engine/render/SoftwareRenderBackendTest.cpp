@@ -122,4 +122,63 @@ TEST_F(SoftwareRenderBackendTest, ClipAndGradients) {
   EXPECT_GT(at(62, 25)[0], 240);
 }
 
+// Textured spans of every length over a coloured background, one texel a pixel: each pixel
+// is the texel times the vertex colour laid over the background at the product of the two
+// alphas (runs of clear texels leave it, opaque ones replace it), whatever its place in a span.
+TEST_F(SoftwareRenderBackendTest, TexturedSpansBlendEveryTexelOverTheBackground) {
+  const std::array<uint8_t, 4> background = {10, 200, 90, 255};
+  const std::array<std::array<uint8_t, 4>, 3> colours = {{{255, 255, 255, 255}, {200, 100, 50, 180}, {255, 255, 255, 128}}};
+  const uint8_t alphas[] = {0, 255, 128, 0, 0, 0, 0, 64, 255, 1, 254, 0, 200};
+  for (int width : {1, 3, 4, 5, 8, 13}) {
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < width; ++i) {
+      texels.insert(texels.end(), {static_cast<uint8_t>(i * 19), static_cast<uint8_t>(255 - i * 17), static_cast<uint8_t>(i * 70 % 256),
+                                   alphas[i]});
+    }
+    BackendTexture t = backend.createTexture(width, 1, texels.data());
+    for (const auto& c : colours) {
+      backend.beginFrame(Color::black());
+      quad(0, 0, static_cast<float>(kW), static_cast<float>(kH), background);
+      quad(5, 2, 5.0f + static_cast<float>(width), 6, c, t);
+      read();
+      for (int i = 0; i < width; ++i) {
+        const uint8_t* texel = &texels[static_cast<size_t>(i) * 4];
+        double a = texel[3] * c[3] / 255.0 / 255.0;
+        for (int ch = 0; ch < 3; ++ch) {
+          double src = texel[ch] * c[static_cast<size_t>(ch)] / 255.0;
+          double expected = src * a + background[static_cast<size_t>(ch)] * (1 - a);
+          ASSERT_NEAR(at(5 + i, 3)[static_cast<size_t>(ch)], expected, 1.5)
+              << "width " << width << ", texel " << i << ", channel " << ch << ", colour alpha " << static_cast<int>(c[3]);
+        }
+        ASSERT_EQ(at(5 + i, 3)[3], 255);
+      }
+      EXPECT_EQ(at(5 + width, 3), (std::array<int, 4>{10, 200, 90, 255})) << "the span ends with its quad";
+    }
+    backend.destroyTexture(t);
+  }
+}
+
+// Opaque gradients across spans of every length: each pixel lies on the line between the
+// corner colours, channel by channel.
+TEST_F(SoftwareRenderBackendTest, OpaqueGradientSpansFollowTheirCorners) {
+  static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+  for (int width : {2, 5, 7, 12, 33}) {
+    backend.beginFrame(Color::black());
+    auto w = static_cast<float>(width);
+    DrawVertex g[4] = {V(1, 1, 250, 0, 40, 255), V(1 + w, 1, 10, 240, 200, 255), V(1 + w, 5, 10, 240, 200, 255),
+                       V(1, 5, 250, 0, 40, 255)};
+    backend.drawTriangles(g, 4, kQuad, 6, 0, nullptr);
+    read();
+    for (int i = 0; i < width; ++i) {
+      double f = (i + 0.5) / width;
+      std::array<int, 4> p = at(1 + i, 2);
+      ASSERT_NEAR(p[0], 250 + (10 - 250) * f, 1.01) << "width " << width << ", pixel " << i;
+      ASSERT_NEAR(p[1], 240 * f, 1.01) << "width " << width << ", pixel " << i;
+      ASSERT_NEAR(p[2], 40 + 160 * f, 1.01) << "width " << width << ", pixel " << i;
+      ASSERT_EQ(p[3], 255);
+    }
+    EXPECT_EQ(at(1 + width, 2), (std::array<int, 4>{0, 0, 0, 255}));
+  }
+}
+
 }  // namespace
