@@ -1,4 +1,3 @@
-#include <algorithm>
 #include "game/screens/UIIngame.h"
 
 #include <fmt/format.h>
@@ -96,11 +95,6 @@ void UIIngame::InitCtrl() {
       _rightShowPos.size() < _rightRect.size() || _rightHidePos.size() < _rightRect.size()) {
     engine::Log::Error("UIIngame: a side panel has no show or hide position; it stays where it is");
   }
-  _rightWidth.clear();
-  for (const auto& weak : _rightRect) {
-    const RectTransform* rect = weak.get();
-    _rightWidth.push_back(rect ? rect->sizeDelta.x : 0.f);
-  }
 }
 
 void UIIngame::onDestroy() {
@@ -120,7 +114,6 @@ void UIIngame::OnPreOpen() {
   UpdateRank();
   InitLeft();
   LeftAnim();
-  FitRight();
   InitRight();
   RightAnim();
   SetKill(0);
@@ -204,26 +197,6 @@ void UIIngame::LeftAnim() {
     if (RectTransform* rect = _leftRect[i].get()) {
       SlideX(*rect, _leftShowPos[i], 0.1f).setDelay(static_cast<float>(i) * 0.1f);
     }
-  }
-}
-
-void UIIngame::FitRight() {
-  constexpr float kGap = 20.f;        // between the two columns
-  constexpr float kMinWidth = 320.f;  // below this the rows would say nothing; they may overlap
-  const auto* root = dynamic_cast<const RectTransform*>(&transform());
-  if (!root) return;
-  // The left panels are anchored to the left edge with their pivot there, the rows to the right
-  // edge with theirs there: both columns' extents follow from their shown positions.
-  float leftEdge = 0.f;
-  for (size_t i = 0; i < _leftRect.size() && i < _leftShowPos.size(); ++i) {
-    if (const RectTransform* rect = _leftRect[i].get()) leftEdge = std::max(leftEdge, _leftShowPos[i] + rect->sizeDelta.x);
-  }
-  const float canvasWidth = root->rect().width;
-  for (size_t i = 0; i < _rightRect.size() && i < _rightShowPos.size() && i < _rightWidth.size(); ++i) {
-    RectTransform* rect = _rightRect[i].get();
-    if (!rect) continue;
-    const float room = canvasWidth + _rightShowPos[i] - leftEdge - kGap;
-    rect->sizeDelta.x = std::clamp(room, std::min(kMinWidth, _rightWidth[i]), _rightWidth[i]);
   }
 }
 

@@ -39,8 +39,6 @@ class UIIngame : public BaseWindowWrapper<UIIngame> {
   /// Where the AI sharks' markers live: under the panels and buttons.
   engine::Weak<MarkerLayer> _markerLayer;
   std::vector<float> _leftShowPos, _leftHidePos, _rightShowPos, _rightHidePos;
-  /// The ranking rows' widths as the template gives them, the most they are ever drawn.
-  std::vector<float> _rightWidth;
   engine::Weak<RankCtrl> _rankCtrl;
   bool _IsExtraRankOpen = true;
   uint32_t _halfTimeBreaks = 0;  // counts the breaks, so a kept continuation of an earlier one does nothing
@@ -70,9 +68,6 @@ class UIIngame : public BaseWindowWrapper<UIIngame> {
 
   void InitLeft();
   void LeftAnim();
-  /// Narrows the ranking rows where the canvas is too narrow for them beside the clock and kill
-  /// panels (a tall phone screen); their labels shrink or cut to fit.
-  void FitRight();
   void InitRight();
   void RightAnim();
 

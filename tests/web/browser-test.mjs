@@ -196,8 +196,9 @@ try {
     const run = await open(page, '?seed=2&duration=30&events=console');
     await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
     await sleep(1500);
-    // The canvas follows the 1920x1080 reference, scaled by the geometric mean of the two ratios.
-    const scale = Math.sqrt((390 / 1920) * (844 / 1080));
+    // The canvas follows the 1920x1080 reference, scaled by the geometric mean of the two ratios,
+    // but keeps at least 1080 units across: a phone held upright scales by its width.
+    const scale = Math.min(Math.sqrt((390 / 1920) * (844 / 1080)), 390 / 1080);
     const at = (x, y) => ({ x: 195 + x * scale, y: 422 - y * scale });  // from the screen's centre, y up
     for (let i = 0; i < 20 && !run.events().some(e => e.kind === 'state' && e.to === 'Play'); i++) {
       const main = at(0, -210), hud = at(0, -60);
@@ -250,7 +251,7 @@ try {
     const run = await open(page, '?seed=4&events=console');
     await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
     await sleep(1500);
-    const scale = Math.sqrt((390 / 1920) * (844 / 1080));
+    const scale = Math.min(Math.sqrt((390 / 1920) * (844 / 1080)), 390 / 1080);
     const shotMain = await page.screenshot();
     await page.touchscreen.tap(195, 422 + 210 * scale);
     const reported = await waitFor(() => run.lines.some(l => l.includes('HTTP 503')), 15);

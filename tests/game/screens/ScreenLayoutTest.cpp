@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, HudColumnsTest,
                          });
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest,
-                         testing::Values(Size{1280, 720}, Size{800, 600}, Size{1080, 1920}),
+                         testing::Values(Size{1280, 720}, Size{800, 600}, Size{1080, 1920}, Size{390, 844}),
                          [](const auto& param) {
                            return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
                          });
