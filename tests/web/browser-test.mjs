@@ -36,11 +36,11 @@ const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-r
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: chromium, args, headless: 'new' });
 
-let failures = 0;
+let failures = 0, passes = 0;
 const figures = [];
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures++;
+  if (ok) passes++; else failures++;
 }
 
 // Opens the page with a query; collects the console lines and the JSON events among them.
@@ -335,4 +335,5 @@ for (const f of ['index.html', 'sharkarena.js', 'sharkarena.wasm', 'sharkarena.d
 }
 figures.push(`the page's download, gzip-compressed, songs excluded: ${(bytes / 1e6).toFixed(2)} MB`);
 for (const f of figures) console.log('figure: ' + f);
+console.log(`browser: ${passes} passed, ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
