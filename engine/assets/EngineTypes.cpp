@@ -51,7 +51,8 @@ void RegisterEngineTypes() {
                 {{"ScreenOverlay", RenderMode::ScreenOverlay}, {"WorldSpace", RenderMode::WorldSpace}})
         .field("sortingOrder", &Canvas::sortingOrder)
         .field("referenceResolution", &Canvas::referenceResolution)
-        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("minWidth", &Canvas::minWidth);
   });
   TypeRegistry::RegisterComponent<CanvasGroup>("CanvasGroup", [](FieldBinder<CanvasGroup>& b) {
     b.field("alpha", &CanvasGroup::alpha)

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -29,7 +30,9 @@ float Canvas::scaleFactor() const {
   float sw = static_cast<float>(Screen::width()) / referenceResolution.x;
   float sh = static_cast<float>(Screen::height()) / referenceResolution.y;
   float m = Mathf::Clamp01(matchWidthOrHeight);
-  return std::exp2(std::log2(sw) * (1 - m) + std::log2(sh) * m);
+  float s = std::exp2(std::log2(sw) * (1 - m) + std::log2(sh) * m);
+  if (minWidth > 0) s = std::min(s, static_cast<float>(Screen::width()) / minWidth);
+  return s;
 }
 
 Vector2 Canvas::screenSizeInCanvasUnits() const {

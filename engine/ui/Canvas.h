@@ -21,6 +21,10 @@ class Canvas : public Component {
   Vector2 referenceResolution{1920, 1080};
   /// 0 scales by width, 1 by height, in between a blend (in log space).
   float matchWidthOrHeight = 0.5f;
+  /// The least width a screen canvas keeps, in canvas units: on a screen narrower than that (a
+  /// phone held upright) it scales by the width alone, so layouts made for that width still fit.
+  /// 0 leaves the blend as it is.
+  float minWidth = 0;
   /// The camera a world-space canvas is seen through.
   Weak<Camera> worldCamera;
 

@@ -166,25 +166,39 @@ try {
                                 '--events', join(dir, 'events.jsonl')], { stdio: 'ignore' });
       const native = readFileSync(join(dir, 'events.jsonl'), 'utf8').trim().split('\n').map(l => JSON.parse(l));
       rmSync(dir, { recursive: true, force: true });
+      // How long two lists agree from the start, and where they first part.
+      const agreement = (a, b, what) => {
+        let same = 0;
+        while (same < a.length && same < b.length && a[same] === b[same]) same++;
+        return `same seed, native and browser: the first ${same} ${what} agree (of ${a.length} and ${b.length})` +
+               (same < Math.min(a.length, b.length) ? `; first difference: ${a[same]} / ${b[same]}` : '');
+      };
+      // The player's positions come from the physics steps, the other events mostly from frames,
+      // whose interleaving with the steps follows the wall clock: the two are compared apart. The
+      // bot moves its stick on drawn frames, so the positions part once the page's frames fall
+      // otherwise than the native build's even 60 a second.
+      const isPlayer = e => e.kind === 'player';
       const label = e => e.kind + ':' + JSON.stringify(e.msg ?? e.to ?? e.name ?? e.unit ?? '');
-      const a = native.map(label), b = run.events().map(label);
-      let same = 0;
-      while (same < a.length && same < b.length && a[same] === b[same]) same++;
-      figures.push(`same seed, native and browser: the first ${same} events agree (of ${a.length} and ${b.length})` +
-                   (same < Math.min(a.length, b.length) ? `; first difference: ${a[same]} / ${b[same]}` : ''));
+      const position = e => `${e.x.toFixed(3)},${e.y.toFixed(3)}`;
+      figures.push(agreement(native.filter(e => !isPlayer(e)).map(label), run.events().filter(e => !isPlayer(e)).map(label), 'events'));
+      figures.push(agreement(native.filter(isPlayer).map(position), run.events().filter(isPlayer).map(position), "player's positions"));
     }
     await page.close();
   }
 
-  // A finger on a phone: tap play, then drag the on-screen joystick.
+  // A finger on a phone: tap play, then drag the on-screen joystick. A fresh player (its own,
+  // empty IndexedDB): the progress stored above would bring stronger rivals that may eat the
+  // shark while it is being steered.
   {
-    const page = await browser.newPage();
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await context.newPage();
     await page.setViewport(phone);
     const run = await open(page, '?seed=2&duration=30&events=console');
     await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
     await sleep(1500);
-    // The canvas follows the 1920x1080 reference, scaled by the geometric mean of the two ratios.
-    const scale = Math.sqrt((390 / 1920) * (844 / 1080));
+    // The canvas follows the 1920x1080 reference, scaled by the geometric mean of the two ratios,
+    // but keeps at least 1080 units across: a phone held upright scales by its width.
+    const scale = Math.min(Math.sqrt((390 / 1920) * (844 / 1080)), 390 / 1080);
     const at = (x, y) => ({ x: 195 + x * scale, y: 422 - y * scale });  // from the screen's centre, y up
     for (let i = 0; i < 20 && !run.events().some(e => e.kind === 'state' && e.to === 'Play'); i++) {
       const main = at(0, -210), hud = at(0, -60);
@@ -200,6 +214,8 @@ try {
     const shotBefore = await page.screenshot({ path: join(webDir, 'phone-before-drag.png') });
     const before = await pixels(page, shotBefore, ...box);
     const worldBefore = await pixels(page, shotBefore, 0, 0, 390, 500);
+    const lastPlayer = () => run.events().filter(e => e.kind === 'player').pop();
+    const startedAt = lastPlayer();
     await page.touchscreen.touchStart(stick.x, stick.y);
     for (let i = 1; i <= 10; i++) {
       await page.touchscreen.touchMove(stick.x + 6 * i, stick.y - 3 * i);
@@ -209,15 +225,22 @@ try {
     const shotDuring = await page.screenshot({ path: join(webDir, 'phone-drag.png') });
     const during = await pixels(page, shotDuring, ...box);
     const worldDuring = await pixels(page, shotDuring, 0, 0, 390, 500);
+    const steeredTo = lastPlayer();
     await page.touchscreen.touchEnd();
     const from = brightCentre(before, box[2]), to = brightCentre(during, box[2]);
     const world = differingShare(worldBefore, worldDuring);
     // The finger went 60 right and 30 up: the handle follows it to the right and upwards.
     check(playing && to.x - from.x > 15 && from.y - to.y > 5,
           `a drag moves the joystick's handle with the finger (by ${(to.x - from.x).toFixed(0)}, ${(from.y - to.y).toFixed(0)})`);
+    // The shark swims the finger's way (right and up) and has turned to face it.
+    const moved = startedAt && steeredTo ? { x: steeredTo.x - startedAt.x, y: steeredTo.y - startedAt.y } : null;
+    check(moved && moved.x > 1 && moved.y > 0.5 && steeredTo.facing_x > 0.5 && steeredTo.facing_y > 0.2,
+          `the drag steers the player's shark right and up (` + (moved ? `moved by ${moved.x.toFixed(1)}, ${moved.y.toFixed(1)}; ` +
+          `facing ${steeredTo.facing_x.toFixed(2)}, ${steeredTo.facing_y.toFixed(2)}` : 'no position reported') +
+          (run.events().some(e => e.kind === 'bus' && e.msg === 'Lose') ? '; eaten meanwhile)' : ')'));
     figures.push(`the view while steering: ${(world * 100).toFixed(0)} % of the upper screen changed in 0.8 s`);
     await page.screenshot({ path: join(webDir, 'phone-touch.png') });
-    await page.close();
+    await context.close();
   }
   // A song server that fails: pressing play brings up the error pop-up instead of a hang.
   {
@@ -228,7 +251,7 @@ try {
     const run = await open(page, '?seed=4&events=console');
     await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
     await sleep(1500);
-    const scale = Math.sqrt((390 / 1920) * (844 / 1080));
+    const scale = Math.min(Math.sqrt((390 / 1920) * (844 / 1080)), 390 / 1080);
     const shotMain = await page.screenshot();
     await page.touchscreen.tap(195, 422 + 210 * scale);
     const reported = await waitFor(() => run.lines.some(l => l.includes('HTTP 503')), 15);
@@ -239,6 +262,35 @@ try {
           `a failing song server gives the error pop-up (${run.lines.filter(l => l.includes('503')).length} errors logged, ${(changed * 100).toFixed(0)} % of the screen changed)`);
     failSongs = false;
     await context.close();
+  }
+
+  // Sound waits for the player: the page's audio stays suspended until the first tap or click.
+  // Its own browser, without the policy the others run under that lets audio start unasked.
+  {
+    const quietProfile = mkdtempSync(join(tmpdir(), 'shark-chromium-'));
+    const strict = await puppeteer.launch({
+      executablePath: chromium, headless: 'new',
+      args: [...args.filter(a => !a.startsWith('--autoplay-policy') && !a.startsWith('--user-data-dir')),
+             `--user-data-dir=${quietProfile}`] });
+    try {
+      const gestures = [['a tap', page => page.touchscreen.tap(195, 60)], ['a click', page => page.mouse.click(195, 60)]];
+      for (const [what, gesture] of gestures) {
+        const page = await strict.newPage();
+        await page.setViewport(phone);
+        const run = await open(page, '?seed=5&events=console');
+        await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+        const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none');
+        const before = await audio();
+        await gesture(page);
+        await waitFor(async () => await audio() === 'running', 5);
+        const after = await audio();
+        check(before === 'suspended' && after === 'running', `the audio starts on ${what} (${before}, then ${after})`);
+        await page.close();
+      }
+    } finally {
+      await strict.close();
+      rmSync(quietProfile, { recursive: true, force: true });
+    }
   }
 
   // One match frame in WebAssembly: the headless host on the virtual clock, against the native

@@ -49,6 +49,9 @@ constexpr int kFlashLoops = 10;
 constexpr float kStunTime = 0.75f;
 constexpr float kPoisonImmuneUntil = 1.25f;
 constexpr const char* kColorKey = "_Color";
+// How often the events file gets the player's position, in match seconds: fine enough to follow
+// a steer of a fraction of a second, a few hundred lines a match.
+constexpr float kPositionReportInterval = 0.2f;
 
 // The HUD may be missing (tests, a failed window load): every call to it goes through this.
 UIIngame* Hud() { return BaseWindowWrapper<UIIngame>::Instance(); }
@@ -80,6 +83,7 @@ void SharkProxy::Init() {
   isPoision = false;
   isCanPoision = true;
   _Kill = 0;
+  positionReportIn = 0;
 
   engine::Transform& self = transform();
   self.setPosition(kStartPosition);
@@ -154,12 +158,27 @@ void SharkProxy::OnUpdate() {
     }
     body->MovePosition({pos.x + mx, pos.y + my, pos.z});
   }
+  ReportPosition();
 
   if (NameUIProxy* label = nameUIProxy.get()) {
     engine::Transform* anchor = _namePos.get();
     label->OnUpdate(anchor ? *anchor : transform());
   }
   CheckDieVsAi();
+}
+
+void SharkProxy::ReportPosition() {
+  if (!engine::EventLog::enabled()) return;
+  const float dt = engine::Time::fixedDeltaTime();
+  // Half a step of slack: an interval of whole steps must not slip by one on rounding.
+  const bool due = positionReportIn <= dt / 2;
+  positionReportIn -= dt;
+  if (!due) return;
+  positionReportIn += kPositionReportInterval;
+  const engine::Rigidbody* body = _rig.get();
+  const engine::Vector3 pos = body ? body->position() : transform().position();
+  const engine::Vector3 facing = (body ? body->rotation() : transform().rotation()) * engine::Vector3::forward();
+  engine::EventLog::Write("player", {{"x", pos.x}, {"y", pos.y}, {"facing_x", facing.x}, {"facing_y", facing.y}});
 }
 
 void SharkProxy::CheckDieVsAi() {

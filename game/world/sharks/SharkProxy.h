@@ -74,4 +74,8 @@ class SharkProxy : public engine::Component {
 
  private:
   void StopDeathEffect();
+  /// Writes the `player` event (position and facing) to the events file at a fixed rate of match time.
+  void ReportPosition();
+
+  float positionReportIn = 0;
 };

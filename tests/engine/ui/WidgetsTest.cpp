@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "engine/platform/Input.h"
@@ -56,6 +57,26 @@ class UiTest : public ::testing::Test {
   GameObject* canvasObject;
   Canvas* canvas;
 };
+
+TEST_F(UiTest, AMinimumWidthScalesByWidthOnlyOnScreensNarrowerThanIt) {
+  canvas->minWidth = 1080;
+  struct Case {
+    int width, height;
+    float canvasWidth;  // the screen's width in canvas units
+  } cases[] = {
+      {1280, 720, 1920},    // landscape: the blend of both ratios, as without a minimum
+      {1080, 1920, 1080},   // 9:16 gives exactly the minimum
+      {390, 844, 1080},     // a narrower phone keeps it instead of 979
+      {360, 800, 1080},
+  };
+  for (const Case& c : cases) {
+    Screen::SetSize(c.width, c.height);
+    EXPECT_NEAR(canvas->screenSizeInCanvasUnits().x, c.canvasWidth, 0.5f) << c.width << "x" << c.height;
+  }
+  canvas->minWidth = 0;
+  EXPECT_NEAR(canvas->screenSizeInCanvasUnits().x, 360 / std::sqrt((360.f / 1920) * (800.f / 1080)), 0.5f);
+  Screen::SetSize(1280, 720);
+}
 
 TEST_F(UiTest, RootCanvasFillsTheScreenInReferenceUnits) {
   auto& rt = static_cast<RectTransform&>(canvasObject->transform());

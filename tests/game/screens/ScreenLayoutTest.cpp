@@ -212,8 +212,31 @@ TEST_P(ScreenLayoutTest, EveryWindowKeepsItsTextInsideAndItsControlsApart) {
   EXPECT_GE(covered.y + covered.height, GetParam().height);
 }
 
+// The HUD's two columns on screens down to a narrow phone's (390x844 is narrower than 9:16).
+using HudColumnsTest = ScreenLayoutTest;
+
+TEST_P(HudColumnsTest, TheRankingStandsClearOfTheClockAndTheKills) {
+  OnlyOpen("UIIngame");
+  UIIngame* hud = UIIngame::Instance();
+  hud->UpdateRank();
+  host.stepSeconds(1.0);  // the columns have slid in
+  const int h = GetParam().height;
+  for (const auto& right : hud->_rightRect) {
+    for (const auto& left : hud->_leftRect) {
+      EXPECT_FALSE(Overlap(PixelsOf(*right, h), PixelsOf(*left, h)))
+          << right->gameObject().name << " covers " << left->gameObject().name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HudColumnsTest,
+                         testing::Values(Size{1280, 720}, Size{1080, 1920}, Size{390, 844}, Size{360, 800}),
+                         [](const auto& param) {
+                           return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest,
-                         testing::Values(Size{1280, 720}, Size{800, 600}, Size{1080, 1920}),
+                         testing::Values(Size{1280, 720}, Size{800, 600}, Size{1080, 1920}, Size{390, 844}),
                          [](const auto& param) {
                            return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
                          });

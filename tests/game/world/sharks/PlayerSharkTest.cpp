@@ -359,6 +359,32 @@ TEST_F(PlayerSharkTest, TheEventsFileRecordsKillsAndLevelUps) {
   EXPECT_EQ(ups[0]["points"], 160);
 }
 
+TEST_F(PlayerSharkTest, TheEventsFileFollowsThePositionAndFacingEveryFifthOfASecond) {
+  const std::string events = dir.str() + "/events.jsonl";
+  ASSERT_TRUE(engine::EventLog::Open(events));
+  body().MovePosition({50, 25, 0});
+  Steer({0.6f, 0.8f});
+  std::vector<Vector3> after;  // where each step left the shark
+  for (int i = 0; i < 21; ++i) {
+    shark->OnUpdate();
+    after.push_back(body().position());
+  }
+  engine::EventLog::Close();
+
+  // Ten 0.02 s steps apart, from the first step on: steps 1, 11 and 21.
+  std::vector<nlohmann::json> lines = EventsOfKind(events, "player");
+  ASSERT_EQ(lines.size(), 3u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_NEAR(lines[i]["x"].get<float>(), after[i * 10].x, 1e-4) << i;
+    EXPECT_NEAR(lines[i]["y"].get<float>(), after[i * 10].y, 1e-4) << i;
+  }
+  EXPECT_GT(lines[2]["x"].get<float>(), lines[1]["x"].get<float>());
+  EXPECT_GT(lines[2]["y"].get<float>(), lines[1]["y"].get<float>());
+  // By then it has turned to where the stick points.
+  EXPECT_NEAR(lines[2]["facing_x"].get<float>(), 0.6f, 0.01f);
+  EXPECT_NEAR(lines[2]["facing_y"].get<float>(), 0.8f, 0.01f);
+}
+
 // The draws in the order a fish bite makes them, for a seed.
 struct Draws {
   float blood, loose;
