@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,7 @@ class Event {
 
   int AddListener(Listener listener) {
     int id = nextId_++;
-    listeners_.push_back({id, std::move(listener)});
+    listeners_.push_back({id, std::make_shared<const Listener>(std::move(listener))});
     return id;
   }
   void RemoveListener(int id) {
@@ -33,13 +34,15 @@ class Event {
   /// Hands each listener, in order and from a snapshot, to `call` (which may guard the call).
   template <class Call>
   void ForEachListener(Call&& call) {
-    ForEachInSnapshot(listeners_, [&](const Entry& e) { call(e.fn); });
+    ForEachInSnapshot(listeners_, [&](const Entry& e) { call(*e.fn); });
   }
 
  private:
   struct Entry {
     int id;
-    Listener fn;
+    // Shared, so that the snapshot of a dispatch copies a pointer and never the callable (a
+    // large capture would be copied to the heap).
+    std::shared_ptr<const Listener> fn;
   };
   std::vector<Entry> listeners_;
   int nextId_ = 1;

@@ -51,6 +51,8 @@ class Transform : public Component {
   [[nodiscard]] int childCount() const noexcept { return static_cast<int>(children_.size()); }
   [[nodiscard]] Transform* getChild(int index) const;
   [[nodiscard]] const std::vector<Transform*>& children() const noexcept { return children_; }
+  /// Makes room for `count` more children, so that attaching them later allocates nothing.
+  void reserveChildren(int count) { children_.reserve(children_.size() + static_cast<size_t>(count)); }
   [[nodiscard]] int siblingIndex() const;
   void setSiblingIndex(int index);
   void setAsFirstSibling() { setSiblingIndex(0); }

@@ -147,6 +147,7 @@ TaskRunner::TaskRunner() {
   for (size_t i = 0; i < kWarmTasks; ++i) {
     spareRecords_.push_back(std::make_unique<TaskRecord>());
     spareStates_.push_back(std::make_shared<TaskState>());
+    spareStates_.back()->name.reserve(kTaskNameRoom);
   }
 }
 

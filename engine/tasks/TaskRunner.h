@@ -49,6 +49,8 @@ class TaskRunner {
   void sweep();
 
   static constexpr size_t kWarmTasks = 32;
+  // Room in each warm state's name for a task's name (they name the routine), so naming allocates nothing.
+  static constexpr size_t kTaskNameRoom = 48;
 
   std::vector<std::unique_ptr<TaskRecord>> records_;
   // Records and states of ended tasks, reused by the next starts (a state only when no handle

@@ -15,7 +15,10 @@ template <class TKey, class T>
 class BaseSend : public Singleton<T> {
  public:
   void BaseRegisterMsg(TKey _type, const BroadcastCallBack& _callback) {
-    std::vector<BroadcastCallBack>& list = broadcastTable[_type];  // an entry, once made, stays
+    auto [entry, made] = broadcastTable.try_emplace(_type);  // an entry, once made, stays
+    std::vector<BroadcastCallBack>& list = entry->second;
+    // Room made with the entry, so that an object woken in play registers without growing the list.
+    if (made) list.reserve(kListenerRoom);
     if (std::find(list.begin(), list.end(), _callback) == list.end()) list.push_back(_callback);
   }
 
@@ -33,5 +36,6 @@ class BaseSend : public Singleton<T> {
     engine::ForEachInSnapshot(entry->second, [&](const BroadcastCallBack& callback) { callback(_objs); });
   }
 
+  static constexpr size_t kListenerRoom = 64;
   std::map<TKey, std::vector<BroadcastCallBack>> broadcastTable;
 };

@@ -46,6 +46,9 @@ struct SdkState {
   bool rewardedAvailable = false;
   bool fullScreenBusy = false;  // from an accepted show until its close (or show failure)
   std::optional<ShowingAd> current;
+  // The placement of the full-screen ad being opened or shown: the ad on screen points into it, and
+  // the notifications after its end still read it (the next ad cannot open before its close).
+  std::string shownPlacement;
   std::vector<Pending> pending;
   uint64_t nextSequence = 0;
   engine::Weak<MediationDispatcher> dispatcher;
@@ -80,7 +83,7 @@ void Later(int frames, const char* unit, const char* event, std::function<void()
   Schedule(std::max(1, frames), unit, event, std::move(deliver));
 }
 
-void Record(const char* call) { S().visible.calls.emplace_back(call); }
+void Record(std::string_view call) { S().visible.calls.push_back(call); }
 
 // Each ad unit draws from a stream of its own, apart from the world's: the game plays the same
 // match whatever the fill rates, and one unit's retries leave the others' draws where they were.
@@ -105,10 +108,27 @@ ErrorInfo NotInitialized() { return {"Mediation is not initialised", kErrorNotIn
 bool Offline() { return engine::Reachability::Current() == engine::NetworkReachability::NotReachable; }
 ErrorInfo NoConnection() { return {"No internet connection", kErrorNoConnection}; }
 
-Placement DefaultPlacement() {
+const Placement& DefaultPlacement() {
+  static const Placement fallback{"DefaultRewardedVideo", "", 0};
   const auto& placements = S().settings.placements;
-  return placements.empty() ? Placement{"DefaultRewardedVideo", "", 0} : placements.front();
+  return placements.empty() ? fallback : placements.front();
 }
+
+const Placement* FindPlacement(std::string_view placementName) {
+  for (const Placement& p : S().settings.placements) {
+    if (p.placementName == placementName) return &p;
+  }
+  return nullptr;
+}
+
+/// The settings' entry for the rewarded video shown last, or the default one.
+const Placement& ShownPlacement() {
+  const Placement* found = FindPlacement(S().shownPlacement);
+  return found ? *found : DefaultPlacement();
+}
+
+/// Takes the placement of the ad about to open into the SDK's own storage, in place.
+void SetShownPlacement(std::string_view placementName) { S().shownPlacement.assign(placementName); }
 
 void LoadRewarded() {
   SdkState& s = S();
@@ -144,9 +164,8 @@ void FinishAd(bool completed, int frames) {
     return;
   }
   if (completed) {
-    Placement placement = Mediation::GetPlacementInfo(ad.placementName).value_or(DefaultPlacement());
     Schedule(frames, kRewarded, "ended", [] { S().rewardedEvents.onAdEnded.Raise(); });
-    Schedule(frames, kRewarded, "rewarded", [placement] { S().rewardedEvents.onAdRewarded.Raise(placement); });
+    Schedule(frames, kRewarded, "rewarded", [] { S().rewardedEvents.onAdRewarded.Raise(ShownPlacement()); });
   }
   Schedule(frames, kRewarded, "closed", [] {
     S().fullScreenBusy = false;
@@ -186,6 +205,9 @@ bool Mediation::Init(std::string_view appKey, const std::vector<std::string>& ad
   s.appKey = std::string(appKey);
   s.visible.adUnits = adUnits;
   s.visible.initialized = true;
+  // Room made now so that the calls and ads of a match do not allocate.
+  s.visible.calls.reserve(256);
+  s.shownPlacement.reserve(64);
   s.initDoneFrame = engine::Time::frameCount() + s.settings.initFrames;
   EnsureDispatcher();
   // The units' draw streams are made now rather than at their first load, which may come in play.
@@ -256,9 +278,9 @@ void Mediation::ShowInterstitial(std::string_view placementName) {
     });
     return;
   }
-  std::string placement(placementName.empty() ? "DefaultInterstitial" : placementName);
-  Later(s.settings.openFrames, kInterstitial, "opened", [placement] {
-    S().current = ShowingAd{AdKind::Interstitial, placement, engine::Time::preciseUnscaledTime(),
+  SetShownPlacement(placementName.empty() ? "DefaultInterstitial" : placementName);
+  Later(s.settings.openFrames, kInterstitial, "opened", [] {
+    S().current = ShowingAd{AdKind::Interstitial, S().shownPlacement, engine::Time::preciseUnscaledTime(),
                             S().settings.interstitialSeconds};
     S().interstitialEvents.onAdOpened.Raise();
   });
@@ -292,9 +314,9 @@ void Mediation::ShowRewardedVideo(std::string_view placementName) {
     });
     return;
   }
-  std::string placement(placementName.empty() ? DefaultPlacement().placementName : std::string(placementName));
-  Later(s.settings.openFrames, kRewarded, "opened", [placement] {
-    S().current = ShowingAd{AdKind::RewardedVideo, placement, engine::Time::preciseUnscaledTime(),
+  SetShownPlacement(placementName.empty() ? std::string_view(DefaultPlacement().placementName) : placementName);
+  Later(s.settings.openFrames, kRewarded, "opened", [] {
+    S().current = ShowingAd{AdKind::RewardedVideo, S().shownPlacement, engine::Time::preciseUnscaledTime(),
                             S().settings.rewardedSeconds};
     S().rewardedEvents.onAdOpened.Raise();
   });
@@ -303,10 +325,8 @@ void Mediation::ShowRewardedVideo(std::string_view placementName) {
 }
 
 std::optional<Placement> Mediation::GetPlacementInfo(std::string_view placementName) {
-  for (const Placement& p : S().settings.placements) {
-    if (p.placementName == placementName) return p;
-  }
-  return std::nullopt;
+  const Placement* found = FindPlacement(placementName);
+  return found ? std::optional<Placement>(*found) : std::nullopt;
 }
 
 void Mediation::LoadBanner(BannerSize size, int32_t position) {
@@ -361,8 +381,7 @@ bool Mediation::Click() {
     if (s.current->kind == AdKind::Interstitial) {
       Later(1, kInterstitial, "clicked", [] { S().interstitialEvents.onAdClicked.Raise(); });
     } else {
-      Placement placement = GetPlacementInfo(s.current->placementName).value_or(DefaultPlacement());
-      Later(1, kRewarded, "clicked", [placement] { S().rewardedEvents.onAdClicked.Raise(placement); });
+      Later(1, kRewarded, "clicked", [] { S().rewardedEvents.onAdClicked.Raise(ShownPlacement()); });
     }
     return true;
   }

@@ -16,7 +16,7 @@ enum class AdKind { Interstitial, RewardedVideo };
 /// The full-screen ad the stand-in is "playing".
 struct ShowingAd {
   AdKind kind = AdKind::Interstitial;
-  std::string placementName;
+  std::string_view placementName;  // the SDK's own copy, valid while the ad is on screen
   double openedAt = 0;  // unscaled seconds
   float length = 0;     // unscaled seconds
 };
@@ -117,7 +117,7 @@ class Mediation {
     bool bannerVisible = false;
     int32_t bannerPosition = 0;
     BannerSize bannerSize = BannerSize::Banner;
-    std::vector<std::string> calls;  // the SDK calls in order, by name (no arguments)
+    std::vector<std::string_view> calls;  // the SDK calls in order, by name (no arguments)
   };
   [[nodiscard]] static const State& Inspect();
   /// Whether the key handed over at Init equals `key` (the key itself is not exposed).

@@ -37,6 +37,9 @@ namespace {
 
 using engine::Vector3;
 
+// Blood bursts taken from the pool stay on the shark they last bled on; room for this many is made
+// when the shark wakes, so a bite in play does not grow its list of children.
+constexpr int kBloodBurstRoom = 8;
 // The label shows while the player is between 7.5 and 50 units away.
 constexpr float kNameShowMinSq = 7.5f * 7.5f;
 constexpr float kNameShowMaxSq = 50.0f * 50.0f;
@@ -75,6 +78,7 @@ engine::Animator* AIProxy::_Anim() const {
 }
 
 void AIProxy::awake() {
+  transform().reserveChildren(kBloodBurstRoom);
   ObjectPool* pool = ObjectPool::Instance.get();
   engine::GameObject* label = pool ? pool->GetObj(nameUIPath) : nullptr;
   if (!label) return;  // the pool has reported the missing template; the shark goes unlabelled

@@ -41,6 +41,9 @@ constexpr int kPoisonExp = -2;
 constexpr float kAttackLock = 0.5f;
 constexpr float kBloodChance = 0.3f;
 constexpr float kLooseBloodChance = 0.1f;
+// Blood bursts taken from the pool stay on the shark they last bled on; room for this many is made
+// when the shark wakes, so a bite in play does not grow its list of children.
+constexpr int kBloodBurstRoom = 8;
 constexpr float kFlashHalfCycle = 0.075f;
 constexpr int kFlashLoops = 10;
 constexpr float kStunTime = 0.75f;
@@ -62,6 +65,8 @@ engine::Joystick* HudJoystick() {
 
 void SharkProxy::awake() {
   _statictis = gameObject().getComponent<SharkStatistics>();
+  engine::Transform* anchor = _bloodPos.get();
+  (anchor ? anchor : &transform())->reserveChildren(kBloodBurstRoom);
   ObjectPool* pool = ObjectPool::Instance.get();
   engine::GameObject* label = pool ? pool->GetObj(nameUIPath) : nullptr;
   nameUIProxy = label ? label->getComponent<NameUIProxy>() : nullptr;

@@ -66,8 +66,8 @@ TEST(MediationServiceTest, StartUpCallsTheSdkInOrderAndNeverLogsTheKey) {
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->GetStatus(), Core::ServiceStatus::Available);
     std::vector<std::string> startCalls;
-    for (const std::string& call : Mediation::Inspect().calls) {
-      if (call != "ShouldTrackNetworkState") startCalls.push_back(call);
+    for (std::string_view call : Mediation::Inspect().calls) {
+      if (call != "ShouldTrackNetworkState") startCalls.emplace_back(call);
     }
     EXPECT_EQ(startCalls, c.calls);
     EXPECT_TRUE(Mediation::Inspect().consent) << "consent is given whatever the asset says";
