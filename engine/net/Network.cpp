@@ -276,19 +276,13 @@ void Network::finish(Transfer& t, int curlCode) {
       return;
     }
   }
-  s.result = WebResult::Success;
-  s.error.clear();
-  s.done = true;
-  s.network = nullptr;
+  s.end(WebResult::Success, {});
 }
 
 void Network::fail(Transfer& t, WebResult result, std::string error) {
   WebRequestState& s = *t.state;
   if (t.file) t.file->discard();
-  s.result = result;
-  s.error = std::move(error);
-  s.done = true;
-  s.network = nullptr;
+  s.end(result, std::move(error));
 }
 
 void Network::abort(WebRequestState& state) {

@@ -113,9 +113,7 @@ void WebRequest::send() {
   if (Network* network = Network::Current()) {
     network->start(state_);
   } else {
-    s.done = true;
-    s.result = WebResult::ConnectionError;
-    s.error = "no network module is running (create an engine::Network next to the engine)";
+    s.end(WebResult::ConnectionError, "no network module is running (create an engine::Network next to the engine)");
   }
 }
 

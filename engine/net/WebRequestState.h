@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/net/WebRequest.h"
@@ -34,6 +35,14 @@ struct WebRequestState {
   int64_t bytesExpected = -1;  // -1: not known
 
   Network* network = nullptr;  // while the transfer runs; cleared when it ends or the module goes
+
+  /// The transfer is over with this outcome (an empty error on success).
+  void end(WebResult outcome, std::string why) {
+    result = outcome;
+    error = std::move(why);
+    done = true;
+    network = nullptr;
+  }
 };
 
 }  // namespace engine

@@ -48,7 +48,7 @@ bool CheckName(const std::string& name, std::string& error) {
 }
 
 // The replacement fields of a fmt pattern must stay small: no field inside a field (a width
-// taken from an argument) and no number above kMaxFieldNumber in a format spec.
+// taken from an argument) and no width or precision above kMaxFieldNumber after a field's colon.
 bool CheckPatternFields(std::string_view pattern, std::string& error) {
   for (size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '{') continue;
@@ -63,9 +63,9 @@ bool CheckPatternFields(std::string_view pattern, std::string& error) {
     }
     std::string_view field = pattern.substr(i + 1, end - i - 1);
     size_t colon = field.find(':');
-    std::string_view spec = colon == std::string_view::npos ? std::string_view{} : field.substr(colon + 1);
+    std::string_view layout = colon == std::string_view::npos ? std::string_view{} : field.substr(colon + 1);
     unsigned number = 0;
-    for (char c : spec) {
+    for (char c : layout) {
       if (c < '0' || c > '9') {
         number = 0;
         continue;

@@ -360,7 +360,9 @@ TEST_F(UIMainTest, WithTheServerDownPlayIsRetriedOnlyAfterAGrowingDelay) {
   EXPECT_GE(attempts, 3);
   EXPECT_LE(attempts, 8);
   EXPECT_GE(ui->FailedAttempts(), attempts - 1);
-  EXPECT_LE(log.count("link "), 5 * attempts) << "each failure is logged once per attempt";
+  // The second ends wherever it ends, maybe inside an attempt whose files have not all failed yet,
+  // so the lines are held to the requests made rather than to whole attempts.
+  EXPECT_LE(log.count("link "), requestCount()) << "each failure is logged once per attempt";
 }
 
 TEST(RetryBackoffTest, DelaysDoubleUpToTheCapAndASuccessStartsOver) {
