@@ -56,20 +56,12 @@ Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
 }
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
-  // Creatures of the side view look along the play plane with the world's up: the basis
-  // (0, 0, -sign c), (-sign c * s, |c|, 0), (c, s, 0) for the direction (c, s) has this closed
-  // form, the same rotation the general path below builds, at a fraction of the cost.
-  if (forward.z == 0 && up.x == 0 && up.y == 1 && up.z == 0 && forward.x != 0) {
-    // With m = |forward| and a = m + |x|: sqrt(1 + |c|) = a r and sin / (2 sqrt(1 + |c|)) = y r / 2
-    // for r = 1 / sqrt(a m), so two roots and one division give the whole rotation.
-    const float m = std::sqrt(forward.x * forward.x + forward.y * forward.y);
-    if (m > 1e-5f) {
-      const float sign = forward.x > 0 ? 1.0f : -1.0f;
-      const float a = m + std::fabs(forward.x);
-      const float half = 0.5f / std::sqrt(a * m);  // r / 2
-      return {-forward.y * half, sign * a * half, sign * forward.y * half, a * half};
-    }
-  }
+  const bool inPlane = forward.z == 0 && up.x == 0 && up.y == 1 && up.z == 0;
+  if (inPlane && forward.x != 0) return LookRotationInPlane(forward.xy());
+  return LookRotationFromBasis(forward, up);
+}
+
+Quaternion Quaternion::LookRotationFromBasis(Vector3 forward, Vector3 up) {
   Vector3 zAxis = forward.normalized();
   if (zAxis.sqrMagnitude() == 0.0f) return identity();
   Vector3 xAxis = Vector3::Cross(up, zAxis);

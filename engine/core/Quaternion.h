@@ -18,6 +18,24 @@ struct Quaternion {
   /// The rotation whose forward (+z) axis is `forward` and whose up axis is as close to `up` as
   /// the forward allows. A zero forward gives the identity.
   static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
+  /// LookRotation((forward, 0), world up): how the side view's creatures face along the play
+  /// plane. Inline, for callers that turn many objects a frame (a school's fish).
+  static Quaternion LookRotationInPlane(Vector2 forward) {
+    // The basis (0, 0, -sign c), (-sign c * s, |c|, 0), (c, s, 0) for the direction (c, s) has
+    // this closed form, the same rotation the general path builds, at a fraction of the cost.
+    // With m = |forward| and a = m + |x|: sqrt(1 + |c|) = a r and sin / (2 sqrt(1 + |c|)) = y r / 2
+    // for r = 1 / sqrt(a m), so two roots and one division give the whole rotation.
+    if (forward.x != 0) {
+      const float m = std::sqrt(forward.x * forward.x + forward.y * forward.y);
+      if (m > 1e-5f) {
+        const float sign = forward.x > 0 ? 1.0f : -1.0f;
+        const float a = m + std::fabs(forward.x);
+        const float half = 0.5f / std::sqrt(a * m);  // r / 2
+        return {-forward.y * half, sign * a * half, sign * forward.y * half, a * half};
+      }
+    }
+    return LookRotationFromBasis(Vector3(forward), Vector3::up());
+  }
   static Quaternion FromToRotation(Vector3 from, Vector3 to);
   static Quaternion Inverse(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
   static constexpr float Dot(Quaternion a, Quaternion b) {
@@ -47,6 +65,10 @@ struct Quaternion {
     return v + t * w + Vector3::Cross(u, t);
   }
   constexpr bool operator==(const Quaternion&) const = default;
+
+ private:
+  /// LookRotation through the axes it makes, for any forward and up.
+  static Quaternion LookRotationFromBasis(Vector3 forward, Vector3 up);
 };
 
 }  // namespace engine

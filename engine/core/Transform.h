@@ -28,6 +28,19 @@ class Transform : public Component {
   void setPosition(Vector3 p);
   [[nodiscard]] Quaternion rotation() const;
   void setRotation(Quaternion q);
+  /// setPosition then setRotation. Inline for objects placed and turned every frame (fish):
+  /// under a plain root without a turn or scale (the pool) it is a subtraction and two stores.
+  void setPositionAndRotation(Vector3 p, Quaternion q) {
+    const Transform* root = parent_;
+    if (root && !root->parent_ && !root->derivesLocal_ && !derivesLocal_ &&
+        root->localRotation_ == Quaternion::identity() && root->localScale_ == Vector3::one()) {
+      localPosition_ = p - root->localPosition_;
+      localRotation_ = q;
+      return;
+    }
+    setPosition(p);
+    setRotation(q);
+  }
   [[nodiscard]] Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vector3 deg) { setRotation(Quaternion::Euler(deg)); }
   /// Product of the local scales up the tree.
@@ -72,11 +85,18 @@ class Transform : public Component {
   Vector3 localScale_ = Vector3::one();
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  /// The local position and scale are worked out by the overrides (a RectTransform's from its
+  /// rectangle), not held as they stand in the fields.
+  bool derivesLocal_ = false;
 
  private:
   friend class GameObject;
   friend class Scene;
   void copyFrom(const Transform& other);
+  /// The parent is a root without a turn: world rotation and local agree, and a world position
+  /// is a subtraction away from the local one.
+  [[nodiscard]] bool underUnturnedRoot() const noexcept;
+  void setLocalPositionUnderRoot(Vector3 p);
 
   static inline uint64_t hierarchyVersion_ = 0;
 };

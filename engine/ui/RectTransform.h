@@ -28,6 +28,8 @@ class RectTransform : public Transform {
   Vector2 anchoredPosition{0, 0};
   Vector2 sizeDelta{100, 100};
 
+  RectTransform() { derivesLocal_ = true; }
+
   [[nodiscard]] Vector3 localPosition() const override;
   void setLocalPosition(Vector3 p) override;
   [[nodiscard]] Vector3 localScale() const override;

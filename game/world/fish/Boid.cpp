@@ -17,14 +17,6 @@
 
 namespace {
 
-constexpr float kMinWeight = 0.0001f;
-constexpr float kDegToRad = 0.017453292f;
-// Below this squared speed a fish keeps its heading: a zero direction has no rotation.
-constexpr float kMinTurnSpeedSq = 0.0001f;
-// The fleeing hysteresis: start within 3 units of the shark, stop beyond 6.
-constexpr float kFleeStart = 3;
-constexpr float kFleeStop = 6;
-constexpr float kFleeFactor = 2.5f;
 constexpr size_t kTypicalSchoolCapacity = 16;
 
 engine::Vector2 PlanePosition(const engine::Transform& t) { return t.position().xy(); }
@@ -54,20 +46,20 @@ void Boid::Init(BoidsManager* _own) {
   if (StarRenderer* star = _starRenderer.get()) star->Init();
 }
 
-void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
+void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel, engine::Quaternion facing) {
   if (isDie) return;
   position = pos;
   velocity = vel;
   engine::Transform& t = transform();
-  t.setPosition(engine::Vector3(pos));
+  if (Turns(vel)) {
+    t.setPositionAndRotation(engine::Vector3(pos), facing);
+  } else {
+    t.setPosition(engine::Vector3(pos));
+  }
   // A fish that fled past the arena's edge is out of every shark's reach, and its school may
   // stop stepping it there: it is not drawn until it swims back in.
   StarRenderer* body = own ? _starRenderer.get() : nullptr;
   if (body && body->gameObject().activeSelf() != own->InArena(pos)) body->gameObject().setActive(!body->gameObject().activeSelf());
-  if (vel.sqrMagnitude() >= kMinTurnSpeedSq) {
-    // LookRotation takes the direction as it is: it normalises it itself.
-    t.setRotation(engine::Quaternion::LookRotation(engine::Vector3(vel), engine::Vector3::up()));
-  }
 }
 
 void Boid::UpdateNeighbors(const std::vector<Boid*>& boids, float dst) {
@@ -89,8 +81,7 @@ engine::Vector2 Boid::Seek(const engine::Transform& target, float weight) const 
 }
 
 engine::Vector2 Boid::Seek(engine::Vector2 target, float weight) const {
-  if (weight < kMinWeight) return {};
-  return (target - position).normalized() * weight - velocity;
+  return SeekFrom(position, velocity, target, weight);
 }
 
 engine::Vector2 Boid::Flee(const engine::Transform& target, float weight) const {
@@ -98,8 +89,7 @@ engine::Vector2 Boid::Flee(const engine::Transform& target, float weight) const 
 }
 
 engine::Vector2 Boid::Flee(engine::Vector2 target, float weight) const {
-  if (weight < kMinWeight) return {};
-  return (position - target).normalized() * weight - velocity;
+  return FleeFrom(position, velocity, target, weight);
 }
 
 engine::Vector2 Boid::SeekFlee(const engine::Transform& targetFlee, const engine::Transform& target, float weight) {
@@ -107,44 +97,24 @@ engine::Vector2 Boid::SeekFlee(const engine::Transform& targetFlee, const engine
 }
 
 engine::Vector2 Boid::SeekFlee(engine::Vector2 fleeFrom, engine::Vector2 target, float weight) {
-  if (weight < kMinWeight) return {};
-  const float dSq = (position - fleeFrom).sqrMagnitude();  // compared squared: no root
-  isFlee = isFlee ? dSq <= kFleeStop * kFleeStop : dSq <= kFleeStart * kFleeStart;
-  return isFlee ? Flee(fleeFrom, weight * kFleeFactor) : Seek(target, weight);
+  return SeekFleeFrom(position, velocity, isFlee, fleeFrom, target, weight);
 }
 
 engine::Vector2 Boid::Separation(float weight) const {
   engine::Vector2 sum;
-  for (const Boid* other : neighbors) {
-    const engine::Vector2 away = position - other->position;
-    const float distSq = away.sqrMagnitude();
-    // Two fish on the same spot have no direction to part in.
-    if (distSq <= 0) continue;
-    sum += away.normalized() / distSq;
-  }
+  for (const Boid* other : neighbors) sum += SeparationFrom(position - other->position);
   return sum * weight;
 }
 
 engine::Vector2 Boid::Alignment(float weight) const {
-  if (neighbors.empty()) return {};
-  engine::Vector2 mean;
-  for (const Boid* other : neighbors) mean += other->velocity;
-  mean = mean / static_cast<float>(neighbors.size());
-  return (mean - velocity).normalized() * weight;
-}
-
-engine::Vector2 Boid::LimitVelocity(engine::Vector2 v, float limit) {
-  if (v.sqrMagnitude() <= limit * limit) return v;
-  return v.normalized() * limit;
+  engine::Vector2 sum;
+  for (const Boid* other : neighbors) sum += other->velocity;
+  return AlignmentFrom(sum, neighbors.size(), velocity, weight);
 }
 
 engine::Vector2 Boid::LimitRotation(engine::Vector2 v, float maxAngle, float maxSpeed) const {
-  return engine::Vector3::RotateTowards(engine::Vector3(velocity), engine::Vector3(v), maxAngle * kDegToRad, maxSpeed)
+  return engine::Vector3::RotateTowards(engine::Vector3(velocity), engine::Vector3(v), maxAngle * degToRad, maxSpeed)
       .xy();
-}
-
-bool Boid::InReach(engine::Vector2 shark, engine::Vector2 fish, float reachSq) {
-  return (shark - fish).sqrMagnitude() <= reachSq;
 }
 
 void Boid::CheckDie(const engine::Transform& target) { CheckDie(PlanePosition(target)); }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Quaternion.h"
 #include "engine/core/Vector2.h"
 
 class AICtrl;
@@ -23,13 +24,19 @@ class Boid : public engine::Component {
   /// A shark eats a fish within 2.3 units, and a poison fish bites within about 1.41 (squared).
   static constexpr float eatReachSq = 5.29f;
   static constexpr float biteReachSq = 2;
+  /// Below this weight a steering term is zero.
+  static constexpr float minWeight = 0.0001f;
+  static constexpr float degToRad = 0.017453292f;
+  /// Below this squared speed a fish keeps its heading.
+  static constexpr float minTurnSpeedSq = 0.0001f;
 
   engine::Weak<BoidStatitics> statistic;
   engine::Vector2 position;
   /// World units per steering step.
   engine::Vector2 velocity;
-  /// Fish of the same school within NeighborDistance, rebuilt every steering step. Fish are
-  /// pooled and never destroyed during a run, so plain pointers are safe within the step.
+  /// Fish of the same school within a distance, rebuilt by UpdateNeighbors for the fish's own
+  /// Alignment and Separation. A school's step keeps its neighbour sums in its own arrays
+  /// instead. Fish are pooled and never destroyed during a run, so plain pointers are safe.
   std::vector<Boid*> neighbors;
   BoidsManager* own = nullptr;
   bool isFlee = false;
@@ -38,7 +45,14 @@ class Boid : public engine::Component {
   engine::Weak<AICtrl> _aiCtrl;
 
   void Init(BoidsManager* _own);
-  void UpdateBoid(engine::Vector2 pos, engine::Vector2 vel);
+  void UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
+    UpdateBoid(pos, vel, Turns(vel) ? engine::Quaternion::LookRotationInPlane(vel) : engine::Quaternion::identity());
+  }
+  /// UpdateBoid with the rotation the fish faces worked out beforehand (a school's step does it
+  /// in its loop); `facing` is used only when Turns(vel).
+  void UpdateBoid(engine::Vector2 pos, engine::Vector2 vel, engine::Quaternion facing);
+  /// Whether a fish moving at `vel` turns to face along it: a zero direction has no rotation.
+  [[nodiscard]] static bool Turns(engine::Vector2 vel) noexcept { return vel.sqrMagnitude() >= minTurnSpeedSq; }
   void UpdateNeighbors(const std::vector<Boid*>& boids, float dst);
   [[nodiscard]] engine::Vector2 Seek(const engine::Transform& target, float weight) const;
   [[nodiscard]] engine::Vector2 Flee(const engine::Transform& target, float weight) const;
@@ -51,10 +65,52 @@ class Boid : public engine::Component {
   [[nodiscard]] engine::Vector2 SeekFlee(engine::Vector2 fleeFrom, engine::Vector2 target, float weight);
   [[nodiscard]] engine::Vector2 Separation(float weight) const;
   [[nodiscard]] engine::Vector2 Alignment(float weight) const;
-  [[nodiscard]] static engine::Vector2 LimitVelocity(engine::Vector2 v, float limit);
+  [[nodiscard]] static engine::Vector2 LimitVelocity(engine::Vector2 v, float limit) {
+    if (v.sqrMagnitude() <= limit * limit) return v;
+    return v.normalized() * limit;
+  }
   [[nodiscard]] engine::Vector2 LimitRotation(engine::Vector2 v, float maxAngle, float maxSpeed) const;
   /// Contact in the x-y plane: the squared distance is at most `reachSq`.
-  [[nodiscard]] static bool InReach(engine::Vector2 shark, engine::Vector2 fish, float reachSq);
+  [[nodiscard]] static bool InReach(engine::Vector2 shark, engine::Vector2 fish, float reachSq) {
+    return (shark - fish).sqrMagnitude() <= reachSq;
+  }
+
+  // The steering rules on plain values: the operations above apply them to the fish's own
+  // fields, and a school's step to its arrays (inline, so that its loop has no calls).
+  /// Seek: towards `target` at the weight, less the current velocity.
+  [[nodiscard]] static engine::Vector2 SeekFrom(engine::Vector2 position, engine::Vector2 velocity,
+                                                engine::Vector2 target, float weight) {
+    if (weight < minWeight) return {};
+    return (target - position).normalized() * weight - velocity;
+  }
+  /// Flee: away from `target` at the weight, less the current velocity.
+  [[nodiscard]] static engine::Vector2 FleeFrom(engine::Vector2 position, engine::Vector2 velocity,
+                                                engine::Vector2 target, float weight) {
+    if (weight < minWeight) return {};
+    return (position - target).normalized() * weight - velocity;
+  }
+  /// SeekFlee with the hysteresis kept in `fleeing`: start within 3 units of the shark, stop
+  /// beyond 6; fleeing steers away with two and a half times the weight.
+  [[nodiscard]] static engine::Vector2 SeekFleeFrom(engine::Vector2 position, engine::Vector2 velocity, bool& fleeing,
+                                                    engine::Vector2 fleeFrom, engine::Vector2 target, float weight) {
+    if (weight < minWeight) return {};
+    const float dSq = (position - fleeFrom).sqrMagnitude();  // compared squared: no root
+    fleeing = fleeing ? dSq <= 6 * 6 : dSq <= 3 * 3;
+    return fleeing ? FleeFrom(position, velocity, fleeFrom, weight * 2.5f) : SeekFrom(position, velocity, target, weight);
+  }
+  /// Alignment from the sum of `count` neighbours' velocities.
+  [[nodiscard]] static engine::Vector2 AlignmentFrom(engine::Vector2 velocitySum, size_t count, engine::Vector2 velocity,
+                                                     float weight) {
+    if (count == 0) return {};
+    return (velocitySum / static_cast<float>(count) - velocity).normalized() * weight;
+  }
+  /// One neighbour's share of Separation, `away` being the fish's position less the neighbour's.
+  /// Two fish on the same spot have no direction to part in.
+  [[nodiscard]] static engine::Vector2 SeparationFrom(engine::Vector2 away) {
+    const float distSq = away.sqrMagnitude();
+    if (distSq <= 0) return {};
+    return away.normalized() / distSq;
+  }
   /// Eaten by the player's shark?
   void CheckDie(const engine::Transform& target);
   void CheckDie(engine::Vector2 shark);

@@ -52,7 +52,14 @@ void BoidsManager::Init() {
   boids.clear();
   // Made room for at set-up, so a school first reached late in a match allocates nothing: a
   // spawn batch may overshoot the cap by up to a batch, and a match has six rivals.
-  boids.reserve(static_cast<size_t>(std::max(0, maxBois + maxSpawn)));
+  const auto capacity = static_cast<size_t>(std::max(0, maxBois + maxSpawn));
+  boids.reserve(capacity);
+  stepFish_.reserve(capacity);
+  stepPositions_.reserve(capacity);
+  stepVelocities_.reserve(capacity);
+  stepFacings_.reserve(capacity);
+  stepFleeing_.reserve(capacity);
+  stepStates_.reserve(capacity);
   aiPositions_.reserve(8);
   IsActive = false;
   rdTimeTarget = engine::Random::Range(intervalRdTarget - 1, intervalRdTarget + 1);
@@ -145,44 +152,97 @@ void BoidsManager::ReadArena() {
   if (level) arena_ = level->_Limit();
 }
 
-bool BoidsManager::BeginStep(engine::Vector2& sharkPos, engine::Vector2& targetPos) {
+bool BoidsManager::BeginStep() {
   const engine::Transform* sharkTrf = shark.get();
   const engine::Transform* point = target.get();
   if (!sharkTrf || !point) return false;
   ReadArena();
-  sharkPos = sharkTrf->position().xy();
-  targetPos = point->position().xy();
-  return true;
-}
-
-void BoidsManager::ReadAiPositions() {
+  stepShark_ = sharkTrf->position().xy();
+  stepTarget_ = point->position().xy();
   aiPositions_.clear();
   if (AICtrl* ai = boids.empty() ? nullptr : boids.front()->_aiCtrl.get()) {
     for (AIProxy* rival : ai->_AIProxies) {
       aiPositions_.push_back(rival ? rival->transform().position().xy() : engine::Vector2{});
     }
   }
+  // The turn limit's cosine and sine, as Vector3::RotateTowards works them out for a step in
+  // [0, pi] (any other step takes the fish's own LimitRotation); kept while the limit stays.
+  const float turn = MaxRotationAngle * Boid::degToRad;
+  if (turn != stepTurn_) {
+    stepTurn_ = turn;
+    stepTurnInHalfTurn_ = turn >= 0 && turn <= 3.14159265f;
+    stepTurnCos_ = std::cos(turn);
+    stepTurnSin_ = std::sin(turn);
+  }
+
+  const size_t n = boids.size();
+  stepFish_.assign(boids.begin(), boids.end());
+  stepPositions_.resize(n);
+  stepVelocities_.resize(n);
+  stepFacings_.resize(n);
+  stepFleeing_.resize(n);
+  stepStates_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Boid& fish = *boids[i];
+    stepPositions_[i] = fish.position;
+    stepVelocities_[i] = fish.velocity;
+    stepFleeing_[i] = fish.isFlee;
+    stepStates_[i] = fish.isDie ? FishInStep::Stays : FishInStep::Swims;
+  }
+  return true;
+}
+
+void BoidsManager::WriteFish(size_t i) {
+  Boid* fish = stepFish_[i];
+  fish->isFlee = stepFleeing_[i] != 0;
+  fish->UpdateBoid(stepPositions_[i], stepVelocities_[i], stepFacings_[i]);  // a fish already eaten stays put
+}
+
+void BoidsManager::EndStep() {
+  for (size_t i = 0; i < stepFish_.size(); ++i) {
+    if (stepStates_[i] != FishInStep::Left) WriteFish(i);
+  }
 }
 
 void BoidsManager::ControlBoids() {
-  engine::Vector2 sharkPos, targetPos;
-  if (!BeginStep(sharkPos, targetPos)) return;
-  ReadAiPositions();
+  if (!BeginStep()) return;
   const float dt = engine::Time::deltaTime();
-  for (size_t i = 0; i < boids.size();) {
-    Boid* boid = boids[i];
-    boid->UpdateNeighbors(boids, NeighborDistance);
-    const engine::Vector2 s = boid->SeekFlee(sharkPos, targetPos, SeekWeighs);
-    const engine::Vector2 a = boid->Alignment(AlignmentWeighs);
-    engine::Vector2 v = boid->velocity + (s + a) * Speed * dt;
-    v = Boid::LimitVelocity(v, MaxVelocty);
-    v = boid->LimitRotation(v, MaxRotationAngle, MaxVelocty);
-    boid->UpdateBoid(boid->position + v, v);
-    boid->CheckDie(sharkPos);
-    boid->CheckDieAi(aiPositions_);
-    // An eaten fish has left the list: the next fish now sits at this index.
-    if (i < boids.size() && boids[i] == boid) ++i;
+  const float neighbourSq = NeighborDistance * NeighborDistance;
+  const size_t n = stepFish_.size();
+  // Front to back, each fish seeing the new positions of the fish before it, as if each moved
+  // on its own in turn.
+  for (size_t i = 0; i < n; ++i) {
+    const engine::Vector2 position = stepPositions_[i], velocity = stepVelocities_[i];
+    // Alignment with the other fish strictly within the radius (one that has left the school
+    // is out of every radius).
+    engine::Vector2 velocitySum;
+    size_t neighbours = 0;
+    auto align = [&](size_t j) {
+      if ((stepPositions_[j] - position).sqrMagnitude() < neighbourSq) {
+        velocitySum += stepVelocities_[j];
+        ++neighbours;
+      }
+    };
+    for (size_t j = 0; j < i; ++j) align(j);
+    for (size_t j = i + 1; j < n; ++j) align(j);
+    bool fleeing = stepFleeing_[i] != 0;
+    const engine::Vector2 s = Boid::SeekFleeFrom(position, velocity, fleeing, stepShark_, stepTarget_, SeekWeighs);
+    stepFleeing_[i] = fleeing;
+    const engine::Vector2 a = Boid::AlignmentFrom(velocitySum, neighbours, velocity, AlignmentWeighs);
+    engine::Vector2 v = velocity + (s + a) * Speed * dt;
+    v = LimitTurn(i, Boid::LimitVelocity(v, MaxVelocty));
+    if (stepStates_[i] != FishInStep::Swims) continue;
+    Move(i, v);  // by the whole new velocity: the step is not scaled by time
+    // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
+    // is placed, then its own tests eat it (the player first, then the first live AI shark).
+    if (!AnySharkInReach(stepPositions_[i], Boid::eatReachSq)) continue;
+    Boid* fish = stepFish_[i];
+    WriteFish(i);
+    fish->CheckDie(stepShark_);
+    fish->CheckDieAi(aiPositions_);
+    if (fish->isDie) Leave(i);
   }
+  EndStep();
 }
 
 void BoidsManager::RemoveBoid(Boid* boid) {

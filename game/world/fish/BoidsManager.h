@@ -1,12 +1,14 @@
 #pragma once
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
+#include "game/world/fish/Boid.h"
 
-class Boid;
 namespace engine {
 class Transform;
 }
@@ -59,15 +61,63 @@ class BoidsManager : public engine::Component {
 
  protected:
   void awake() override;
-  /// Reads the shark's and the target's plane positions once for all the fish of a step (nothing
-  /// moves them during it): false when the school has no shark or no target yet.
-  bool BeginStep(engine::Vector2& sharkPos, engine::Vector2& targetPos);
-  /// Reads the AI sharks' plane positions into aiPositions_, once for all the fish of a step
-  /// (each read walks the shark's transform up to its root).
-  void ReadAiPositions();
+
+  /// What a steering step knows of a fish in its arrays.
+  enum class FishInStep : uint8_t {
+    Swims,
+    Stays,  // listed but already eaten: a neighbour that does not move
+    Left,   // eaten during this step: no longer in the school
+  };
+
+  /// Reads what one steering step works on, once for all its fish (nothing else moves it during
+  /// the step): the shark's and the target's plane positions, the AI sharks' (the reads walk
+  /// their transforms up to the root), the arena, and the school's fish into the step's arrays.
+  /// False, with nothing read, when the school has no shark or no target yet.
+  bool BeginStep();
+  /// Writes each fish's new state from the arrays to it, transform included (UpdateBoid).
+  void WriteFish(size_t i);
+  /// Writes every fish still in the school: once a step, after the loop over the arrays.
+  void EndStep();
+  /// Fish i has been eaten during the step: it has left the school, and its place in the
+  /// arrays is moved out of every neighbourhood (no distance to it is within any radius).
+  void Leave(size_t i) noexcept {
+    stepStates_[i] = FishInStep::Left;
+    stepPositions_[i] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+  }
+  /// Whether the player's shark or an AI shark is within `reachSq` of `fish`.
+  [[nodiscard]] bool AnySharkInReach(engine::Vector2 fish, float reachSq) const noexcept {
+    if (Boid::InReach(stepShark_, fish, reachSq)) return true;
+    for (const engine::Vector2 ai : aiPositions_) {
+      if (Boid::InReach(ai, fish, reachSq)) return true;
+    }
+    return false;
+  }
+  /// Moves fish i by its new velocity `v` in the arrays, facing along it.
+  void Move(size_t i, engine::Vector2 v) noexcept {
+    stepPositions_[i] += v;
+    stepVelocities_[i] = v;
+    if (Boid::Turns(v)) stepFacings_[i] = engine::Quaternion::LookRotationInPlane(v);
+  }
+  /// LimitRotation of fish i, with the step's cosine and sine worked out once a step.
+  [[nodiscard]] engine::Vector2 LimitTurn(size_t i, engine::Vector2 v) const {
+    if (!stepTurnInHalfTurn_) return stepFish_[i]->LimitRotation(v, MaxRotationAngle, MaxVelocty);
+    return engine::Vector2::RotateTowards(stepVelocities_[i], v, stepTurnCos_, stepTurnSin_, MaxVelocty);
+  }
 
   /// The AI sharks' plane positions for this step, in the controller's order (reused).
   std::vector<engine::Vector2> aiPositions_;
+  engine::Vector2 stepShark_, stepTarget_;
+  float stepTurn_ = 0, stepTurnCos_ = 1, stepTurnSin_ = 0;
+  bool stepTurnInHalfTurn_ = true;
+  /// The school as the step found it, in `boids` order, and its fish's state as the step goes:
+  /// plain arrays stepped in one loop, written to the fish once. Kept between steps, so a step
+  /// allocates nothing.
+  std::vector<Boid*> stepFish_;
+  std::vector<engine::Vector2> stepPositions_, stepVelocities_;
+  /// The rotation each fish faces after the step (Boid::UpdateBoid).
+  std::vector<engine::Quaternion> stepFacings_;
+  std::vector<uint8_t> stepFleeing_;
+  std::vector<FishInStep> stepStates_;
 
  private:
   engine::Rect arena_;

@@ -43,20 +43,31 @@ void PoisionBoidsManager::Spawn() {
 }
 
 void PoisionBoidsManager::ControlBoids() {
-  engine::Vector2 sharkPos, targetPos;
-  if (!BeginStep(sharkPos, targetPos)) return;
-  ReadAiPositions();
+  if (!BeginStep()) return;
   const float dt = engine::Time::deltaTime();
-  // Poison fish are never removed during a step, so plain iteration is safe.
-  for (Boid* boid : boids) {
-    boid->UpdateNeighbors(boids, NeighborDistance);
-    const engine::Vector2 s = boid->Seek(targetPos, SeekWeighs);
-    const engine::Vector2 sep = boid->Separation(SeparationWeight);
-    engine::Vector2 v = boid->velocity + (s + sep) * Speed * dt;
-    v = Boid::LimitVelocity(v, MaxVelocty);
-    v = boid->LimitRotation(v, MaxRotationAngle, MaxVelocty);
-    boid->UpdateBoid(boid->position + v, v);
-    boid->BiteShark(sharkPos);
-    boid->BiteAI(aiPositions_);
+  const float neighbourSq = NeighborDistance * NeighborDistance;
+  const size_t n = stepFish_.size();
+  // Poison fish are never removed during a step: every fish of the arrays stays a neighbour.
+  for (size_t i = 0; i < n; ++i) {
+    const engine::Vector2 position = stepPositions_[i], velocity = stepVelocities_[i];
+    // Separation from the other fish strictly within the radius.
+    engine::Vector2 away;
+    auto separate = [&](size_t j) {
+      if ((stepPositions_[j] - position).sqrMagnitude() < neighbourSq) away += Boid::SeparationFrom(position - stepPositions_[j]);
+    };
+    for (size_t j = 0; j < i; ++j) separate(j);
+    for (size_t j = i + 1; j < n; ++j) separate(j);
+    const engine::Vector2 s = Boid::SeekFrom(position, velocity, stepTarget_, SeekWeighs);
+    engine::Vector2 v = velocity + (s + away * SeparationWeight) * Speed * dt;
+    v = LimitTurn(i, Boid::LimitVelocity(v, MaxVelocty));
+    if (stepStates_[i] == FishInStep::Swims) Move(i, v);
+    // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
+    // is placed, then its own tests bite (every shark in reach, the player first).
+    if (!AnySharkInReach(stepPositions_[i], Boid::biteReachSq)) continue;
+    Boid* fish = stepFish_[i];
+    WriteFish(i);
+    fish->BiteShark(stepShark_);
+    fish->BiteAI(aiPositions_);
   }
+  EndStep();
 }
