@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -32,8 +33,7 @@ class Transform : public Component {
   /// under a plain root without a turn or scale (the pool) it is a subtraction and two stores.
   void setPositionAndRotation(Vector3 p, Quaternion q) {
     const Transform* root = parent_;
-    if (root && !root->parent_ && !root->derivesLocal_ && !derivesLocal_ &&
-        root->localRotation_ == Quaternion::identity() && root->localScale_ == Vector3::one()) {
+    if (root && !root->parent_ && !root->derivesLocal_ && !derivesLocal_ && root->turnsAndScalesNothing()) {
       localPosition_ = p - root->localPosition_;
       localRotation_ = q;
       return;
@@ -93,6 +93,14 @@ class Transform : public Component {
   friend class GameObject;
   friend class Scene;
   void copyFrom(const Transform& other);
+  /// The local rotation and scale are the identity's bit for bit: whole-word compares instead of
+  /// seven float ones (a -0 counts as a turn here, and takes the general path).
+  [[nodiscard]] bool turnsAndScalesNothing() const noexcept {
+    static constexpr Quaternion kNoTurn = Quaternion::identity();
+    static constexpr Vector3 kNoScale = Vector3::one();
+    return std::memcmp(&localRotation_, &kNoTurn, sizeof kNoTurn) == 0 &&
+           std::memcmp(&localScale_, &kNoScale, sizeof kNoScale) == 0;
+  }
   /// The parent is a root without a turn: world rotation and local agree, and a world position
   /// is a subtraction away from the local one.
   [[nodiscard]] bool underUnturnedRoot() const noexcept;

@@ -17,6 +17,8 @@
 
 namespace {
 
+// Below this squared speed a fish keeps its heading: a zero direction has no rotation.
+constexpr float kMinTurnSpeedSq = 0.0001f;
 constexpr size_t kTypicalSchoolCapacity = 16;
 
 engine::Vector2 PlanePosition(const engine::Transform& t) { return t.position().xy(); }
@@ -46,13 +48,13 @@ void Boid::Init(BoidsManager* _own) {
   if (StarRenderer* star = _starRenderer.get()) star->Init();
 }
 
-void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel, engine::Quaternion facing) {
+void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
   if (isDie) return;
   position = pos;
   velocity = vel;
   engine::Transform& t = transform();
-  if (Turns(vel)) {
-    t.setPositionAndRotation(engine::Vector3(pos), facing);
+  if (vel.sqrMagnitude() >= kMinTurnSpeedSq) {
+    t.setPositionAndRotation(engine::Vector3(pos), engine::Quaternion::LookRotationInPlane(vel));
   } else {
     t.setPosition(engine::Vector3(pos));
   }

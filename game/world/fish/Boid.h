@@ -3,7 +3,6 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/core/Quaternion.h"
 #include "engine/core/Vector2.h"
 
 class AICtrl;
@@ -27,8 +26,6 @@ class Boid : public engine::Component {
   /// Below this weight a steering term is zero.
   static constexpr float minWeight = 0.0001f;
   static constexpr float degToRad = 0.017453292f;
-  /// Below this squared speed a fish keeps its heading.
-  static constexpr float minTurnSpeedSq = 0.0001f;
 
   engine::Weak<BoidStatitics> statistic;
   engine::Vector2 position;
@@ -45,14 +42,7 @@ class Boid : public engine::Component {
   engine::Weak<AICtrl> _aiCtrl;
 
   void Init(BoidsManager* _own);
-  void UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
-    UpdateBoid(pos, vel, Turns(vel) ? engine::Quaternion::LookRotationInPlane(vel) : engine::Quaternion::identity());
-  }
-  /// UpdateBoid with the rotation the fish faces worked out beforehand (a school's step does it
-  /// in its loop); `facing` is used only when Turns(vel).
-  void UpdateBoid(engine::Vector2 pos, engine::Vector2 vel, engine::Quaternion facing);
-  /// Whether a fish moving at `vel` turns to face along it: a zero direction has no rotation.
-  [[nodiscard]] static bool Turns(engine::Vector2 vel) noexcept { return vel.sqrMagnitude() >= minTurnSpeedSq; }
+  void UpdateBoid(engine::Vector2 pos, engine::Vector2 vel);
   void UpdateNeighbors(const std::vector<Boid*>& boids, float dst);
   [[nodiscard]] engine::Vector2 Seek(const engine::Transform& target, float weight) const;
   [[nodiscard]] engine::Vector2 Flee(const engine::Transform& target, float weight) const;

@@ -57,8 +57,6 @@ void BoidsManager::Init() {
   stepFish_.reserve(capacity);
   stepPositions_.reserve(capacity);
   stepVelocities_.reserve(capacity);
-  stepFacings_.reserve(capacity);
-  stepFleeing_.reserve(capacity);
   stepStates_.reserve(capacity);
   aiPositions_.reserve(8);
   IsActive = false;
@@ -179,29 +177,14 @@ bool BoidsManager::BeginStep() {
   stepFish_.assign(boids.begin(), boids.end());
   stepPositions_.resize(n);
   stepVelocities_.resize(n);
-  stepFacings_.resize(n);
-  stepFleeing_.resize(n);
   stepStates_.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const Boid& fish = *boids[i];
     stepPositions_[i] = fish.position;
     stepVelocities_[i] = fish.velocity;
-    stepFleeing_[i] = fish.isFlee;
     stepStates_[i] = fish.isDie ? FishInStep::Stays : FishInStep::Swims;
   }
   return true;
-}
-
-void BoidsManager::WriteFish(size_t i) {
-  Boid* fish = stepFish_[i];
-  fish->isFlee = stepFleeing_[i] != 0;
-  fish->UpdateBoid(stepPositions_[i], stepVelocities_[i], stepFacings_[i]);  // a fish already eaten stays put
-}
-
-void BoidsManager::EndStep() {
-  for (size_t i = 0; i < stepFish_.size(); ++i) {
-    if (stepStates_[i] != FishInStep::Left) WriteFish(i);
-  }
 }
 
 void BoidsManager::ControlBoids() {
@@ -209,40 +192,35 @@ void BoidsManager::ControlBoids() {
   const float dt = engine::Time::deltaTime();
   const float neighbourSq = NeighborDistance * NeighborDistance;
   const size_t n = stepFish_.size();
-  // Front to back, each fish seeing the new positions of the fish before it, as if each moved
-  // on its own in turn.
+  // Front to back, each fish seeing the new positions of the fish before it.
   for (size_t i = 0; i < n; ++i) {
+    Boid* fish = stepFish_[i];
     const engine::Vector2 position = stepPositions_[i], velocity = stepVelocities_[i];
     // Alignment with the other fish strictly within the radius (one that has left the school
     // is out of every radius).
     engine::Vector2 velocitySum;
     size_t neighbours = 0;
     auto align = [&](size_t j) {
-      if ((stepPositions_[j] - position).sqrMagnitude() < neighbourSq) {
+      if (Near(j, position, neighbourSq)) {
         velocitySum += stepVelocities_[j];
         ++neighbours;
       }
     };
     for (size_t j = 0; j < i; ++j) align(j);
     for (size_t j = i + 1; j < n; ++j) align(j);
-    bool fleeing = stepFleeing_[i] != 0;
-    const engine::Vector2 s = Boid::SeekFleeFrom(position, velocity, fleeing, stepShark_, stepTarget_, SeekWeighs);
-    stepFleeing_[i] = fleeing;
+    const engine::Vector2 s = Boid::SeekFleeFrom(position, velocity, fish->isFlee, stepShark_, stepTarget_, SeekWeighs);
     const engine::Vector2 a = Boid::AlignmentFrom(velocitySum, neighbours, velocity, AlignmentWeighs);
     engine::Vector2 v = velocity + (s + a) * Speed * dt;
     v = LimitTurn(i, Boid::LimitVelocity(v, MaxVelocty));
     if (stepStates_[i] != FishInStep::Swims) continue;
-    Move(i, v);  // by the whole new velocity: the step is not scaled by time
+    Move(i, v);
     // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
-    // is placed, then its own tests eat it (the player first, then the first live AI shark).
+    // is tested by its own checks (the player first, then the first live AI shark).
     if (!AnySharkInReach(stepPositions_[i], Boid::eatReachSq)) continue;
-    Boid* fish = stepFish_[i];
-    WriteFish(i);
     fish->CheckDie(stepShark_);
     fish->CheckDieAi(aiPositions_);
     if (fish->isDie) Leave(i);
   }
-  EndStep();
 }
 
 void BoidsManager::RemoveBoid(Boid* boid) {

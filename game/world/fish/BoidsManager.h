@@ -74,15 +74,25 @@ class BoidsManager : public engine::Component {
   /// their transforms up to the root), the arena, and the school's fish into the step's arrays.
   /// False, with nothing read, when the school has no shark or no target yet.
   bool BeginStep();
-  /// Writes each fish's new state from the arrays to it, transform included (UpdateBoid).
-  void WriteFish(size_t i);
-  /// Writes every fish still in the school: once a step, after the loop over the arrays.
-  void EndStep();
-  /// Fish i has been eaten during the step: it has left the school, and its place in the
-  /// arrays is moved out of every neighbourhood (no distance to it is within any radius).
-  void Leave(size_t i) noexcept {
-    stepStates_[i] = FishInStep::Left;
-    stepPositions_[i] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+  /// Whether fish j of the arrays is strictly within `radiusSq` (squared) of `position`. Written
+  /// out on the coordinates, like every test of a pair: on Vector2 values the compiler tends to
+  /// pack and unpack registers, and a school tests every pair of its fish.
+  [[nodiscard]] bool Near(size_t j, engine::Vector2 position, float radiusSq) const noexcept {
+    const float dx = stepPositions_[j].x - position.x, dy = stepPositions_[j].y - position.y;
+    return dx * dx + dy * dy < radiusSq;
+  }
+  /// LimitRotation of fish i, with the step's cosine and sine worked out once a step.
+  [[nodiscard]] engine::Vector2 LimitTurn(size_t i, engine::Vector2 v) const {
+    if (!stepTurnInHalfTurn_) return stepFish_[i]->LimitRotation(v, MaxRotationAngle, MaxVelocty);
+    return engine::Vector2::RotateTowards(stepVelocities_[i], v, stepTurnCos_, stepTurnSin_, MaxVelocty);
+  }
+  /// Moves fish i by its whole new velocity `v` (the step is not scaled by time), in the arrays
+  /// and in the scene: each fish is placed once, as soon as its step is known, so the fish after
+  /// it see it where it is and a shark that eats it finds it there.
+  void Move(size_t i, engine::Vector2 v) {
+    stepPositions_[i] += v;
+    stepVelocities_[i] = v;
+    stepFish_[i]->UpdateBoid(stepPositions_[i], v);
   }
   /// Whether the player's shark or an AI shark is within `reachSq` of `fish`.
   [[nodiscard]] bool AnySharkInReach(engine::Vector2 fish, float reachSq) const noexcept {
@@ -92,16 +102,11 @@ class BoidsManager : public engine::Component {
     }
     return false;
   }
-  /// Moves fish i by its new velocity `v` in the arrays, facing along it.
-  void Move(size_t i, engine::Vector2 v) noexcept {
-    stepPositions_[i] += v;
-    stepVelocities_[i] = v;
-    if (Boid::Turns(v)) stepFacings_[i] = engine::Quaternion::LookRotationInPlane(v);
-  }
-  /// LimitRotation of fish i, with the step's cosine and sine worked out once a step.
-  [[nodiscard]] engine::Vector2 LimitTurn(size_t i, engine::Vector2 v) const {
-    if (!stepTurnInHalfTurn_) return stepFish_[i]->LimitRotation(v, MaxRotationAngle, MaxVelocty);
-    return engine::Vector2::RotateTowards(stepVelocities_[i], v, stepTurnCos_, stepTurnSin_, MaxVelocty);
+  /// Fish i has been eaten during the step: it has left the school, and its place in the
+  /// arrays is moved out of every neighbourhood (no distance to it is within any radius).
+  void Leave(size_t i) noexcept {
+    stepStates_[i] = FishInStep::Left;
+    stepPositions_[i] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
   }
 
   /// The AI sharks' plane positions for this step, in the controller's order (reused).
@@ -109,14 +114,11 @@ class BoidsManager : public engine::Component {
   engine::Vector2 stepShark_, stepTarget_;
   float stepTurn_ = 0, stepTurnCos_ = 1, stepTurnSin_ = 0;
   bool stepTurnInHalfTurn_ = true;
-  /// The school as the step found it, in `boids` order, and its fish's state as the step goes:
-  /// plain arrays stepped in one loop, written to the fish once. Kept between steps, so a step
-  /// allocates nothing.
+  /// The school as the step found it, in `boids` order, with its fish's positions and
+  /// velocities: the neighbour tests run over these plain arrays, not over the fish. Kept
+  /// between steps, so a step allocates nothing.
   std::vector<Boid*> stepFish_;
   std::vector<engine::Vector2> stepPositions_, stepVelocities_;
-  /// The rotation each fish faces after the step (Boid::UpdateBoid).
-  std::vector<engine::Quaternion> stepFacings_;
-  std::vector<uint8_t> stepFleeing_;
   std::vector<FishInStep> stepStates_;
 
  private:

@@ -53,7 +53,7 @@ void PoisionBoidsManager::ControlBoids() {
     // Separation from the other fish strictly within the radius.
     engine::Vector2 away;
     auto separate = [&](size_t j) {
-      if ((stepPositions_[j] - position).sqrMagnitude() < neighbourSq) away += Boid::SeparationFrom(position - stepPositions_[j]);
+      if (Near(j, position, neighbourSq)) away += Boid::SeparationFrom(position - stepPositions_[j]);
     };
     for (size_t j = 0; j < i; ++j) separate(j);
     for (size_t j = i + 1; j < n; ++j) separate(j);
@@ -62,12 +62,9 @@ void PoisionBoidsManager::ControlBoids() {
     v = LimitTurn(i, Boid::LimitVelocity(v, MaxVelocty));
     if (stepStates_[i] == FishInStep::Swims) Move(i, v);
     // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
-    // is placed, then its own tests bite (every shark in reach, the player first).
+    // is tested by its own checks (every shark in reach is bitten, the player first).
     if (!AnySharkInReach(stepPositions_[i], Boid::biteReachSq)) continue;
-    Boid* fish = stepFish_[i];
-    WriteFish(i);
-    fish->BiteShark(stepShark_);
-    fish->BiteAI(aiPositions_);
+    stepFish_[i]->BiteShark(stepShark_);
+    stepFish_[i]->BiteAI(aiPositions_);
   }
-  EndStep();
 }
