@@ -11,11 +11,13 @@ constexpr float kFleeStopSq = 6 * 6;
 constexpr float kFleeFactor = 2.5f;
 constexpr float kMinTurnSpeedSq = 0.0001f;
 
+// As the game's vectors normalise: one division, then a product per component.
 void Normalise(float& x, float& y) {
   const float m = std::sqrt(x * x + y * y);
   if (m > 1e-5f) {
-    x /= m;
-    y /= m;
+    const float inv = 1 / m;
+    x *= inv;
+    y *= inv;
   } else {
     x = y = 0;
   }

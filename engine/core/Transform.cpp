@@ -22,20 +22,12 @@ Vector3 Transform::position() const {
   return parent_ ? parent_->transformPoint(localPosition()) : localPosition();
 }
 
-bool Transform::underUnturnedRoot() const noexcept {
-  return parent_ && !parent_->parent_ && IsIdentity(parent_->localRotation_);
-}
-
-void Transform::setLocalPositionUnderRoot(Vector3 p) {
-  // Under an unturned root (the pool, where every fish lives): one subtraction, no walk.
-  const Vector3 offset = p - parent_->localPosition();
-  const Vector3 scale = parent_->localScale();
-  setLocalPosition(scale == Vector3::one() ? offset : SafeDivide(offset, scale));
-}
-
 void Transform::setPosition(Vector3 p) {
-  if (underUnturnedRoot()) {
-    setLocalPositionUnderRoot(p);
+  if (parent_ && !parent_->parent_ && IsIdentity(parent_->localRotation_)) {
+    // Under an unturned root (the pool, where every fish lives): one subtraction, no walk.
+    const Vector3 offset = p - parent_->localPosition();
+    const Vector3 scale = parent_->localScale();
+    setLocalPosition(scale == Vector3::one() ? offset : SafeDivide(offset, scale));
     return;
   }
   setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
@@ -46,13 +38,12 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::setRotation(Quaternion q) {
-  if (underUnturnedRoot()) {
+  if (parent_ && !parent_->parent_ && IsIdentity(parent_->localRotation_)) {
     localRotation_ = q;  // under an unturned root (the pool): world and local agree
     return;
   }
   localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
 }
-
 
 Vector3 Transform::lossyScale() const {
   return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale()) : localScale();

@@ -101,10 +101,6 @@ class Transform : public Component {
     return std::memcmp(&localRotation_, &kNoTurn, sizeof kNoTurn) == 0 &&
            std::memcmp(&localScale_, &kNoScale, sizeof kNoScale) == 0;
   }
-  /// The parent is a root without a turn: world rotation and local agree, and a world position
-  /// is a subtraction away from the local one.
-  [[nodiscard]] bool underUnturnedRoot() const noexcept;
-  void setLocalPositionUnderRoot(Vector3 p);
 
   static inline uint64_t hierarchyVersion_ = 0;
 };

@@ -62,11 +62,10 @@ class BoidsManager : public engine::Component {
  protected:
   void awake() override;
 
-  /// What a steering step knows of a fish in its arrays.
+  /// Whether a fish of the step's arrays moves in it.
   enum class FishInStep : uint8_t {
     Swims,
     Stays,  // listed but already eaten: a neighbour that does not move
-    Left,   // eaten during this step: no longer in the school
   };
 
   /// Reads what one steering step works on, once for all its fish (nothing else moves it during
@@ -102,10 +101,10 @@ class BoidsManager : public engine::Component {
     }
     return false;
   }
-  /// Fish i has been eaten during the step: it has left the school, and its place in the
-  /// arrays is moved out of every neighbourhood (no distance to it is within any radius).
+  /// Fish i has been eaten during the step and has left the school: its place in the arrays is
+  /// moved out of every neighbourhood (no distance to it is within any radius), so the fish
+  /// after it no longer count it, as if it were gone from the list.
   void Leave(size_t i) noexcept {
-    stepStates_[i] = FishInStep::Left;
     stepPositions_[i] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
   }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/RectTransform.h"
 #include "support/TestHost.h"
 
 namespace {
@@ -92,6 +93,52 @@ TEST_F(TransformTest, PointsMapThroughEachAncestorInTurn) {
 
   leaf.setPosition({-2, 4, 1});
   ExpectNear(leaf.position(), {-2, 4, 1});
+}
+
+TEST_F(TransformTest, PositionAndRotationInOneSetMatchTheTwoSets) {
+  // The one set has a shortcut under a plain root that turns and scales nothing (the pool);
+  // every other parent, and a rectangle on either side, takes the two sets themselves.
+  struct Case {
+    const char* name;
+    Vector3 rootPosition;
+    Quaternion rootRotation;
+    Vector3 rootScale;
+    bool nested;
+    bool rect;
+  };
+  const Quaternion noTurn = Quaternion::identity();
+  const Case cases[] = {
+      {"plain root", {5, -3, 2}, noTurn, Vector3::one(), false, false},
+      {"scaled root", {5, -3, 2}, noTurn, {2, 0.5f, 1}, false, false},
+      {"turned root", {5, -3, 2}, Quaternion::Euler(0, 0, 30), Vector3::one(), false, false},
+      {"root turned by -0", {5, -3, 2}, {-0.0f, 0, 0, 1}, Vector3::one(), false, false},
+      {"under a child of the root", {5, -3, 2}, noTurn, Vector3::one(), true, false},
+      {"a rectangle under a plain root", {5, -3, 2}, noTurn, Vector3::one(), false, true},
+  };
+  const Vector3 p{1.5f, -7.25f, 0};
+  const Quaternion q = Quaternion::LookRotation({-0.6f, 0.8f, 0});
+  for (const Case& c : cases) {
+    Transform& root = make("Root");
+    root.setLocalPosition(c.rootPosition);
+    root.setLocalRotation(c.rootRotation);
+    root.setLocalScale(c.rootScale);
+    Transform* parent = c.nested ? &make("Middle", &root) : &root;
+    if (c.nested) parent->setLocalPosition({0, 1, 0});
+    auto child = [&](const char* name) -> Transform& {
+      GameObject* go = scene.createGameObject(name, parent);
+      if (c.rect) go->addComponent<engine::RectTransform>();
+      return go->transform();
+    };
+    Transform& once = child("Once");
+    Transform& twice = child("Twice");
+    once.setPositionAndRotation(p, q);
+    twice.setPosition(p);
+    twice.setRotation(q);
+    EXPECT_EQ(once.localPosition(), twice.localPosition()) << c.name;
+    EXPECT_EQ(once.localRotation(), twice.localRotation()) << c.name;
+    ExpectNear(once.position(), p);
+    ExpectSameRotation(once.rotation(), q);
+  }
 }
 
 TEST_F(TransformTest, SettingWorldValuesUnderAParentWritesTheMatchingLocalOnes) {

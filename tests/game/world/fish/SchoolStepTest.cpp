@@ -1,0 +1,130 @@
+// A school's steering step runs over arrays of its own; here it is held against the fish's own
+// operations applied one fish at a time, in list order, as the step is defined: twin schools
+// with the same fish, the same shark passing through them and an AI shark beside them must end
+// every step with the same fish in the same places, bit for bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <type_traits>
+
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "game/world/fish/Boid.h"
+#include "game/world/fish/BoidsManager.h"
+#include "game/world/fish/PoisionBoidsManager.h"
+#include "tests/game/world/WorldScene.h"
+
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+/// One ordinary step, fish by fish: neighbours, seek or flee, alignment, the limits, the move,
+/// then the eat tests (an eaten fish leaves the list at once).
+void OrdinaryStepFishByFish(BoidsManager& school) {
+  const engine::Transform& shark = *school.shark;
+  const engine::Transform& target = *school.target;
+  const float dt = engine::Time::deltaTime();
+  for (size_t i = 0; i < school.boids.size();) {
+    Boid* fish = school.boids[i];
+    fish->UpdateNeighbors(school.boids, school.NeighborDistance);
+    const Vector2 s = fish->SeekFlee(shark, target, school.SeekWeighs);
+    const Vector2 a = fish->Alignment(school.AlignmentWeighs);
+    Vector2 v = fish->velocity + (s + a) * school.Speed * dt;
+    v = Boid::LimitVelocity(v, school.MaxVelocty);
+    v = fish->LimitRotation(v, school.MaxRotationAngle, school.MaxVelocty);
+    fish->UpdateBoid(fish->position + v, v);
+    fish->CheckDie(shark);
+    fish->CheckDieAi();
+    if (i < school.boids.size() && school.boids[i] == fish) ++i;
+  }
+}
+
+/// One poison step, fish by fish: neighbours, seek, separation, the limits, the move, the bites.
+void PoisonStepFishByFish(BoidsManager& school) {
+  const engine::Transform& shark = *school.shark;
+  const engine::Transform& target = *school.target;
+  const float dt = engine::Time::deltaTime();
+  for (Boid* fish : school.boids) {
+    fish->UpdateNeighbors(school.boids, school.NeighborDistance);
+    const Vector2 s = fish->Seek(target, school.SeekWeighs);
+    const Vector2 p = fish->Separation(school.SeparationWeight);
+    Vector2 v = fish->velocity + (s + p) * school.Speed * dt;
+    v = Boid::LimitVelocity(v, school.MaxVelocty);
+    v = fish->LimitRotation(v, school.MaxRotationAngle, school.MaxVelocty);
+    fish->UpdateBoid(fish->position + v, v);
+    fish->BiteShark(shark);
+    fish->BiteAI();
+  }
+}
+
+template <class School>
+void ExpectTheArraysStepLikeTheFish(void (*fishByFish)(BoidsManager&)) {
+  test::WorldScene world;
+  // The twins lie on top of each other, which does not matter: neighbours are only ever fish of
+  // the same school.
+  School* arrays = world.MakeSchool<School>({0, 0, 0});
+  School* reference = world.MakeSchool<School>({0, 0, 0});
+  for (School* school : {arrays, reference}) {
+    school->Init();
+    school->shark = &world.shark->transform();
+    school->target->setPosition({3, 9, 0});
+    // A packed cluster, so that every fish has neighbours, two of them on the same spot.
+    for (int i = 0; i < 12; ++i) {
+      const Vector2 at{static_cast<float>(i % 4) * 0.35f - 0.5f, static_cast<float>(i / 4) * 0.3f};
+      const float heading = static_cast<float>(i) * 0.9f;
+      school->boids.push_back(
+          world.TakeFish(school, i == 11 ? Vector2(-0.5f, 0) : at, {0.2f * std::cos(heading), 0.2f * std::sin(heading)}));
+    }
+  }
+  world.AddAI({1.5f, 4});
+
+  size_t eaten = 0;
+  int fleeing = 0;
+  bool bitten = false;
+  for (int step = 0; step < 60; ++step) {
+    world.host.step();
+    // The shark comes at the school from the left: fish start to flee within 3 units, keep
+    // fleeing to 6, and some are eaten on its way.
+    world.PlaceShark({-4 + static_cast<float>(step) * 0.3f, 0.5f});
+    arrays->ControlBoids();
+    fishByFish(*reference);
+
+    ASSERT_EQ(arrays->boids.size(), reference->boids.size()) << "step " << step;
+    for (size_t i = 0; i < arrays->boids.size(); ++i) {
+      const Boid& a = *arrays->boids[i];
+      const Boid& r = *reference->boids[i];
+      const std::string where = "step " + std::to_string(step) + ", fish " + std::to_string(i);
+      ASSERT_EQ(a.position, r.position) << where;
+      ASSERT_EQ(a.velocity, r.velocity) << where;
+      ASSERT_EQ(a.isFlee, r.isFlee) << where;
+      ASSERT_EQ(a.transform().localPosition(), r.transform().localPosition()) << where;
+      ASSERT_EQ(a.transform().localRotation(), r.transform().localRotation()) << where;
+      fleeing += a.isFlee ? 1 : 0;
+    }
+    eaten = 12 - arrays->boids.size();
+    bitten = bitten || world.shark->isPoision;
+  }
+  if constexpr (std::is_same_v<School, PoisionBoidsManager>) {
+    // Poison fish bite and stay, and never flee.
+    EXPECT_TRUE(bitten);
+    EXPECT_EQ(eaten, 0u);
+    EXPECT_EQ(fleeing, 0);
+  } else {
+    // The flight and the eat tests were reached, and the lists shrank alike.
+    EXPECT_GT(fleeing, 0);
+    EXPECT_GT(eaten, 0u);
+    EXPECT_LT(eaten, 12u);
+  }
+}
+
+TEST(SchoolStepTest, AnOrdinarySchoolStepsOnItsArraysExactlyAsItsFishWouldOneByOne) {
+  ExpectTheArraysStepLikeTheFish<BoidsManager>(OrdinaryStepFishByFish);
+}
+
+TEST(SchoolStepTest, APoisonSwarmStepsOnItsArraysExactlyAsItsFishWouldOneByOne) {
+  ExpectTheArraysStepLikeTheFish<PoisionBoidsManager>(PoisonStepFishByFish);
+}
+
+}  // namespace
