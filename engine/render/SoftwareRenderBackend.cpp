@@ -164,6 +164,31 @@ void TexelsOver(uint32_t* px, __m128i texels, __m128i modulation) {
   return (t + (t >> 8)) >> 8;
 }
 
+// The colour planes (r, g, b, a) at (x, y): ColourAt rounds them and clamps them to bytes,
+// packed; FixedAt rounds them in kFixed fixed point. With SSE2 the four channels go at once,
+// by the same sums in the same order, so the values are the scalar ones to the bit.
+uint32_t ColourAt(const float* c00, const float* cdx, const float* cdy, float x, float y) {
+#if defined(__SSE2__)
+  __m128 v = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(c00), _mm_mul_ps(_mm_loadu_ps(cdx), _mm_set1_ps(x))),
+                        _mm_mul_ps(_mm_loadu_ps(cdy), _mm_set1_ps(y)));
+  __m128i words = _mm_packs_epi32(_mm_cvtps_epi32(v), _mm_setzero_si128());  // saturating, then
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));  // to 0..255
+#else
+  uint32_t c[4];
+  for (int k = 0; k < 4; ++k) c[k] = static_cast<uint32_t>(Clamp255(Round(c00[k] + cdx[k] * x + cdy[k] * y)));
+  return Pack(c[0], c[1], c[2], c[3]);
+#endif
+}
+void FixedAt(const float* c00, const float* cdx, const float* cdy, float x, float y, int* out) {
+#if defined(__SSE2__)
+  __m128 v = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(c00), _mm_mul_ps(_mm_loadu_ps(cdx), _mm_set1_ps(x))),
+                        _mm_mul_ps(_mm_loadu_ps(cdy), _mm_set1_ps(y)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvtps_epi32(_mm_mul_ps(v, _mm_set1_ps(1 << kFixed))));
+#else
+  for (int k = 0; k < 4; ++k) out[k] = Round((c00[k] + cdx[k] * x + cdy[k] * y) * (1 << kFixed));
+#endif
+}
+
 // Rows per band: a band's rows stay in the cache while its triangles are drawn, and a frame
 // has enough bands (45 at 720 rows) to keep every thread busy to the end.
 constexpr int kBandRows = 16;
@@ -194,7 +219,8 @@ struct SoftwareRenderBackend::Triangle {
   bool hasFlat;
   float flatB, flatC;
   // An attribute's value at (x, y) is f00 + dx * x + dy * y.
-  float r00, rdx, rdy, g00, gdx, gdy, b00, bdx, bdy, a00, adx, ady;
+  // The colour's four channels (r, g, b, a) side by side, so a row works them out together.
+  float c00[4], cdx[4], cdy[4];
   float u00, udx, udy, t00, tdx, tdy;
   int rStep, gStep, bStep, aStep;  // per pixel, kFixed fixed point
   const Image* texture;
@@ -398,18 +424,15 @@ void SoftwareRenderBackend::SetUp(const DrawVertex& va, const DrawVertex& vb, co
   out.g = v[0]->g;
   out.b = v[0]->b;
   out.a = v[0]->a;
-  out.r00 = v[0]->r;
-  out.g00 = v[0]->g;
-  out.b00 = v[0]->b;
-  out.a00 = v[0]->a;
-  out.rdx = out.rdy = out.gdx = out.gdy = out.bdx = out.bdy = out.adx = out.ady = 0;
+  const uint8_t* corner[3] = {&v[0]->r, &v[1]->r, &v[2]->r};  // r, g, b, a in a row
+  for (int k = 0; k < 4; ++k) {
+    out.c00[k] = corner[0][k];
+    out.cdx[k] = out.cdy[k] = 0;
+  }
   // One colour on all three corners (fins, eyes, spots): nothing to interpolate.
   out.plain = std::memcmp(&v[0]->r, &v[1]->r, 4) == 0 && std::memcmp(&v[0]->r, &v[2]->r, 4) == 0;
   if (!out.plain) {
-    plane(v[0]->r, v[1]->r, v[2]->r, out.r00, out.rdx, out.rdy);
-    plane(v[0]->g, v[1]->g, v[2]->g, out.g00, out.gdx, out.gdy);
-    plane(v[0]->b, v[1]->b, v[2]->b, out.b00, out.bdx, out.bdy);
-    plane(v[0]->a, v[1]->a, v[2]->a, out.a00, out.adx, out.ady);
+    for (int k = 0; k < 4; ++k) plane(corner[0][k], corner[1][k], corner[2][k], out.c00[k], out.cdx[k], out.cdy[k]);
   }
   out.allOpaque = v[0]->a == 255 && v[1]->a == 255 && v[2]->a == 255;
   // Colour that changes by under four steps summed over the channels across the triangle's
@@ -417,7 +440,7 @@ void SoftwareRenderBackend::SetUp(const DrawVertex& va, const DrawVertex& vb, co
   // (a sandy floor under dunes, a glow under waves, small body strips seen from afar): the
   // difference does not show, and a row of one colour fills several times faster.
   float width = maxX - minX;
-  out.rowConstant = out.plain || (std::fabs(out.rdx) + std::fabs(out.gdx) + std::fabs(out.bdx) + std::fabs(out.adx)) * width < 4.0f;
+  out.rowConstant = out.plain || (std::fabs(out.cdx[0]) + std::fabs(out.cdx[1]) + std::fabs(out.cdx[2]) + std::fabs(out.cdx[3])) * width < 4.0f;
   out.u00 = out.udx = out.udy = out.t00 = out.tdx = out.tdy = 0;
   out.texture = texture;
   if (texture) {
@@ -426,10 +449,10 @@ void SoftwareRenderBackend::SetUp(const DrawVertex& va, const DrawVertex& vb, co
     plane(v[0]->v * th, v[1]->v * th, v[2]->v * th, out.t00, out.tdx, out.tdy);
   }
   auto fixedStep = [](float d) { return Round(d * (1 << kFixed)); };
-  out.rStep = fixedStep(out.rdx);
-  out.gStep = fixedStep(out.gdx);
-  out.bStep = fixedStep(out.bdx);
-  out.aStep = fixedStep(out.adx);
+  out.rStep = fixedStep(out.cdx[0]);
+  out.gStep = fixedStep(out.cdx[1]);
+  out.bStep = fixedStep(out.cdx[2]);
+  out.aStep = fixedStep(out.cdx[3]);
   out.clipX0 = clipX0;
   out.clipX1 = clipX1;
   out.rowStart = rowStart;
@@ -438,8 +461,6 @@ void SoftwareRenderBackend::SetUp(const DrawVertex& va, const DrawVertex& vb, co
 void SoftwareRenderBackend::rasterise(const Triangle& tri, int rowStart, int rowEnd) {
   const int clipX0 = tri.clipX0, clipX1 = tri.clipX1;
   const float *leftAt0 = tri.leftAt0, *leftSlope = tri.leftSlope, *rightAt0 = tri.rightAt0, *rightSlope = tri.rightSlope;
-  const float r00 = tri.r00, rdx = tri.rdx, rdy = tri.rdy, g00 = tri.g00, gdx = tri.gdx, gdy = tri.gdy;
-  const float b00 = tri.b00, bdx = tri.bdx, bdy = tri.bdy, a00 = tri.a00, adx = tri.adx, ady = tri.ady;
   const float u00 = tri.u00, udx = tri.udx, udy = tri.udy, t00 = tri.t00, tdx = tri.tdx, tdy = tri.tdy;
   const int rStep = tri.rStep, gStep = tri.gStep, bStep = tri.bStep, aStep = tri.aStep;
   const Image* texture = tri.texture;
@@ -463,13 +484,10 @@ void SoftwareRenderBackend::rasterise(const Triangle& tri, int rowStart, int row
     float px = static_cast<float>(xs) + 0.5f;
 
     if (!texture && rowConstant) {
-      float mid = (static_cast<float>(xs + xe)) * 0.5f;
-      auto r = static_cast<uint32_t>(Clamp255(Round(r00 + rdx * mid + rdy * py)));
-      auto g = static_cast<uint32_t>(Clamp255(Round(g00 + gdx * mid + gdy * py)));
-      auto b = static_cast<uint32_t>(Clamp255(Round(b00 + bdx * mid + bdy * py)));
-      auto a = static_cast<uint32_t>(Clamp255(Round(a00 + adx * mid + ady * py)));
+      uint32_t rgba = ColourAt(tri.c00, tri.cdx, tri.cdy, (static_cast<float>(xs + xe)) * 0.5f, py);
+      uint32_t a = rgba >> 24;
       if (a == 0) continue;
-      uint32_t rgb = Pack(r, g, b, 0);
+      uint32_t rgb = rgba & 0xFFFFFFu;
       if (a >= 255 || allOpaque) {
         uint32_t* line = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
         int& from = clearFrom_[static_cast<size_t>(y)];
@@ -485,10 +503,9 @@ void SoftwareRenderBackend::rasterise(const Triangle& tri, int rowStart, int row
       continue;
     }
 
-    auto fixedAt = [&](float f00, float dx, float dy) {
-      return Round((f00 + dx * px + dy * py) * (1 << kFixed));
-    };
-    int r = fixedAt(r00, rdx, rdy), g = fixedAt(g00, gdx, gdy), b = fixedAt(b00, bdx, bdy), a = fixedAt(a00, adx, ady);
+    int atStart[4];
+    FixedAt(tri.c00, tri.cdx, tri.cdy, px, py, atStart);
+    int r = atStart[0], g = atStart[1], b = atStart[2], a = atStart[3];
     uint32_t* line = row(y);
     if (!texture) {
       // Interpolated colours stay within their vertices' range up to rounding at the span's
