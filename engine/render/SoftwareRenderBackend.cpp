@@ -76,6 +76,13 @@ void FillSpan(uint32_t* px, int count, uint32_t value) {
   for (; i < count; ++i) px[i] = value;
 }
 
+#if defined(__SSE2__)
+// A blend's sum (at most 255 * 255) divided by 255 in every 16-bit lane, as Blend does it:
+// x * 0x8081 >> 23 is the same quotient for every such sum (checked over all of them), in two
+// instructions instead of four.
+[[gnu::always_inline]] inline __m128i Div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7); }
+#endif
+
 // A span of one colour at alpha `sa` (1..254) over what is there: the source's share is
 // worked out once, and with SSE2 four pixels go at a time (light rays and glows cover a
 // good part of the screen).
@@ -88,13 +95,11 @@ void BlendSpan(uint32_t* px, int count, uint32_t rgb, uint32_t sa) {
   const __m128i srcTerm = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(s)), zero),
                                           _mm_set1_epi16(static_cast<short>(sa)));
   const __m128i inv = _mm_set1_epi16(static_cast<short>(ia));
-  const __m128i one = _mm_set1_epi16(1);
-  auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
   for (; i + 4 <= count; i += 4) {
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
     __m128i lo = _mm_add_epi16(srcTerm, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv));
     __m128i hi = _mm_add_epi16(srcTerm, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inv));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), _mm_packus_epi16(div255(lo), div255(hi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), _mm_packus_epi16(Div255(lo), Div255(hi)));
   }
 #endif
   for (; i < count; ++i) px[i] = Blend(px[i], s, sa);
@@ -141,15 +146,14 @@ void GradientSpan(uint32_t* px, int count, int r, int g, int b, int rs, int gs, 
 // the four pixels at `px`: the same sums as Mul255 and Put pixel by pixel, where an alpha of
 // zero leaves the pixel and one of 255 replaces it.
 void TexelsOver(uint32_t* px, __m128i texels, __m128i modulation) {
-  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), half = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
+  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128), full = _mm_set1_epi16(255);
   const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-  auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
   auto over = [&](__m128i texel, __m128i dst) {
     __m128i p = _mm_add_epi16(_mm_mullo_epi16(texel, modulation), half);
     __m128i src = _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);  // Mul255 in every lane
     __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
     src = _mm_or_si128(_mm_andnot_si128(alphaLanes, src), _mm_and_si128(alphaLanes, full));
-    return div255(_mm_add_epi16(_mm_mullo_epi16(src, alpha), _mm_mullo_epi16(dst, _mm_sub_epi16(full, alpha))));
+    return Div255(_mm_add_epi16(_mm_mullo_epi16(src, alpha), _mm_mullo_epi16(dst, _mm_sub_epi16(full, alpha))));
   };
   __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
   __m128i lo = over(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(d, zero));
