@@ -113,7 +113,7 @@ constexpr int kFixed = 16;  // fractional bits of interpolated colours
 void GradientSpan(uint32_t* px, int count, int r, int g, int b, int rs, int gs, int bs) {
   int i = 0;
 #if defined(__SSE2__)
-  if (count >= 4) {
+  if (count >= 16) {
     auto lanes = [](int start, int step) { return _mm_setr_epi32(start, start + step, start + 2 * step, start + 3 * step); };
     __m128i vr = lanes(r, rs), vg = lanes(g, gs), vb = lanes(b, bs);
     const __m128i dr = _mm_set1_epi32(4 * rs), dg = _mm_set1_epi32(4 * gs), db = _mm_set1_epi32(4 * bs);
@@ -131,6 +131,16 @@ void GradientSpan(uint32_t* px, int count, int r, int g, int b, int rs, int gs, 
     r += rs * i;
     g += gs * i;
     b += bs * i;
+  }
+  // Short spans and the rest: a pixel at a time, its channels in the four lanes (most spans of
+  // the small fish seen from afar are a few pixels long, where the four-wide set-up costs more
+  // than it saves).
+  __m128i colour = _mm_setr_epi32(r, g, b, 255 << kFixed);
+  const __m128i step = _mm_setr_epi32(rs, gs, bs, 0);
+  for (; i < count; ++i) {
+    __m128i words = _mm_packs_epi32(_mm_srli_epi32(colour, kFixed), _mm_setzero_si128());
+    px[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    colour = _mm_add_epi32(colour, step);
   }
 #endif
   for (; i < count; ++i) {
