@@ -232,8 +232,8 @@ struct SoftwareRenderBackend::Triangle {
   // The horizontal edge, if any (there is at most one): its function is flatB * py + flatC.
   bool hasFlat;
   float flatB, flatC;
-  // An attribute's value at (x, y) is f00 + dx * x + dy * y.
-  // The colour's four channels (r, g, b, a) side by side, so a row works them out together.
+  // An attribute's value at (x, y) is f00 + dx * x + dy * y; the colour's four channels
+  // (r, g, b, a) lie side by side, so a row works them out together.
   float c00[4], cdx[4], cdy[4];
   float u00, udx, udy, t00, tdx, tdy;
   int rStep, gStep, bStep, aStep;  // per pixel, kFixed fixed point
@@ -438,7 +438,8 @@ void SoftwareRenderBackend::SetUp(const DrawVertex& va, const DrawVertex& vb, co
   out.g = v[0]->g;
   out.b = v[0]->b;
   out.a = v[0]->a;
-  const uint8_t* corner[3] = {&v[0]->r, &v[1]->r, &v[2]->r};  // r, g, b, a in a row
+  const uint8_t corner[3][4] = {{v[0]->r, v[0]->g, v[0]->b, v[0]->a}, {v[1]->r, v[1]->g, v[1]->b, v[1]->a},
+                                 {v[2]->r, v[2]->g, v[2]->b, v[2]->a}};
   for (int k = 0; k < 4; ++k) {
     out.c00[k] = corner[0][k];
     out.cdx[k] = out.cdy[k] = 0;
@@ -472,6 +473,7 @@ void SoftwareRenderBackend::SetUp(const DrawVertex& va, const DrawVertex& vb, co
   out.rowStart = rowStart;
   out.rowEnd = rowEnd;
 }
+
 void SoftwareRenderBackend::rasterise(const Triangle& tri, int rowStart, int rowEnd) {
   const int clipX0 = tri.clipX0, clipX1 = tri.clipX1;
   const float *leftAt0 = tri.leftAt0, *leftSlope = tri.leftSlope, *rightAt0 = tri.rightAt0, *rightSlope = tri.rightSlope;

@@ -30,7 +30,7 @@ class WorkerTeam {
   [[nodiscard]] int workers() const noexcept { return static_cast<int>(threads_.size()); }
 
   /// Calls fn(i) for every i in [0, count) across the team and the caller. Jobs from several
-  /// threads take turns; a job must not start another on the same team.
+  /// threads take turns; a job must not start another on the same team, nor throw.
   template <class Fn>
   void run(int count, Fn&& fn) {
     using Callable = std::remove_reference_t<Fn>;
