@@ -92,11 +92,12 @@ struct TextCache::Impl {
     FT_Face face = nullptr;
     bool tried = false;
   };
+  enum FaceKind { kRegular, kBold, kFallback, kFaceKinds };
 
   RenderBackend& backend;
   FontFiles files;
   FT_Library library = nullptr;
-  Face faces[3];                                 // regular, bold, fallback
+  Face faces[kFaceKinds];
   std::map<int, std::unique_ptr<Font>> fonts;  // key: size * 4 + bold * 2 + fallback
   std::map<Key, Entry, KeyLess> entries;
   std::vector<TextRun> runs;
@@ -118,7 +119,7 @@ struct TextCache::Impl {
     if (library) FT_Done_FreeType(library);
   }
 
-  FT_Face face(int which, const std::string& path) {
+  FT_Face face(FaceKind which, const std::string& path) {
     Face& f = faces[which];
     if (!f.tried && !path.empty()) {
       f.tried = true;
@@ -137,7 +138,9 @@ struct TextCache::Impl {
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second.get();
     const bool boldFile = bold && !fallback && !files.bold.empty();
-    FT_Face f = fallback ? face(2, files.fallback) : boldFile ? face(1, files.bold) : face(0, files.regular);
+    FT_Face f = fallback   ? face(kFallback, files.fallback)
+                : boldFile ? face(kBold, files.bold)
+                           : face(kRegular, files.regular);
     // A face without its own bold file is emboldened as it is rasterised.
     auto made = f ? std::make_unique<Font>(f, px, bold && !boldFile) : nullptr;
     if (made && !made->ok()) {
