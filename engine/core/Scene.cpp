@@ -139,7 +139,7 @@ void Scene::runStarts() {
     c->startQueued_ = false;
     if (c->started_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
-    for (bool& dirty : hookedDirty_) dirty = true;
+    addHooked(c);
     invoke(c, "start", [c] { c->start(); });
   }
   pendingStarts_.clear();
@@ -157,18 +157,39 @@ std::vector<Component*>& Scene::hooked(int index, uint8_t bit) {
   return list;
 }
 
-// The per-frame passes walk their list up to its size at the start: components started meanwhile
-// join at the next pass, and destroyed ones are nulled, never erased, until the list is rebuilt.
+void Scene::addHooked(Component* c) {
+  constexpr uint8_t kBits[3] = {Component::kNoFixedUpdate, Component::kNoUpdate, Component::kNoLateUpdate};
+  for (int index = 0; index < 3; ++index) {
+    std::vector<Component*>& list = hooked_[index];
+    if (hookedDirty_[index] || (c->unusedHooks_ & kBits[index])) continue;  // a rebuild, or no hook
+    // In creation order, as a rebuild from behaviours_ would place it: before the first later
+    // one. The lists hold only components with the hook, a few dozen, where a rebuild walked
+    // every component of the scene (a pooled fish's first start in play was one).
+    auto at = std::find_if(list.begin(), list.end(),
+                           [c](const Component* other) { return other && other->sequence_ > c->sequence_; });
+    list.insert(at, c);
+  }
+}
+
+// The per-frame passes walk their list up to its size at the start: destroyed components are
+// nulled, never erased, while a pass runs; afterwards the list sheds them, and the components
+// whose class turned out not to have the hook.
 void Scene::runHook(int index, uint8_t bit, const char* name, void (Component::*hook)()) {
   std::vector<Component*>& list = hooked(index, bit);
   const size_t n = list.size();
+  bool shed = false;
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (!c || (c->unusedHooks_ & bit) || !c->isActiveAndEnabled()) continue;
+    if (!c || (c->unusedHooks_ & bit)) {
+      shed = true;
+      continue;
+    }
+    if (!c->isActiveAndEnabled()) continue;
     invoke(c, name, [c, hook] { (c->*hook)(); });
-    // The class's own hook body said it has none: rebuild without it.
-    if (c->unusedHooks_ & bit) hookedDirty_[index] = true;
+    // The class's own hook body said it has none.
+    if (c->unusedHooks_ & bit) shed = true;
   }
+  if (shed) std::erase_if(list, [bit](const Component* c) { return !c || (c->unusedHooks_ & bit); });
 }
 
 void Scene::fixedUpdate() { runHook(0, Component::kNoFixedUpdate, "fixedUpdate", &Component::fixedUpdate); }

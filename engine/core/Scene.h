@@ -144,8 +144,10 @@ class Scene {
   void addToTypeIndexes(Component* c);
   void removeFromTypeIndexes(Component* c);
   /// The started components whose class may use the hook `bit` stands for, in creation order;
-  /// rebuilt from the whole list only after a start or a destruction.
+  /// built from the whole list once, then kept as components start and go.
   std::vector<Component*>& hooked(int index, uint8_t bit);
+  /// Puts a component that just started into the lists of the hooks it may use.
+  void addHooked(Component* c);
   void runHook(int index, uint8_t bit, const char* name, void (Component::*hook)());
 
   TaskRunner* tasks_;

@@ -244,6 +244,18 @@ TEST_F(SceneTest, FramePassesKeepCreationOrderAsComponentsStartComeBackAndGo) {
   EXPECT_EQ(journal.count("a.update"), 0);
   EXPECT_EQ(journal.count("b.update"), 0);
   EXPECT_EQ(journal.count("c.update"), 1);
+
+  // Coming back, and starting after a destruction, keep the order too.
+  a->setActive(true);
+  scene.createGameObject("d")->addComponent<HookRecorder>(&journal, "d");
+  host.step();
+  journal.clear();
+  host.step();
+  updates.clear();
+  for (const std::string& e : journal.entries) {
+    if (e.ends_with(".update")) updates.push_back(e);
+  }
+  EXPECT_THAT(updates, ElementsAre("a.update", "c.update", "d.update"));
 }
 
 }  // namespace
