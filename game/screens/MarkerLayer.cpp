@@ -13,6 +13,9 @@
 void MarkerLayer::awake() { placed_.reserve(8); }
 
 void MarkerLayer::ArrangeNames() {
+  // Only names move here, and the markers' rectangles stay as they are: every query below shares
+  // the layout's rectangles, worked out once.
+  const engine::Transform::LayoutWalk walk;
   placed_.clear();
   for (engine::Transform* child : transform().children()) {
     if (!child->gameObject().activeSelf()) continue;
