@@ -11,13 +11,13 @@ namespace engine {
 
 namespace {
 
-struct Loaded {
+struct OpenedLibrary {
   CurlLibrary functions;
   std::string error;  // empty once loaded
 };
 
-Loaded Open() {
-  Loaded loaded;
+OpenedLibrary Open() {
+  OpenedLibrary loaded;
   CurlLibrary& curl = loaded.functions;
   SharedLibrary library;
   std::string why;
@@ -45,7 +45,7 @@ Loaded Open() {
 }  // namespace
 
 const CurlLibrary* CurlLibrary::Load(std::string& error) {
-  static const Loaded loaded = Open();
+  static const OpenedLibrary loaded = Open();
   if (!loaded.error.empty()) {
     error = loaded.error;
     return nullptr;
