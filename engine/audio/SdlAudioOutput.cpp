@@ -95,8 +95,8 @@ bool SdlAudioOutput::open(AudioMixer& mixer) {
   }
   bufferFrames_ = have.samples;
   sdl_->PauseAudioDevice(device_, 0);
-  Log::Info(
-      fmt::format("Audio device open ({}, {} frames a buffer)", sdl_->GetCurrentAudioDriver(), bufferFrames_));
+  Log::Info(fmt::format("Audio device open ({}, {} frames a buffer)", sdl_->GetCurrentAudioDriver(),
+                        bufferFrames_));
   return true;
 }
 

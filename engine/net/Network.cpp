@@ -153,7 +153,8 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
     curl = CurlLibrary::Load(why);
     if (curl) multi_ = curl->multi_init();
     if (!multi_) {
-      s.end(WebResult::ConnectionError, curl ? "cannot set up transfers (libcurl failed to initialise)" : why);
+      s.end(WebResult::ConnectionError,
+            curl ? "cannot set up transfers (libcurl failed to initialise)" : why);
       return;
     }
   }
@@ -193,7 +194,7 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
   curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ToMilliseconds(s.timeouts.connectSeconds));
   if (s.timeouts.lowSpeedSeconds > 0) {
     curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT,
-                     static_cast<long>(std::max<int64_t>(1, s.timeouts.lowSpeedBytesPerSecond)));
+                      static_cast<long>(std::max<int64_t>(1, s.timeouts.lowSpeedBytesPerSecond)));
     curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.timeouts.lowSpeedSeconds));
   }
   curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, ToMilliseconds(s.timeouts.totalSeconds));

@@ -43,7 +43,7 @@ class Network final : public FrameModule {
   void fail(Transfer& transfer, WebResult result, std::string error);
 
   Engine& engine_;
-  void* multi_ = nullptr;  // CURLM*, made by the first request; kept out of this header so that curl stays inside engine/net
+  void* multi_ = nullptr;  // CURLM*, made by the first request; opaque so that curl stays inside engine/net
   std::vector<std::unique_ptr<Transfer>> transfers_;
 };
 

@@ -52,7 +52,8 @@ const SdlLibrary* SdlLibrary::Load(std::string& error) {
 
 const SdlLibrary& SdlLibrary::Loaded() {
   const auto& loaded = Library();
-  assert(loaded.error.empty() && "SdlLibrary::Loaded() before a window or a device opened it: call Load() first");
+  assert(loaded.error.empty() &&
+         "SdlLibrary::Loaded() before a window or a device opened it: call Load() first");
   return loaded.functions;
 }
 

@@ -151,8 +151,8 @@ bool WindowHost::Impl::open(const Config& config, std::string& error) {
     error = fmt::format("SDL video does not start: {}", sdl->GetError());
     return false;
   }
-  window = sdl->CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                            config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window = sdl->CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             config.width, config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     error = fmt::format("cannot create the window: {}", sdl->GetError());
     return false;
@@ -176,8 +176,8 @@ bool WindowHost::Impl::open(const Config& config, std::string& error) {
   sdl->StopTextInput();  // on while an input field has focus
   vibrations = Haptics::count();
   updateSizes();
-  Log::Info(fmt::format("Window {}x{} (drawable {}x{}, {})", windowWidth, windowHeight, drawableWidth, drawableHeight,
-                        sdl->GetCurrentVideoDriver()));
+  Log::Info(fmt::format("Window {}x{} (drawable {}x{}, {})", windowWidth, windowHeight, drawableWidth,
+                        drawableHeight, sdl->GetCurrentVideoDriver()));
   engine.addModule(this);
   return true;
 }
@@ -355,7 +355,8 @@ void WindowHost::Impl::addPad(int deviceIndex) {
   SDL_JoystickID id = sdl->JoystickInstanceID(sdl->GameControllerGetJoystick(pad));
   for (SDL_GameController* p : pads) {
     if (sdl->JoystickInstanceID(sdl->GameControllerGetJoystick(p)) == id) {
-      sdl->GameControllerClose(pad);  // already open (added at start-up and again by an event); drop the extra reference
+      // Already open (added at start-up and again by an event): drop the extra reference.
+      sdl->GameControllerClose(pad);
       return;
     }
   }

@@ -25,7 +25,7 @@ TEST(PlatformLibraries, AHeadlessStartLoadsNoNetworkLibrary) {
     r = test::RunGame("--headless --frames 60 --data-dir " + dir.str() + "/data");
   }
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  ASSERT_NE(r.output.find("calling init: "), std::string::npos) << "no loader trace in the output\n" << r.output;
+  ASSERT_NE(r.output.find("calling init: "), std::string::npos) << "no loader trace\n" << r.output;
   EXPECT_EQ(r.output.find("libcurl.so"), std::string::npos) << r.output;
 }
 
@@ -37,8 +37,8 @@ TEST(PlatformLibraries, WithoutLibcurlEveryRequestFailsWithTheReasonAndTheGameRu
   test::RunResult r;
   {
     test::ScopedEnv broken{{"LD_LIBRARY_PATH", dir.str()}};
-    r = test::RunGame("--headless --autoplay --seed 1 --duration 6 --events " + events + " --data-dir " + dir.str() +
-                      "/data");
+    r = test::RunGame("--headless --autoplay --seed 1 --duration 6 --events " + events + " --data-dir " +
+                      dir.str() + "/data");
   }
   // The bot cannot fetch its song and ends its run, as it does with no network at all.
   EXPECT_EQ(r.exitCode, 1) << r.output;

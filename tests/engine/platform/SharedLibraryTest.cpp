@@ -10,7 +10,8 @@ TEST(SharedLibrary, AMissingLibraryOrFunctionIsRefusedWithTheReason) {
   std::string error;
   engine::SharedLibrary missing;
   EXPECT_FALSE(missing.open("libsharkarena-none.so.1", error));
-  EXPECT_NE(error.find("libsharkarena-none.so.1: cannot open shared object file"), std::string::npos) << error;
+  EXPECT_NE(error.find("libsharkarena-none.so.1: cannot open shared object file"), std::string::npos)
+      << error;
 
   engine::SharedLibrary maths;
   ASSERT_TRUE(maths.open("libm.so.6", error)) << error;
