@@ -5,19 +5,15 @@
 #include <csignal>
 
 #include "engine/core/Log.h"
+#include "engine/platform/LoadedTable.h"
 #include "engine/platform/SharedLibrary.h"
 
 namespace engine {
 
 namespace {
 
-struct OpenedLibrary {
-  CurlLibrary functions;
-  std::string error;  // empty once loaded
-};
-
-OpenedLibrary Open() {
-  OpenedLibrary loaded;
+LoadedTable<CurlLibrary> Open() {
+  LoadedTable<CurlLibrary> loaded;
   CurlLibrary& curl = loaded.functions;
   SharedLibrary library;
   std::string why;
@@ -45,12 +41,8 @@ OpenedLibrary Open() {
 }  // namespace
 
 const CurlLibrary* CurlLibrary::Load(std::string& error) {
-  static const OpenedLibrary loaded = Open();
-  if (!loaded.error.empty()) {
-    error = loaded.error;
-    return nullptr;
-  }
-  return &loaded.functions;
+  static const LoadedTable<CurlLibrary> loaded = Open();
+  return loaded.get(error);
 }
 
 }  // namespace engine

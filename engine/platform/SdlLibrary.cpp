@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "engine/platform/LoadedTable.h"
 #ifndef __EMSCRIPTEN__
 #include "engine/platform/SharedLibrary.h"
 #endif
@@ -10,13 +11,8 @@ namespace engine {
 
 namespace {
 
-struct OpenedLibrary {
-  SdlLibrary functions;
-  std::string error;  // empty once loaded
-};
-
-OpenedLibrary Open() {
-  OpenedLibrary loaded;
+LoadedTable<SdlLibrary> Open() {
+  LoadedTable<SdlLibrary> loaded;
   SdlLibrary& sdl = loaded.functions;
 #ifdef __EMSCRIPTEN__
 #define SHARK_SDL_ADDRESS(name) sdl.name = &::SDL_##name;
@@ -34,21 +30,14 @@ OpenedLibrary Open() {
   return loaded;
 }
 
-const OpenedLibrary& Library() {
-  static const OpenedLibrary loaded = Open();
+const LoadedTable<SdlLibrary>& Library() {
+  static const LoadedTable<SdlLibrary> loaded = Open();
   return loaded;
 }
 
 }  // namespace
 
-const SdlLibrary* SdlLibrary::Load(std::string& error) {
-  const OpenedLibrary& loaded = Library();
-  if (!loaded.error.empty()) {
-    error = loaded.error;
-    return nullptr;
-  }
-  return &loaded.functions;
-}
+const SdlLibrary* SdlLibrary::Load(std::string& error) { return Library().get(error); }
 
 const SdlLibrary& SdlLibrary::Loaded() {
   const auto& loaded = Library();
