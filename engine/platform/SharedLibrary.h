@@ -7,7 +7,7 @@ namespace engine {
 /// the platform libraries only some runs use: a headless run then never maps the window system,
 /// the sound servers or the network stack, whose loading is most of a start-up's cost. An opened
 /// library stays loaded until the process ends (unloading SDL would take the X11 libraries with
-/// it mid-run, and libcurl's one-time set-up would have to run again), so this holds no resource.
+/// it mid-run, and libcurl's one-time set-up would have to run again): nothing is released.
 class SharedLibrary {
  public:
   /// Opens `soname` with everything it needs, resolving every symbol now; false with `error`
@@ -26,7 +26,7 @@ class SharedLibrary {
   [[nodiscard]] void* find(const char* name, std::string& error) const;
 
   void* handle_ = nullptr;
-  const char* soname_ = "";
+  std::string soname_;
 };
 
 }  // namespace engine
