@@ -59,7 +59,7 @@ void PrintSummary(const SummaryReporter& r) {
   };
   const auto none = std::string("-");
   auto match = r.find("BM_HeadlessMatchProcess");
-  add("whole headless match, seed 1", match ? fmt::format("{:.0f} ms ({:.0f}x real time)", match->time,
+  add("whole headless match, seed 2", match ? fmt::format("{:.0f} ms ({:.0f}x real time)", match->time,
                                                           match->counters["real_time_factor"])
                                             : none,
       "<= 100 ms (1200x)");

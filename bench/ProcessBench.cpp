@@ -70,19 +70,41 @@ fs::path PreparedDataFolder() {
   return data;
 }
 
+// The game clock a run's log says it played: "Ran N frames (X s of game time)", 0 if none.
+double GameSecondsPlayed(const fs::path& data) {
+  std::ifstream in(data / "sharkarena.log");
+  const std::string mark = " frames (";
+  double seconds = 0;
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(mark);
+    if (line.find("Ran ") != std::string::npos && at != std::string::npos)
+      seconds = std::strtod(line.c_str() + at + mark.size(), nullptr);
+  }
+  return seconds;
+}
+
+// A seed whose bot lives through the whole match, half-time ad included (seed 1 is eaten at 14 s
+// since the bot and the ad units draw from their own random streams, which made it time only the
+// start-up and a seventh of a match).
+constexpr const char* kFullMatchSeed = "2";
+
 void BM_HeadlessMatchProcess(benchmark::State& state) {
   const fs::path data = PreparedDataFolder();
   Run run;
+  double played = 0;
   for (auto _ : state) {
-    run = RunGame({"--headless", "--autoplay", "--seed", "1"}, data);
-    if (!run.ok) {
-      state.SkipWithError("the game did not play its match");
+    fs::remove(data / "sharkarena.log");  // only this run's lines
+    run = RunGame({"--headless", "--autoplay", "--seed", kFullMatchSeed}, data);
+    played = GameSecondsPlayed(data);
+    if (!run.ok || played < 120) {
+      state.SkipWithError("the game did not play a whole 120 s match");
       break;
     }
     state.SetIterationTime(run.seconds);
   }
   fs::remove_all(data);
-  state.counters["real_time_factor"] = 120.0 / run.seconds;
+  state.counters["game_seconds"] = played;
+  state.counters["real_time_factor"] = played / run.seconds;
   state.counters["peak_rss_MB"] = run.peakRssMB;
   state.counters["cpu_ms"] = run.cpuSeconds * 1000;
 }
