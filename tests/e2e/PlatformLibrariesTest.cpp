@@ -17,7 +17,7 @@ int Occurrences(const std::string& text, const std::string& fragment) {
   return n;
 }
 
-TEST(PlatformLibraries, AHeadlessStartLoadsNoNetworkLibrary) {
+TEST(PlatformLibraries, AHeadlessStartLoadsNeitherTheNetworkNorTheWindowLibrary) {
   test::TempDir dir;
   test::RunResult r;
   {
@@ -26,7 +26,9 @@ TEST(PlatformLibraries, AHeadlessStartLoadsNoNetworkLibrary) {
   }
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ASSERT_NE(r.output.find("calling init: "), std::string::npos) << "no loader trace\n" << r.output;
-  EXPECT_EQ(r.output.find("libcurl.so"), std::string::npos) << r.output;
+  for (const char* library : {"libcurl.so", "libSDL2-2.0.so"}) {
+    EXPECT_EQ(r.output.find(library), std::string::npos) << library << "\n" << r.output;
+  }
 }
 
 TEST(PlatformLibraries, WithoutLibcurlEveryRequestFailsWithTheReasonAndTheGameRunsOffline) {
@@ -54,6 +56,23 @@ TEST(PlatformLibraries, WithoutLibcurlEveryRequestFailsWithTheReasonAndTheGameRu
               std::string::npos)
         << d.dump();
   }
+}
+
+TEST(PlatformLibraries, WithoutSdl2TheGameSaysSoOnceAndRunsHeadlessAsWithoutADisplay) {
+  test::TempDir dir;
+  test::WriteBytes(dir.path() / "libSDL2-2.0.so.0", "");
+  test::RunResult r;
+  {
+    // A display is named, so the game tries its window and finds no SDL2 to open it with.
+    test::ScopedEnv broken{{"LD_LIBRARY_PATH", dir.str()}, {"DISPLAY", ":9876"}};
+    r = test::RunGame("--frames 5 --data-dir " + dir.str() + "/data");
+  }
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "SDL2 cannot be loaded"), 1) << r.output;
+  const std::string line = "No window (SDL2 cannot be loaded: " + dir.str() + "/libSDL2-2.0.so.0";
+  EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("running headless"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Ran 5 frames (0.08 s of game time)"), std::string::npos) << r.output;
 }
 
 }  // namespace
