@@ -87,7 +87,7 @@ void SdlRenderBackend::drawTriangles(const DrawVertex* vertices, int vertexCount
   static_assert(sizeof(SDL_Color) == 4, "DrawVertex keeps its colour as four bytes, as SDL_Color");
   constexpr int stride = static_cast<int>(sizeof(DrawVertex));
   sdl_.RenderGeometryRaw(renderer_, t, &vertices->x, stride, reinterpret_cast<const SDL_Color*>(&vertices->r), stride,
-                        &vertices->u, stride, vertexCount, indices, indexCount, static_cast<int>(sizeof(int)));
+                         &vertices->u, stride, vertexCount, indices, indexCount, static_cast<int>(sizeof(int)));
 }
 
 bool SdlRenderBackend::readPixels(std::vector<uint8_t>& out) {
