@@ -25,6 +25,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
+#include "engine/audio/AudioClipLoader.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/NullAudioOutput.h"
 #include "engine/audio/SdlAudioOutput.h"
@@ -169,6 +170,8 @@ int Run(const Options& options) {
   } else if (!audioOut) {
     audioOut = std::make_unique<engine::NullAudioOutput>();
   }
+  // Nobody hears a headless run without --audio-out: its songs are timed, not decoded.
+  if (!audioOut->wantsSamples()) engine::AudioClipLoader::SetKeep(engine::AudioClip::Keep::LengthOnly);
   engine::AudioMixer mixer(engine, std::move(audioOut));
   if (window) window->setAudioOutput(soundCard);
   engine::SceneManager::RegisterScene("Main", BuildMainScene);

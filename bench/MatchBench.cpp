@@ -85,6 +85,12 @@ void RunTwoMatches(benchmark::State& state) {
   state.counters["allocs_match2"] = static_cast<double>(allocsPerMatch[1]);
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocsPerMatch[0] + allocsPerMatch[1]) / static_cast<double>(times.size());
+  // Nothing in play hangs on the wall clock's allocations any more (the network probe reads its
+  // answer into the stack), so any count here is a regression, and the test built on this run
+  // fails.
+  if (allocsPerMatch[0] + allocsPerMatch[1] != 0) {
+    state.SkipWithError("the matches allocated in play: see allocs_match1 and allocs_match2");
+  }
 }
 
 void BM_MatchFrame(benchmark::State& state) {

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "AllocationCounter.h"
 #include "engine/audio/AudioMixer.h"
@@ -20,6 +23,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/FrameDrawer.h"
 #include "engine/render/OffscreenView.h"
+#include "engine/render/TextCache.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -67,6 +71,55 @@ void BM_RenderMainScreen(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_RenderMainScreen)->Unit(benchmark::kMillisecond);
+
+// Labels drawn anew, as the HUD's clock, ranking rows and notices change: four labels a round
+// whose texts are new each time (Latin, Chinese, a bold one, a wrapped one), the fonts open.
+void BM_RasteriseLabels(benchmark::State& state) {
+  engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+  engine::OffscreenView view(1280, 720);
+  engine::TextCache& text = view.text();
+  if (!text.hasFont()) {
+    state.SkipWithError("no font installed");
+    return;
+  }
+  engine::TextStyle clock;
+  clock.fontSize = 72;
+  clock.scale = 0.6f;
+  engine::TextStyle row;
+  row.fontSize = 54;
+  row.scale = 0.6f;
+  row.bold = true;
+  engine::TextStyle name = row;
+  name.bold = false;
+  engine::TextStyle notice;
+  notice.fontSize = 40;
+  notice.scale = 0.6f;
+  notice.wrapWidth = 300;
+  notice.hAlign = 1;
+  std::string buffer;
+  int round = 0;
+  auto drawRound = [&] {
+    ++round;
+    buffer = fmt::format("{:02}:{:02}", round / 60 % 100, round % 60);
+    benchmark::DoNotOptimize(text.get(buffer, clock));
+    buffer = fmt::format("{}. Tiger - {}pts", round % 7 + 1, round);
+    benchmark::DoNotOptimize(text.get(buffer, row));
+    buffer = fmt::format("\u5927\u767d\u9ca8\u9c7c {}", round);
+    benchmark::DoNotOptimize(text.get(buffer, name));
+    buffer = fmt::format("Half time in {} seconds: eat the <color=#ffcc00>golden fish</color> first!", round);
+    benchmark::DoNotOptimize(text.get(buffer, notice));
+    text.endFrame();
+  };
+  for (int i = 0; i < 300; ++i) drawRound();  // every size opened, old labels evicted as in play
+  const int buildsBefore = text.builds();
+  uint64_t allocationsBefore = AllocationCounter::count();
+  for (auto _ : state) drawRound();
+  const int builds = text.builds() - buildsBefore;
+  state.counters["allocs/label"] =
+      builds ? static_cast<double>(AllocationCounter::count() - allocationsBefore) / builds : 0;
+  state.counters["labels/s"] = benchmark::Counter(builds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RasteriseLabels)->Unit(benchmark::kMicrosecond);
 
 using engine::Color;
 using engine::GameObject;

@@ -21,9 +21,9 @@ add_library(shark_warnings INTERFACE)
 target_compile_options(shark_warnings INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wimplicit-fallthrough)
 
 add_library(shark_web_platform INTERFACE)
-target_include_directories(shark_web_platform SYSTEM INTERFACE "${SHARK_WEB_DEPS}/include" "${SHARK_WEB_DEPS}/include/SDL2")
-target_link_libraries(shark_web_platform INTERFACE
-  "${SHARK_WEB_DEPS}/lib/libSDL2_ttf.a" "${SHARK_WEB_DEPS}/lib/libSDL2_image.a" "${SHARK_WEB_DEPS}/lib/libSDL2.a"
+target_include_directories(shark_web_platform SYSTEM INTERFACE "${SHARK_WEB_DEPS}/include" "${SHARK_WEB_DEPS}/include/SDL2"
+                           "${SHARK_WEB_DEPS}/include/freetype2")
+target_link_libraries(shark_web_platform INTERFACE "${SHARK_WEB_DEPS}/lib/libSDL2.a"
   "${SHARK_WEB_DEPS}/lib/libfreetype.a" "${SHARK_WEB_DEPS}/lib/libpng16.a" "${SHARK_WEB_DEPS}/lib/libz.a"
   "${SHARK_WEB_DEPS}/lib/libmpg123.a" "${SHARK_WEB_DEPS}/lib/libsqlite3.a")
 
@@ -31,7 +31,7 @@ set(SHARK_ASSETS_DIR "/assets")
 
 # The browser's network module is its own file; libcurl's and the MP3 encoder (a build tool's) stay native.
 file(GLOB_RECURSE engine_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/engine/*.cpp")
-list(FILTER engine_sources EXCLUDE REGEX "/engine/net/Network\\.cpp$|/engine/audio/Mp3Encoder\\.cpp$")
+list(FILTER engine_sources EXCLUDE REGEX "/engine/net/(Network|CurlLibrary)\\.cpp$|/engine/audio/Mp3Encoder\\.cpp$")
 add_library(engine STATIC ${engine_sources})
 target_include_directories(engine PUBLIC "${CMAKE_SOURCE_DIR}")
 target_include_directories(engine SYSTEM PUBLIC "${SHARK_WEB_DEPS}/include")

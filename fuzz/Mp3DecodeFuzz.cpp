@@ -3,8 +3,9 @@
 // code behind it; half of the inputs are therefore assembled into frames with well-formed
 // headers (every MPEG version, layer, rate, bitrate and channel mode) around the fuzzer's
 // bytes, which carries them into the frame decoders, mid-stream format changes and the
-// conversion to the mixer's format. Besides never crashing: a failure says why, and a clip is
-// whole stereo frames of finite samples.
+// conversion to the mixer's format. Besides never crashing: a failure says why, a clip is
+// whole stereo frames of finite samples, and a clip kept by its length alone (a run nobody
+// hears) loads exactly when decoding does, with the decoded length.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -71,12 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     framed = AssembleFrames(Reader{input.subspan(1)});
     input = framed;
   }
-  std::string error;
+  std::string error, timedError;
   auto clip = engine::AudioClip::Decode(input, "fuzz", error);
+  auto timed = engine::AudioClip::Decode(input, "fuzz", timedError, engine::AudioClip::Keep::LengthOnly);
+  fuzz::Check((clip == nullptr) == (timed == nullptr), "timing a stream fails exactly when decoding it does");
   if (!clip) {
     fuzz::Check(!error.empty(), "a failed decode says why");
     return 0;
   }
+  fuzz::Check(timed->samples() == clip->samples(), "a timed clip has the decoded length");
   fuzz::Check(error.empty() && clip->samples() > 0, "a clip has samples and no error");
   fuzz::Check(clip->data().size() == static_cast<size_t>(clip->samples()) * 2, "a clip is whole stereo frames");
   for (float s : clip->data()) fuzz::Check(std::isfinite(s), "samples are finite");

@@ -1,7 +1,5 @@
 #include "engine/assets/Resources.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <fmt/format.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/render/PngCodec.h"
 
 namespace engine {
 
@@ -72,40 +71,20 @@ std::string BaseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// Converts a decoded surface to the engine's RGBA texture; frees the surface.
-std::shared_ptr<Texture> ToTexture(SDL_Surface* loaded, std::string name, std::string& error);
-
-std::shared_ptr<Texture> DecodePng(const std::string& file, std::string_view path) {
-  SDL_Surface* loaded = IMG_Load(file.c_str());
-  if (!loaded) {
-    Log::Error(fmt::format("Resources: cannot read the image {}: {}", file, IMG_GetError()));
-    return nullptr;
-  }
-  std::string error;
-  auto tex = ToTexture(loaded, BaseName(path), error);
-  if (!tex) Log::Error(fmt::format("Resources: cannot convert the image {}: {}", file, error));
+std::shared_ptr<Texture> ToTexture(std::span<const uint8_t> bytes, std::string name, std::string& error) {
+  auto tex = std::make_shared<Texture>();
+  if (!PngCodec::Decode(bytes, tex->width, tex->height, tex->pixels, error)) return nullptr;
+  tex->name = std::move(name);
   return tex;
 }
 
-std::shared_ptr<Texture> ToTexture(SDL_Surface* loaded, std::string name, std::string& error) {
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) {
-    error = SDL_GetError();
-    return nullptr;
-  }
-  auto tex = std::make_shared<Texture>();
-  tex->name = std::move(name);
-  tex->width = rgba->w;
-  tex->height = rgba->h;
-  tex->pixels.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
-  SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
-    std::copy(row, row + rgba->w * 4, tex->pixels.begin() + static_cast<ptrdiff_t>(y) * rgba->w * 4);
-  }
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
+std::shared_ptr<Texture> DecodePng(const std::string& file, std::string_view path) {
+  auto bytes = ReadFile(file);
+  std::string error;
+  auto tex = bytes ? ToTexture(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()),
+                               BaseName(path), error)
+                   : nullptr;
+  if (!tex) Log::Error(fmt::format("Resources: cannot read the image {}: {}", file, bytes ? error : "cannot open it"));
   return tex;
 }
 
@@ -117,13 +96,9 @@ std::shared_ptr<const Texture> Resources::DecodeImage(std::span<const uint8_t> b
     error = "no bytes";
     return nullptr;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-  if (!loaded) {
-    error = std::string("not an image: ") + IMG_GetError();
-    return nullptr;
-  }
-  return ToTexture(loaded, std::move(name), error);
+  auto tex = ToTexture(bytes, std::move(name), error);
+  if (!tex) error = "not an image: " + error;
+  return tex;
 }
 
 void Resources::SetPackagedFolder(std::string dir) {

@@ -43,8 +43,8 @@ class Resources {
   }
   static std::shared_ptr<const void> LoadConfig(std::string_view path, std::type_index type);
 
-  /// Decodes image bytes (PNG, JPEG, ...) into a texture, e.g. a downloaded picture; null with
-  /// `error` saying why when they are not an image.
+  /// Decodes PNG bytes into a texture, e.g. a downloaded picture; null with `error` saying why
+  /// when they are not a whole PNG.
   static std::shared_ptr<const Texture> DecodeImage(std::span<const uint8_t> bytes, std::string name,
                                                     std::string& error);
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "engine/audio/Mp3Decoder.h"
@@ -33,9 +35,18 @@ std::vector<float> ToStereo(std::vector<float>&& samples, int channels) {
 }
 
 // The clip, or null with the reason in `reason`.
-std::shared_ptr<const AudioClip> DecodeClip(std::span<const uint8_t> mp3, std::string name,
+std::shared_ptr<const AudioClip> DecodeClip(std::span<const uint8_t> mp3, std::string name, AudioClip::Keep keep,
                                             std::string& reason) {
   try {
+    // A whole stream at the mixer's rate needs no decoding to be timed (mono and stereo have the
+    // same length in frames); any other is decoded, so its length is the decoder's and the
+    // resampler's to the sample.
+    if (keep == AudioClip::Keep::LengthOnly) {
+      const std::optional<detail::PcmLength> length = detail::MeasureMpegAudio(mp3);
+      if (length && length->rate == AudioClip::kFrequency &&
+          static_cast<double>(length->frames) <= kMaxClipSeconds * AudioClip::kFrequency)
+        return std::make_shared<const AudioClip>(std::move(name), length->frames);
+    }
     std::vector<detail::PcmSegment> segments;
     if (!detail::DecodeMpegAudio(mp3, kMaxClipSeconds, segments, reason)) return nullptr;
     std::vector<float> pcm;
@@ -70,9 +81,12 @@ std::shared_ptr<const AudioClip> DecodeClip(std::span<const uint8_t> mp3, std::s
 AudioClip::AudioClip(std::string name, std::vector<float> interleaved)
     : name_(std::move(name)), data_(std::move(interleaved)) {
   if (data_.size() % kChannels != 0) data_.pop_back();
+  samples_ = static_cast<int64_t>(data_.size() / kChannels);
 }
 
-std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::string& path, std::string& error) {
+AudioClip::AudioClip(std::string name, int64_t samples) : name_(std::move(name)), samples_(std::max<int64_t>(samples, 0)) {}
+
+std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::string& path, std::string& error, Keep keep) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = fmt::format("Cannot load the audio clip {}: it is a folder", path);
@@ -107,16 +121,16 @@ std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::string& path, st
     return nullptr;
   }
   std::string reason;
-  auto clip = DecodeClip(bytes, std::filesystem::path(path).stem().string(), reason);
+  auto clip = DecodeClip(bytes, std::filesystem::path(path).stem().string(), keep, reason);
   if (!clip) error = fmt::format("Cannot load the audio clip {}: {}", path, reason);
   return clip;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Decode(std::span<const uint8_t> mp3, std::string name,
-                                                   std::string& error) {
+                                                   std::string& error, Keep keep) {
   std::string reason;
   std::string shown = name;
-  auto clip = DecodeClip(mp3, std::move(name), reason);
+  auto clip = DecodeClip(mp3, std::move(name), keep, reason);
   if (!clip) error = fmt::format("Cannot decode the audio clip {}: {}", shown, reason);
   return clip;
 }

@@ -18,34 +18,46 @@ class AudioClip {
   static constexpr int kFrequency = 44100;
   static constexpr int kChannels = 2;
 
+  /// What a load keeps of the sound.
+  enum class Keep {
+    Samples,     // decoded, to be heard
+    LengthOnly,  // measured from the frame headers: for a process whose output wants no samples
+  };
+
   /// Takes interleaved stereo samples at kFrequency (an odd count loses its last value).
   AudioClip(std::string name, std::vector<float> interleaved);
+  /// A clip known by its length alone: it plays, loops and seeks like any other, and a mix
+  /// reads it as silence.
+  AudioClip(std::string name, int64_t samples);
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
   [[nodiscard]] const std::string& name() const noexcept { return name_; }
   /// Length in sample frames (one frame holds both channels).
-  [[nodiscard]] int64_t samples() const noexcept { return static_cast<int64_t>(data_.size() / kChannels); }
+  [[nodiscard]] int64_t samples() const noexcept { return samples_; }
   /// Length in seconds.
   [[nodiscard]] float length() const noexcept {
     return static_cast<float>(static_cast<double>(samples()) / kFrequency);
   }
   [[nodiscard]] int frequency() const noexcept { return kFrequency; }
   [[nodiscard]] int channels() const noexcept { return kChannels; }
-  /// The interleaved samples, left then right.
+  /// The interleaved samples, left then right; empty for a clip loaded with Keep::LengthOnly.
   [[nodiscard]] std::span<const float> data() const noexcept { return data_; }
+  [[nodiscard]] bool hasSamples() const noexcept { return !data_.empty(); }
 
   /// Decodes an MP3 file; the clip is named after the file without folder and extension. On
   /// failure returns null and sets `error` to a line that names the file and the reason.
-  static std::shared_ptr<const AudioClip> LoadFile(const std::string& path, std::string& error);
+  static std::shared_ptr<const AudioClip> LoadFile(const std::string& path, std::string& error,
+                                                   Keep keep = Keep::Samples);
   /// Decodes MP3 bytes held in memory. A stream cut short keeps what decodes; one without a
   /// single audio frame fails.
   static std::shared_ptr<const AudioClip> Decode(std::span<const uint8_t> mp3, std::string name,
-                                                 std::string& error);
+                                                 std::string& error, Keep keep = Keep::Samples);
 
  private:
   std::string name_;
   std::vector<float> data_;
+  int64_t samples_ = 0;
 };
 
 }  // namespace engine

@@ -126,6 +126,8 @@ std::shared_ptr<detail::ClipLoadState> Start(
 
 const std::string kEmpty;
 
+AudioClip::Keep gKeep = AudioClip::Keep::Samples;
+
 }  // namespace
 
 const std::string& AudioClipLoad::error() const noexcept { return state_ ? state_->error : kEmpty; }
@@ -139,18 +141,20 @@ void AudioClipLoad::await_suspend(Routine::Handle h) const {
 
 AudioClipLoad AudioClipLoader::LoadFile(std::string path) {
   std::string name = path;
-  return AudioClipLoad(Start(std::move(name), [path = std::move(path)](std::string& error) {
-    return AudioClip::LoadFile(path, error);
+  return AudioClipLoad(Start(std::move(name), [path = std::move(path), keep = gKeep](std::string& error) {
+    return AudioClip::LoadFile(path, error, keep);
   }));
 }
 
 AudioClipLoad AudioClipLoader::Decode(std::vector<uint8_t> mp3, std::string name) {
   std::string shown = name;
   return AudioClipLoad(
-      Start(std::move(shown), [mp3 = std::move(mp3), name = std::move(name)](std::string& error) {
-        return AudioClip::Decode(mp3, name, error);
+      Start(std::move(shown), [mp3 = std::move(mp3), name = std::move(name), keep = gKeep](std::string& error) {
+        return AudioClip::Decode(mp3, name, error, keep);
       }));
 }
+
+void AudioClipLoader::SetKeep(AudioClip::Keep keep) { gKeep = keep; }
 
 void AudioClipLoader::Poll(bool waitForAll) {
   // Kept between calls: a frame with nothing finished allocates nothing.

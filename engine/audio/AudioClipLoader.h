@@ -58,6 +58,10 @@ class AudioClipLoader {
   static AudioClipLoad LoadFile(std::string path);
   /// Starts decoding MP3 bytes (see AudioClip::Decode).
   static AudioClipLoad Decode(std::vector<uint8_t> mp3, std::string name);
+  /// What the loads started from now on keep of their clips (main thread). Keep::LengthOnly is
+  /// for a process whose audio output wants no samples: its songs are timed from their frame
+  /// headers instead of decoded. Samples until set.
+  static void SetKeep(AudioClip::Keep keep);
 
   /// Main thread: completes the loads that finished. With `waitForAll` it first waits until no
   /// load is decoding, so every load started before this call completes in it. The running

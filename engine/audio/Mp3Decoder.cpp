@@ -58,21 +58,18 @@ void InitLibrary() {
   std::call_once(once, [] { mpg123_init(); });
 }
 
-}  // namespace
-
-bool DecodeMpegAudio(std::span<const uint8_t> bytes, double maxSeconds, std::vector<PcmSegment>& out,
-                     std::string& error) {
-  out.clear();
-  if (bytes.empty()) {
+// Opens `stream` for float output at whatever rate and channel count it has.
+HandlePtr OpenStream(MemoryStream& stream, std::string& error) {
+  if (stream.size == 0) {
     error = "it is empty";
-    return false;
+    return nullptr;
   }
   InitLibrary();
   int code = MPG123_OK;
   HandlePtr mh(mpg123_new(nullptr, &code));
   if (!mh) {
     error = fmt::format("the MP3 decoder cannot start: {}", mpg123_plain_strerror(code));
-    return false;
+    return nullptr;
   }
   mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
   // Float output at whatever rate and channel count the stream has; conversion to the mixer's
@@ -83,13 +80,22 @@ bool DecodeMpegAudio(std::span<const uint8_t> bytes, double maxSeconds, std::vec
   mpg123_rates(&rates, &rateCount);
   for (size_t i = 0; i < rateCount; ++i)
     mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-
-  MemoryStream stream{bytes.data(), bytes.size(), 0};
   if (mpg123_replace_reader_handle(mh.get(), ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
       mpg123_open_handle(mh.get(), &stream) != MPG123_OK) {
     error = fmt::format("the MP3 decoder cannot open the data: {}", mpg123_strerror(mh.get()));
-    return false;
+    return nullptr;
   }
+  return mh;
+}
+
+}  // namespace
+
+bool DecodeMpegAudio(std::span<const uint8_t> bytes, double maxSeconds, std::vector<PcmSegment>& out,
+                     std::string& error) {
+  out.clear();
+  MemoryStream stream{bytes.data(), bytes.size(), 0};
+  HandlePtr mh = OpenStream(stream, error);
+  if (!mh) return false;
 
   std::vector<unsigned char> block(std::max<size_t>(mpg123_outblock(mh.get()), 16384));
   PcmSegment* current = nullptr;
@@ -140,6 +146,26 @@ bool DecodeMpegAudio(std::span<const uint8_t> bytes, double maxSeconds, std::vec
   }
   // A failure after some audio is the end of a cut-short stream: keep what decoded.
   return true;
+}
+
+std::optional<PcmLength> MeasureMpegAudio(std::span<const uint8_t> bytes) {
+  MemoryStream stream{bytes.data(), bytes.size(), 0};
+  std::string error;
+  HandlePtr mh = OpenStream(stream, error);
+  if (!mh) return std::nullopt;
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  if (mpg123_getformat(mh.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+      (channels != 1 && channels != 2) || encoding != MPG123_ENC_FLOAT_32)
+    return std::nullopt;
+  // Before the scan the length is what the encoder's info frame states (or a guess from the
+  // size); the scan walks every frame header and counts, trimming delay and padding as decoding
+  // does. They agree only for a whole stream that states its length.
+  const off_t stated = mpg123_length(mh.get());
+  if (mpg123_scan(mh.get()) != MPG123_OK) return std::nullopt;
+  const off_t counted = mpg123_length(mh.get());
+  if (counted <= 0 || counted != stated) return std::nullopt;
+  return PcmLength{static_cast<int>(rate), channels, static_cast<int64_t>(counted)};
 }
 
 }  // namespace engine::detail

@@ -1,7 +1,6 @@
 // The SDL2 audio backend: the only audio file that includes SDL.
 #include "engine/audio/SdlAudioOutput.h"
 
-#include <SDL2/SDL.h>
 #include <fmt/format.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SdlLibrary.h"
 
 namespace engine {
 
@@ -36,7 +36,7 @@ SdlAudioOutput::~SdlAudioOutput() { close(); }
 
 void SdlAudioOutput::poll(AudioMixer& mixer) {
   if (device_ != 0) {
-    if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) return;
+    if (sdl_->GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) return;
     // SDL marks a device that went away as stopped; its thread no longer pulls.
     Log::Warning("The audio device stopped; reopening the default device");
     closeDevice();
@@ -59,10 +59,19 @@ void SdlAudioOutput::deviceRemoved(uint32_t deviceId) {
 }
 
 bool SdlAudioOutput::open(AudioMixer& mixer) {
+  if (!sdl_) {
+    std::string why;
+    sdl_ = SdlLibrary::Load(why);
+    if (!sdl_) {
+      if (!failureReported_) Log::Warning("No audio: " + why);
+      failureReported_ = true;
+      return false;
+    }
+  }
   if (!subsystemStarted_) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
       if (!failureReported_)
-        Log::Warning(fmt::format("No audio: SDL audio does not start: {}", SDL_GetError()));
+        Log::Warning(fmt::format("No audio: SDL audio does not start: {}", sdl_->GetError()));
       failureReported_ = true;
       return false;
     }
@@ -77,31 +86,31 @@ bool SdlAudioOutput::open(AudioMixer& mixer) {
   want.userdata = &mixer;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts our float stereo at 44.1 kHz to whatever the device takes.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
     if (!failureReported_)
-      Log::Warning(fmt::format("No audio: cannot open the audio device: {}", SDL_GetError()));
+      Log::Warning(fmt::format("No audio: cannot open the audio device: {}", sdl_->GetError()));
     failureReported_ = true;
     return false;
   }
   bufferFrames_ = have.samples;
-  SDL_PauseAudioDevice(device_, 0);
-  Log::Info(
-      fmt::format("Audio device open ({}, {} frames a buffer)", SDL_GetCurrentAudioDriver(), bufferFrames_));
+  sdl_->PauseAudioDevice(device_, 0);
+  Log::Info(fmt::format("Audio device open ({}, {} frames a buffer)", sdl_->GetCurrentAudioDriver(),
+                        bufferFrames_));
   return true;
 }
 
 void SdlAudioOutput::closeDevice() {
   if (device_ == 0) return;
   // Returns once the audio thread has left the callback: the mixer is not touched after this.
-  SDL_CloseAudioDevice(device_);
+  sdl_->CloseAudioDevice(device_);
   device_ = 0;
   bufferFrames_ = 0;
 }
 
 void SdlAudioOutput::close() {
   closeDevice();
-  if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (subsystemStarted_) sdl_->QuitSubSystem(SDL_INIT_AUDIO);
   subsystemStarted_ = false;
 }
 

@@ -5,8 +5,11 @@
 
 namespace engine {
 
-/// The sound card, through SDL2 (window host). Opened at the first frame, not before, and
-/// reopened when the device disappears (a headset unplugged); SDL's audio thread pulls the mix.
+struct SdlLibrary;
+
+/// The sound card, through SDL2 (window host). Opened at the first frame, not before (loading
+/// SDL2 then if the window has not), and reopened when the device disappears (a headset
+/// unplugged); SDL's audio thread pulls the mix.
 class SdlAudioOutput final : public AudioOutput {
  public:
   SdlAudioOutput() = default;
@@ -32,6 +35,7 @@ class SdlAudioOutput final : public AudioOutput {
   bool open(AudioMixer& mixer);
   void closeDevice();
 
+  const SdlLibrary* sdl_ = nullptr;  // loaded by the first open
   uint32_t device_ = 0;
   int bufferFrames_ = 0;
   bool subsystemStarted_ = false;

@@ -97,6 +97,8 @@ void AddScaled(float* __restrict dst, const float* __restrict src, int64_t count
 }  // namespace
 
 void MixVoice(Voice& voice, float* out, int64_t frames) noexcept {
+  // A clip kept by its length alone is silence: the voice advances over it.
+  if (voice.clip && !voice.clip->hasSamples()) out = nullptr;
   if (voice.tailLeft > 0) MixTail(voice, out, frames);
   Settle(voice);
   if (voice.state != PlayState::Playing) return;

@@ -31,6 +31,8 @@ class Component : public Object {
 
   /// The class name without namespaces, e.g. "TimeCtrl".
   [[nodiscard]] std::string typeName() const;
+  /// When the component was added, counted with the objects made in the scene.
+  [[nodiscard]] uint64_t sequence() const noexcept { return sequence_; }
 
   /// Starts a frame task owned by this component; it runs to its first suspension inside the
   /// call and ends when the owner's object is destroyed or deactivated.
@@ -69,6 +71,8 @@ class Component : public Object {
   int taskCount_ = 0;  // running frame tasks owned by this component
   static constexpr uint8_t kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4;
   uint8_t unusedHooks_ = 0;
+  uint8_t typeIndexes_ = 0;  // bit i: listed in the scene's type index i
+  uint64_t sequence_ = 0;    // order of addition in the scene, shared with objects
 };
 
 /// Demangled class name of `c` without namespaces.

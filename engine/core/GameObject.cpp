@@ -49,7 +49,7 @@ void GameObject::refreshActiveInHierarchy() {
   // Indexed loops: hooks may add components or children while we walk.
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
-    if (dynamic_cast<Transform*>(c)) continue;
+    if (c == transform_) continue;  // the one Transform, always the first
     if (now) {
       scene_->notifyActive(c);
     } else {

@@ -96,6 +96,8 @@ class GameObject : public Object {
   [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept {
     return components_;
   }
+  /// When the object was made, counted with the components added to the scene.
+  [[nodiscard]] uint64_t sequence() const noexcept { return sequence_; }
 
  private:
   friend class Scene;
@@ -116,6 +118,7 @@ class GameObject : public Object {
   bool activeInHierarchy_ = true;
   bool pendingDestroy_ = false;
   bool keepOnLoad_ = false;
+  uint64_t sequence_ = 0;  // creation order in the scene, shared with components
 };
 
 /// Requests destruction at the end of the frame: the object and its subtree, or one component.

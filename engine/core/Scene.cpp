@@ -37,6 +37,7 @@ Scene::~Scene() {
   pendingStarts_.clear();
   pendingActivation_.clear();
   for (std::vector<Component*>& list : hooked_) list.clear();
+  typeIndexes_.clear();
   roots_.clear();
   objects_.clear();
 }
@@ -44,6 +45,7 @@ Scene::~Scene() {
 GameObject* Scene::createGameObject(std::string name, Transform* parent) {
   auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
   GameObject* go = owned.get();
+  go->sequence_ = nextSequence_++;
   objects_.push_back(std::move(owned));
   ++liveObjects_;
   auto transform = std::unique_ptr<Transform>(new Transform());
@@ -76,6 +78,8 @@ GameObject* Scene::find(std::string_view nameOrPath) const {
 void Scene::removeRoot(Transform* t) { std::erase(roots_, t); }
 
 void Scene::registerComponent(Component* c) {
+  c->sequence_ = nextSequence_++;
+  if (!typeIndexes_.empty()) addToTypeIndexes(c);
   behaviours_.push_back(c);
   if (c->gameObject_->activeInHierarchy_) notifyActive(c);
 }
@@ -135,7 +139,7 @@ void Scene::runStarts() {
     c->startQueued_ = false;
     if (c->started_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
-    for (bool& dirty : hookedDirty_) dirty = true;
+    addHooked(c);
     invoke(c, "start", [c] { c->start(); });
   }
   pendingStarts_.clear();
@@ -153,18 +157,39 @@ std::vector<Component*>& Scene::hooked(int index, uint8_t bit) {
   return list;
 }
 
-// The per-frame passes walk their list up to its size at the start: components started meanwhile
-// join at the next pass, and destroyed ones are nulled, never erased, until the list is rebuilt.
+void Scene::addHooked(Component* c) {
+  constexpr uint8_t kBits[3] = {Component::kNoFixedUpdate, Component::kNoUpdate, Component::kNoLateUpdate};
+  for (int index = 0; index < 3; ++index) {
+    std::vector<Component*>& list = hooked_[index];
+    if (hookedDirty_[index] || (c->unusedHooks_ & kBits[index])) continue;  // a rebuild, or no hook
+    // In creation order, as a rebuild from behaviours_ would place it: before the first later
+    // one. The lists hold only components with the hook, a few dozen, where a rebuild walked
+    // every component of the scene (a pooled fish's first start in play was one).
+    auto at = std::find_if(list.begin(), list.end(),
+                           [c](const Component* other) { return other && other->sequence_ > c->sequence_; });
+    list.insert(at, c);
+  }
+}
+
+// The per-frame passes walk their list up to its size at the start: destroyed components are
+// nulled, never erased, while a pass runs; afterwards the list sheds them, and the components
+// whose class turned out not to have the hook.
 void Scene::runHook(int index, uint8_t bit, const char* name, void (Component::*hook)()) {
   std::vector<Component*>& list = hooked(index, bit);
   const size_t n = list.size();
+  bool shed = false;
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (!c || (c->unusedHooks_ & bit) || !c->isActiveAndEnabled()) continue;
+    if (!c || (c->unusedHooks_ & bit)) {
+      shed = true;
+      continue;
+    }
+    if (!c->isActiveAndEnabled()) continue;
     invoke(c, name, [c, hook] { (c->*hook)(); });
-    // The class's own hook body said it has none: rebuild without it.
-    if (c->unusedHooks_ & bit) hookedDirty_[index] = true;
+    // The class's own hook body said it has none.
+    if (c->unusedHooks_ & bit) shed = true;
   }
+  if (shed) std::erase_if(list, [bit](const Component* c) { return !c || (c->unusedHooks_ & bit); });
 }
 
 void Scene::fixedUpdate() { runHook(0, Component::kNoFixedUpdate, "fixedUpdate", &Component::fixedUpdate); }
@@ -222,8 +247,70 @@ void Scene::flushDestroyed() {
   }
 }
 
+namespace {
+
+constexpr size_t kMaxTypeIndexes = 8;
+
+// The order a walk of the scene meets components in: objects by creation, then each object's
+// components by addition.
+bool WalkedBefore(const Component* a, const Component* b) {
+  const uint64_t objectA = a->gameObject().sequence(), objectB = b->gameObject().sequence();
+  return objectA != objectB ? objectA < objectB : a->sequence() < b->sequence();
+}
+
+}  // namespace
+
+const std::vector<Component*>& Scene::typeIndex(const void* tag, bool (*matches)(const Component*)) const {
+  for (const TypeIndex& index : typeIndexes_) {
+    if (index.tag == tag) return index.components;
+  }
+  // Beyond the last bit a component has for its indexes, a type is walked for on every ask.
+  static std::vector<Component*> walked;
+  std::vector<Component*>* list = &walked;
+  uint8_t bit = 0;
+  if (typeIndexes_.size() < kMaxTypeIndexes) {
+    typeIndexes_.reserve(kMaxTypeIndexes);  // so that a list handed out never moves
+    bit = static_cast<uint8_t>(1u << typeIndexes_.size());
+    typeIndexes_.push_back({tag, matches, {}});
+    list = &typeIndexes_.back().components;
+  }
+  list->clear();
+  for (const auto& go : objects_) {
+    if (!go) continue;
+    for (const auto& owned : go->components_) {
+      Component* c = owned.get();
+      if (c == go->transform_ || !matches(c)) continue;
+      list->push_back(c);
+      c->typeIndexes_ |= bit;
+    }
+  }
+  return *list;
+}
+
+void Scene::addToTypeIndexes(Component* c) {
+  for (size_t i = 0; i < typeIndexes_.size(); ++i) {
+    TypeIndex& index = typeIndexes_[i];
+    if (!index.matches(c)) continue;
+    // Usually a new object's: the end of the list.
+    std::vector<Component*>& list = index.components;
+    list.insert(std::upper_bound(list.begin(), list.end(), c, WalkedBefore), c);
+    c->typeIndexes_ |= static_cast<uint8_t>(1u << i);
+  }
+}
+
+void Scene::removeFromTypeIndexes(Component* c) {
+  for (size_t i = 0; i < typeIndexes_.size(); ++i) {
+    if (!(c->typeIndexes_ & (1u << i))) continue;
+    std::vector<Component*>& list = typeIndexes_[i].components;
+    auto it = std::lower_bound(list.begin(), list.end(), c, WalkedBefore);
+    if (it != list.end() && *it == c) list.erase(it);
+  }
+  c->typeIndexes_ = 0;
+}
+
 void Scene::forget(Component* c) {
   if (tearingDown_) return;
+  if (c->typeIndexes_) removeFromTypeIndexes(c);
   auto nullOut = [c](std::vector<Component*>& list) {
     for (Component*& entry : list) {
       if (entry == c) entry = nullptr;
@@ -260,7 +347,7 @@ void Scene::destroyNow(GameObject* go) {
   for (size_t i = 0; i < go->components_.size(); ++i) {
     Component* c = go->components_[i].get();
     if (tasks_ && c->taskCount_ > 0) tasks_->stopOwnedBy(c);
-    if (c->awoken_ && !dynamic_cast<Transform*>(c)) invoke(c, "onDestroy", [c] { c->onDestroy(); });
+    if (c->awoken_ && c != go->transform_) invoke(c, "onDestroy", [c] { c->onDestroy(); });
     forget(c);
     c->markDead();
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Fwd.h"
@@ -40,12 +41,30 @@ class Scene {
     }
     return nullptr;
   }
+  /// Every component of type T (or derived from it), objects in creation order and each
+  /// object's components in order, skipping inactive objects unless asked. The first ask for a
+  /// type lists its components once; the list is then kept as components come and go, so an
+  /// ask walks only that type's components instead of every object (the renderer asks for its
+  /// cameras, meshes and canvases every frame).
   template <class T>
   void findObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-    for (const auto& go : objects_) {
-      if (!go || go->pendingDestroy_) continue;
-      if (!includeInactive && !go->activeInHierarchy_) continue;
-      go->getComponents<T>(out);
+    if constexpr (std::is_base_of_v<Transform, T>) {
+      for (const auto& go : objects_) {  // transforms are swapped in place, and never indexed
+        if (!go || go->pendingDestroy_) continue;
+        if (!includeInactive && !go->activeInHierarchy_) continue;
+        go->getComponents<T>(out);
+      }
+    } else {
+      for (Component* c : typeIndex(&TypeTag<T>, &IsA<T>)) {
+        const GameObject* go = c->gameObject_;
+        if (go->pendingDestroy_ || c->pendingDestroy_) continue;
+        if (!includeInactive && !go->activeInHierarchy_) continue;
+        if constexpr (std::is_base_of_v<Component, T>) {
+          out.push_back(static_cast<T*>(c));
+        } else {
+          out.push_back(dynamic_cast<T*>(c));
+        }
+      }
     }
   }
 
@@ -106,9 +125,29 @@ class Scene {
 
   template <class Fn>
   void invoke(Component* c, const char* hook, Fn&& fn);
+
+  // One per type that findObjectsOfType was asked for: its live components in the order a walk
+  // of the objects gives them (by sequence: object, then component).
+  struct TypeIndex {
+    const void* tag;
+    bool (*matches)(const Component*);
+    std::vector<Component*> components;
+  };
+  template <class T>
+  static inline const char TypeTag = 0;
+  template <class T>
+  static bool IsA(const Component* c) {
+    return dynamic_cast<const T*>(c) != nullptr;
+  }
+  /// The list for the type `tag` stands for, made from the whole scene on the first ask.
+  const std::vector<Component*>& typeIndex(const void* tag, bool (*matches)(const Component*)) const;
+  void addToTypeIndexes(Component* c);
+  void removeFromTypeIndexes(Component* c);
   /// The started components whose class may use the hook `bit` stands for, in creation order;
-  /// rebuilt from the whole list only after a start or a destruction.
+  /// built from the whole list once, then kept as components start and go.
   std::vector<Component*>& hooked(int index, uint8_t bit);
+  /// Puts a component that just started into the lists of the hooks it may use.
+  void addHooked(Component* c);
   void runHook(int index, uint8_t bit, const char* name, void (Component::*hook)());
 
   TaskRunner* tasks_;
@@ -129,6 +168,9 @@ class Scene {
   // fish and their parts, inactive ones waiting in the pool) have no frame hook at all.
   std::vector<Component*> hooked_[3];
   bool hookedDirty_[3] = {true, true, true};
+  // At most 8 (a bit each in a component); types asked for beyond that are walked for.
+  mutable std::vector<TypeIndex> typeIndexes_;
+  uint64_t nextSequence_ = 0;
 };
 
 }  // namespace engine

@@ -19,6 +19,10 @@ bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 &
 }  // namespace
 
 Vector3 Transform::position() const {
+  if (walkWanted()) {
+    const LayoutWalk walk;
+    return position();
+  }
   return parent_ ? parent_->transformPoint(localPosition()) : localPosition();
 }
 
@@ -53,6 +57,10 @@ Vector3 Transform::transformPoint(Vector3 local) const {
   // Each transform maps its own space into its parent's (scale, turn, move): one walk up the
   // tree composes them exactly. Most transforms here have no turn (the pool, the levels and
   // their chunks), and they skip it.
+  if (walkWanted()) {
+    const LayoutWalk walk;
+    return transformPoint(local);
+  }
   Vector3 p = local;
   for (const Transform* t = this; t; t = t->parent_) {
     const Vector3 scaled = Vector3::Scale(t->localScale(), p);
@@ -62,6 +70,10 @@ Vector3 Transform::transformPoint(Vector3 local) const {
 }
 
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {
+  if (walkWanted()) {
+    const LayoutWalk walk;
+    return inverseTransformPoint(world);
+  }
   const Vector3 offset = (parent_ ? parent_->inverseTransformPoint(world) : world) - localPosition();
   const Vector3 unturned = IsIdentity(localRotation_) ? offset : Quaternion::Inverse(localRotation_) * offset;
   const Vector3 scale = localScale();

@@ -33,7 +33,8 @@ class Transform : public Component {
   /// under a plain root without a turn or scale (the pool) it is a subtraction and two stores.
   void setPositionAndRotation(Vector3 p, Quaternion q) {
     const Transform* root = parent_;
-    if (root && !root->parent_ && !root->derivesLocal_ && !derivesLocal_ && root->turnsAndScalesNothing()) {
+    // A RectTransform works out its local position and scale from its rectangle: not the fields.
+    if (root && !root->parent_ && !root->isRect_ && !isRect_ && root->turnsAndScalesNothing()) {
       localPosition_ = p - root->localPosition_;
       localRotation_ = q;
       return;
@@ -79,15 +80,48 @@ class Transform : public Component {
   /// the shape of the tree.
   [[nodiscard]] static uint64_t HierarchyVersion() noexcept { return hierarchyVersion_; }
 
+  /// Whether this is a RectTransform: layouts ask it of every parent, where a dynamic_cast
+  /// walking the type tree cost a tenth of a match frame.
+  [[nodiscard]] bool isRect() const noexcept { return isRect_; }
+
+  /// Open while one query walks up the tree from a RectTransform (a world position, a point
+  /// mapped through the parents). Nothing can change a layout inside a const query, so a
+  /// rectangle worked out once may be kept until the walk ends, instead of each level working
+  /// out all of its parents' again (quadratic in the depth; a fifth of a match frame in the HUD's
+  /// markers). A caller may hold one open across several queries and moves that change no
+  /// rectangle (no anchors, pivots, sizes, parents, screen or canvas settings; positions and
+  /// rotations may change): they then share the rectangles. Walks nest: the outermost counts.
+  /// Layouts live on the main thread; the counter is per thread all the same.
+  class LayoutWalk {
+   public:
+    LayoutWalk() noexcept : outer_(current_ != 0) {
+      if (!outer_) current_ = ++count_;
+    }
+    ~LayoutWalk() {
+      if (!outer_) current_ = 0;
+    }
+    LayoutWalk(const LayoutWalk&) = delete;
+    LayoutWalk& operator=(const LayoutWalk&) = delete;
+    /// The open walk's number, 0 when none is open.
+    [[nodiscard]] static uint64_t Current() noexcept { return current_; }
+
+   private:
+    bool outer_;  // another walk was open already
+    static inline thread_local uint64_t current_ = 0;
+    static inline thread_local uint64_t count_ = 0;
+  };
+
  protected:
+  /// Whether a query on this transform should open a layout walk first (plain transforms never
+  /// pay for one).
+  [[nodiscard]] bool walkWanted() const noexcept { return isRect_ && LayoutWalk::Current() == 0; }
+
+  bool isRect_ = false;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  /// The local position and scale are worked out by the overrides (a RectTransform's from its
-  /// rectangle), not held as they stand in the fields.
-  bool derivesLocal_ = false;
 
  private:
   friend class GameObject;

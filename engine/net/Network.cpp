@@ -1,16 +1,14 @@
 #include "engine/net/Network.h"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cctype>
-#include <csignal>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 
+#include "engine/net/CurlLibrary.h"
 #include "engine/net/PartialFile.h"
 #include "engine/net/ResponseHead.h"
 #include "engine/net/WebRequestState.h"
@@ -20,6 +18,10 @@ namespace engine {
 namespace {
 
 Network* current = nullptr;
+
+// Set by the first request that finds libcurl loaded; a transfer or a multi handle exists only
+// after that, so every call made for one goes through it.
+const CurlLibrary* curl = nullptr;
 
 // While a download to a file gets an error status, its body is kept in memory for its text (a
 // server's error message); a misbehaving server sending megabytes of it gets cut off here.
@@ -59,10 +61,10 @@ struct Network::Transfer {
   Transfer& operator=(const Transfer&) = delete;
   ~Transfer() {
     if (easy) {
-      if (multi) curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
+      if (multi) curl->multi_remove_handle(multi, easy);
+      curl->easy_cleanup(easy);
     }
-    curl_slist_free_all(headers);
+    curl->slist_free_all(headers);
     // `file`, unless committed, removes its temporary file as it goes.
   }
 };
@@ -117,7 +119,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 void ReadExpectedSize(CURL* easy, WebRequestState& s) {
   curl_off_t length = -1;
-  if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) {
+  if (curl->easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) {
     s.bytesExpected = length;
   }
 }
@@ -126,16 +128,6 @@ void ReadExpectedSize(CURL* easy, WebRequestState& s) {
 
 Network::Network(Engine& engine) : engine_(engine) {
   assert(current == nullptr && "only one engine::Network may exist at a time");
-  static std::once_flag globalInit;
-  std::call_once(globalInit, [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    // Transfers run with CURLOPT_NOSIGNAL (libcurl must not touch signals while other threads,
-    // such as the audio thread, run), so a TLS write to a connection the server closed would
-    // raise SIGPIPE and end the game. Ignore it, unless the host installed a handler of its own.
-    struct sigaction old {};
-    if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) std::signal(SIGPIPE, SIG_IGN);
-  });
-  multi_ = curl_multi_init();
   current = this;
   engine_.addModule(this);
 }
@@ -146,66 +138,78 @@ Network::~Network() {
     fail(*t, WebResult::ConnectionError, "Request aborted: the network module shut down");
   }
   transfers_.clear();
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) curl->multi_cleanup(static_cast<CURLM*>(multi_));
   current = nullptr;
 }
 
 Network* Network::Current() noexcept { return current; }
 
 void Network::start(const std::shared_ptr<WebRequestState>& state) {
+  WebRequestState& s = *state;
+  if (!multi_) {
+    // The first request loads libcurl. Without it every request fails at once, with the reason,
+    // as it would with no network at all.
+    std::string why;
+    curl = CurlLibrary::Load(why);
+    if (curl) multi_ = curl->multi_init();
+    if (!multi_) {
+      s.end(WebResult::ConnectionError,
+            curl ? "cannot set up transfers (libcurl failed to initialise)" : why);
+      return;
+    }
+  }
   auto owned = std::make_unique<Transfer>();
   Transfer& t = *owned;
   t.state = state;
-  WebRequestState& s = *state;
   s.network = this;
   transfers_.push_back(std::move(owned));
 
-  t.easy = curl_easy_init();
-  if (!t.easy || !multi_) {
+  t.easy = curl->easy_init();
+  if (!t.easy) {
     fail(t, WebResult::ConnectionError, "cannot set up a transfer (libcurl failed to initialise)");
     transfers_.pop_back();
     return;
   }
   CURL* e = t.easy;
   static const std::string noProxy = NoProxyList();
-  curl_easy_setopt(e, CURLOPT_URL, s.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl->easy_setopt(e, CURLOPT_URL, s.url.c_str());
+  curl->easy_setopt(e, CURLOPT_PRIVATE, &t);
+  curl->easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
   // A server may send us elsewhere on the web, never into the local file system.
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy.c_str());
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "SharkArena");
+  curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl->easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl->easy_setopt(e, CURLOPT_NOPROXY, noProxy.c_str());
+  curl->easy_setopt(e, CURLOPT_USERAGENT, "SharkArena");
   // No compressed transfers: Content-Length would then count compressed bytes and the bytes
   // received decoded ones, and progress would run past 100 %.
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl->easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl->easy_setopt(e, CURLOPT_WRITEDATA, &t);
 
   // 0 leaves libcurl's own connect limit (300 s) in place.
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ToMilliseconds(s.timeouts.connectSeconds));
+  curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ToMilliseconds(s.timeouts.connectSeconds));
   if (s.timeouts.lowSpeedSeconds > 0) {
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT,
-                     static_cast<long>(std::max<int64_t>(1, s.timeouts.lowSpeedBytesPerSecond)));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.timeouts.lowSpeedSeconds));
+    curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT,
+                      static_cast<long>(std::max<int64_t>(1, s.timeouts.lowSpeedBytesPerSecond)));
+    curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.timeouts.lowSpeedSeconds));
   }
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ToMilliseconds(s.timeouts.totalSeconds));
+  curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, ToMilliseconds(s.timeouts.totalSeconds));
 
   bool hasExpect = false;
   if (s.method != WebMethod::Get) {
     // The body stays in the shared state until the transfer is released; libcurl reads it there.
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.body.size()));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, s.body.data());
-    if (s.method == WebMethod::Put) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
+    curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.body.size()));
+    curl->easy_setopt(e, CURLOPT_POSTFIELDS, s.body.data());
+    if (s.method == WebMethod::Put) curl->easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
   }
   for (const auto& [name, value] : s.headers) {
     // "Name;" is libcurl's way to send a header with an empty value ("Name:" would remove it).
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    if (curl_slist* grown = curl_slist_append(t.headers, line.c_str())) t.headers = grown;
+    if (curl_slist* grown = curl->slist_append(t.headers, line.c_str())) t.headers = grown;
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
@@ -214,13 +218,13 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
   if (s.method != WebMethod::Get && !hasExpect) {
     // libcurl would otherwise ask larger uploads to wait for "100 Continue", costing a second on
     // servers that do not send it.
-    if (curl_slist* grown = curl_slist_append(t.headers, "Expect:")) t.headers = grown;
+    if (curl_slist* grown = curl->slist_append(t.headers, "Expect:")) t.headers = grown;
   }
-  if (t.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+  if (t.headers) curl->easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
 
   if (!s.filePath.empty()) t.file = std::make_unique<PartialFile>(s.filePath, s.maxFileBytes, s.fileCheck);
 
-  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+  if (curl->multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
     fail(t, WebResult::ConnectionError, "cannot start the transfer (libcurl refused it)");
     transfers_.pop_back();
     return;
@@ -232,14 +236,14 @@ void Network::poll() {
   if (transfers_.empty()) return;
   CURLM* multi = static_cast<CURLM*>(multi_);
   int running = 0;
-  curl_multi_perform(multi, &running);
+  curl->multi_perform(multi, &running);
 
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+  while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
     // The message is gone once its handle leaves the multi handle; that happens after this loop.
     Transfer* t = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+    curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
     if (t) finish(*t, msg->data.result);
   }
   for (auto& t : transfers_) {
@@ -251,7 +255,7 @@ void Network::poll() {
 void Network::finish(Transfer& t, int curlCode) {
   WebRequestState& s = *t.state;
   long code = 0;
-  if (curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK) s.responseCode = code;
+  if (curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK) s.responseCode = code;
   ReadExpectedSize(t.easy, s);
 
   if (curlCode != CURLE_OK) {
@@ -259,7 +263,7 @@ void Network::finish(Transfer& t, int curlCode) {
       fail(t, WebResult::DataProcessingError, t.storeError);
     } else {
       const auto result = static_cast<CURLcode>(curlCode);
-      fail(t, WebResult::ConnectionError, t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result));
+      fail(t, WebResult::ConnectionError, t.errorBuffer[0] ? t.errorBuffer : curl->easy_strerror(result));
     }
     return;
   }

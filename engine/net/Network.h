@@ -9,10 +9,12 @@
 namespace engine {
 
 /// Runs the web requests: all transfers share one libcurl multi handle, which is moved on once a
-/// frame, at the start of the frame, without ever waiting on the network. Registers itself with
-/// the engine for its lifetime; create it after the engine and destroy it before. At most one
-/// exists at a time; WebRequest::send finds it through Current(). Requests still running when it
-/// goes end as aborted. Main thread only, like the loop that polls it.
+/// frame, at the start of the frame, without ever waiting on the network. libcurl is loaded by
+/// the first request, so a run that sends none never maps it; when it cannot be loaded, every
+/// request fails at once with a ConnectionError saying why. Registers itself with the engine for
+/// its lifetime; create it after the engine and destroy it before. At most one exists at a time;
+/// WebRequest::send finds it through Current(). Requests still running when it goes end as
+/// aborted. Main thread only, like the loop that polls it.
 class Network final : public FrameModule {
  public:
   explicit Network(Engine& engine);
@@ -41,7 +43,7 @@ class Network final : public FrameModule {
   void fail(Transfer& transfer, WebResult result, std::string error);
 
   Engine& engine_;
-  void* multi_ = nullptr;  // CURLM*, kept out of this header so that curl stays inside engine/net
+  void* multi_ = nullptr;  // CURLM*, made by the first request; opaque so that curl stays inside engine/net
   std::vector<std::unique_ptr<Transfer>> transfers_;
 };
 

@@ -41,8 +41,12 @@ class Reachability {
   [[nodiscard]] static NetworkReachability Probe();
   [[nodiscard]] static NetworkReachability FromInterfaces(
       std::span<const NetworkInterfaceInfo> interfaces) noexcept;
-  /// One entry per interface address the system lists (an interface may appear several times).
+  /// One entry per network interface the system lists, up to kMaxInterfaces.
   [[nodiscard]] static std::vector<NetworkInterfaceInfo> Interfaces();
+  /// The same into `out`, allocating nothing: how many entries were filled (0 when the system
+  /// cannot be asked). Interfaces beyond `out`'s size are left out.
+  static size_t Interfaces(std::span<NetworkInterfaceInfo> out);
+  static constexpr size_t kMaxInterfaces = 64;
 };
 
 }  // namespace engine

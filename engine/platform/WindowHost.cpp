@@ -2,7 +2,6 @@
 // game controllers.
 #include "engine/platform/WindowHost.h"
 
-#include <SDL.h>
 #include <fmt/format.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -19,6 +18,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/SdlLibrary.h"
 #include "engine/render/FrameDrawer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextCache.h"
@@ -115,6 +115,7 @@ struct WindowHost::Impl final : FrameModule {
   void removePad(SDL_JoystickID instance);
 
   Engine& engine;
+  const SdlLibrary* sdl = nullptr;  // loaded by open()
   SDL_Window* window = nullptr;
   bool padsStarted = false;
   std::unique_ptr<WindowRenderBackend> backend;
@@ -135,23 +136,25 @@ struct WindowHost::Impl final : FrameModule {
 };
 
 bool WindowHost::Impl::open(const Config& config, std::string& error) {
+  sdl = SdlLibrary::Load(error);
+  if (!sdl) return false;
   // Only the display systems the environment names: left to itself, SDL falls back to its
   // offscreen driver when none answers and "opens" a window nobody can see.
   if (!EnvSet("SDL_VIDEODRIVER")) {
     std::string drivers = EnvSet("DISPLAY") ? "x11" : "";
     if (EnvSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
-    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (!drivers.empty()) sdl->SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   // SDL's own handlers turn Ctrl+C and SIGTERM into SDL_QUIT, which also wakes the wait while
   // minimised: the window quits through the same path whichever way it is asked to.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = fmt::format("SDL video does not start: {}", SDL_GetError());
+  if (sdl->InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = fmt::format("SDL video does not start: {}", sdl->GetError());
     return false;
   }
-  window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                            config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window = sdl->CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             config.width, config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
-    error = fmt::format("cannot create the window: {}", SDL_GetError());
+    error = fmt::format("cannot create the window: {}", sdl->GetError());
     return false;
   }
   // The loop paces itself to 60 fps; waiting for vsync as well would tie the rate to the
@@ -165,29 +168,29 @@ bool WindowHost::Impl::open(const Config& config, std::string& error) {
   text = std::make_unique<TextCache>(*backend);
   drawer = std::make_unique<FrameDrawer>(*renderer, *text);
 
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+  if (sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     padsStarted = true;  // pads already plugged in arrive as "added" events
   } else {
-    Log::Warning(fmt::format("No gamepads: SDL game controllers do not start: {}", SDL_GetError()));
+    Log::Warning(fmt::format("No gamepads: SDL game controllers do not start: {}", sdl->GetError()));
   }
-  SDL_StopTextInput();  // on while an input field has focus
+  sdl->StopTextInput();  // on while an input field has focus
   vibrations = Haptics::count();
   updateSizes();
-  Log::Info(fmt::format("Window {}x{} (drawable {}x{}, {})", windowWidth, windowHeight, drawableWidth, drawableHeight,
-                        SDL_GetCurrentVideoDriver()));
+  Log::Info(fmt::format("Window {}x{} (drawable {}x{}, {})", windowWidth, windowHeight, drawableWidth,
+                        drawableHeight, sdl->GetCurrentVideoDriver()));
   engine.addModule(this);
   return true;
 }
 
 WindowHost::Impl::~Impl() {
   engine.removeModule(this);
-  for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
+  for (SDL_GameController* pad : pads) sdl->GameControllerClose(pad);
   drawer.reset();
   text.reset();
   renderer.reset();
   backend.reset();  // the renderer goes before its window
-  if (window) SDL_DestroyWindow(window);
-  if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (window) sdl->DestroyWindow(window);
+  if (padsStarted) sdl->QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   // Video stays initialised: quitting it unloads the X11 libraries, and their one-time
   // allocations then read as leaks of an unknown module that no leak-checker suppression can
   // name. The window is gone; the process ends soon after.
@@ -195,7 +198,7 @@ WindowHost::Impl::~Impl() {
 
 void WindowHost::Impl::updateSizes() {
   int ww = 0, wh = 0;
-  SDL_GetWindowSize(window, &ww, &wh);
+  sdl->GetWindowSize(window, &ww, &wh);
   int dw = backend->width(), dh = backend->height();
   if (ww == windowWidth && wh == windowHeight && dw == drawableWidth && dh == drawableHeight) return;
   windowWidth = ww;
@@ -208,28 +211,28 @@ void WindowHost::Impl::updateSizes() {
 
 void WindowHost::Impl::beginFrame() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  while (sdl->PollEvent(&e)) handle(e);
   updateSizes();
   bool wantsText = engine.eventSystem().focused() != nullptr;
   if (wantsText != typing) {
     typing = wantsText;
-    if (typing) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (typing) sdl->StartTextInput();
+    else sdl->StopTextInput();
   }
   mapper.feedJoysticks(engine.scene(), typing);
   if (Haptics::count() != vibrations) {
     vibrations = Haptics::count();
     // The game's vibrations, felt on the pads (a phone's short buzz is about this long).
-    for (SDL_GameController* pad : pads) SDL_GameControllerRumble(pad, 0x6000, 0xc000, 150);
+    for (SDL_GameController* pad : pads) sdl->GameControllerRumble(pad, 0x6000, 0xc000, 150);
   }
 }
 
 void WindowHost::Impl::endFrame() {
   drawTicks = 0;
   if (minimised) return;
-  const Uint64 start = SDL_GetPerformanceCounter();
+  const Uint64 start = sdl->GetPerformanceCounter();
   drawer->DrawFrame(engine.scene(), engine.eventSystem());
-  drawTicks = SDL_GetPerformanceCounter() - start;
+  drawTicks = sdl->GetPerformanceCounter() - start;
 }
 
 void WindowHost::Impl::handle(const SDL_Event& e) {
@@ -337,36 +340,37 @@ void WindowHost::Impl::setFocused(bool focused) {
 }
 
 void WindowHost::Impl::toggleFullscreen() {
-  bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    Log::Warning(fmt::format("Cannot switch fullscreen: {}", SDL_GetError()));
+  bool full = (sdl->GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (sdl->SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    Log::Warning(fmt::format("Cannot switch fullscreen: {}", sdl->GetError()));
   }
 }
 
 void WindowHost::Impl::addPad(int deviceIndex) {
-  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  SDL_GameController* pad = sdl->GameControllerOpen(deviceIndex);
   if (!pad) {
-    Log::Warning(fmt::format("Cannot open gamepad {}: {}", deviceIndex, SDL_GetError()));
+    Log::Warning(fmt::format("Cannot open gamepad {}: {}", deviceIndex, sdl->GetError()));
     return;
   }
-  SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  SDL_JoystickID id = sdl->JoystickInstanceID(sdl->GameControllerGetJoystick(pad));
   for (SDL_GameController* p : pads) {
-    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) == id) {
-      SDL_GameControllerClose(pad);  // already open (added at start-up and again by an event); drop the extra reference
+    if (sdl->JoystickInstanceID(sdl->GameControllerGetJoystick(p)) == id) {
+      // Already open (added at start-up and again by an event): drop the extra reference.
+      sdl->GameControllerClose(pad);
       return;
     }
   }
   pads.push_back(pad);
-  const char* name = SDL_GameControllerName(pad);
+  const char* name = sdl->GameControllerName(pad);
   Log::Info(fmt::format("Gamepad connected: {}", name ? name : "unnamed"));
 }
 
 void WindowHost::Impl::removePad(SDL_JoystickID instance) {
-  auto it = std::find_if(pads.begin(), pads.end(), [instance](SDL_GameController* p) {
-    return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p)) == instance;
+  auto it = std::find_if(pads.begin(), pads.end(), [this, instance](SDL_GameController* p) {
+    return sdl->JoystickInstanceID(sdl->GameControllerGetJoystick(p)) == instance;
   });
   if (it == pads.end()) return;
-  SDL_GameControllerClose(*it);
+  sdl->GameControllerClose(*it);
   pads.erase(it);
   Log::Info("Gamepad disconnected");
   HostInputEvent rest;
@@ -397,21 +401,22 @@ int64_t WindowHost::run(int64_t maxFrames) {
   if (!impl_) return 0;
   Impl& w = *impl_;
   Engine& engine = w.engine;
-  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  const SdlLibrary* sdl = w.sdl;
+  const double ticksPerSecond = static_cast<double>(sdl->GetPerformanceFrequency());
   const auto frameTicks = static_cast<Uint64>(ticksPerSecond * kFrameSeconds);
   Uint64 last = 0;
-  Uint64 deadline = SDL_GetPerformanceCounter();
+  Uint64 deadline = sdl->GetPerformanceCounter();
   int64_t frames = 0;
   while (!engine.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
 #ifdef __EMSCRIPTEN__
     WaitForAnimationFrame();
     if (w.minimised) {
       SDL_Event e;
-      while (SDL_PollEvent(&e)) w.handle(e);
+      while (sdl->PollEvent(&e)) w.handle(e);
       last = 0;
       continue;
     }
-    const Uint64 frameStart = SDL_GetPerformanceCounter();
+    const Uint64 frameStart = sdl->GetPerformanceCounter();
     engine.frame(std::min(last == 0 ? kFrameSeconds : static_cast<double>(frameStart - last) / ticksPerSecond,
                           kMaxFrameSeconds));
     last = frameStart;
@@ -424,24 +429,24 @@ int64_t WindowHost::run(int64_t maxFrames) {
       // Nothing to show: sleep until the window comes back (or is closed) instead of running
       // frames nobody sees.
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 500)) w.handle(e);
+      if (sdl->WaitEventTimeout(&e, 500)) w.handle(e);
       last = 0;  // the time spent minimised is not a frame
-      deadline = SDL_GetPerformanceCounter();
+      deadline = sdl->GetPerformanceCounter();
       continue;
     }
-    Uint64 now = SDL_GetPerformanceCounter();
+    Uint64 now = sdl->GetPerformanceCounter();
     double dt = last == 0 ? kFrameSeconds : static_cast<double>(now - last) / ticksPerSecond;
     last = now;
     engine.frame(std::min(dt, kMaxFrameSeconds));
     ++frames;
-    const Uint64 work = SDL_GetPerformanceCounter() - now;
+    const Uint64 work = sdl->GetPerformanceCounter() - now;
     w.stats.add(dt, static_cast<double>(work) / ticksPerSecond,
                 static_cast<double>(work - std::min(work, w.drawTicks)) / ticksPerSecond);
 
     deadline += frameTicks;
-    now = SDL_GetPerformanceCounter();
+    now = sdl->GetPerformanceCounter();
     if (now < deadline) {
-      SDL_Delay(static_cast<Uint32>(static_cast<double>(deadline - now) * 1000.0 / ticksPerSecond));
+      sdl->Delay(static_cast<Uint32>(static_cast<double>(deadline - now) * 1000.0 / ticksPerSecond));
     } else if (now - deadline > frameTicks) {
       deadline = now;  // far behind (a slow frame): start counting again instead of racing to catch up
     }

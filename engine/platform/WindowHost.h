@@ -30,7 +30,8 @@ class WindowHost {
   /// WAYLAND_DISPLAY set and not empty).
   [[nodiscard]] static bool DisplayNamed();
 
-  /// Opens the window; ok() says whether it worked and error() why not.
+  /// Loads SDL2 (the first window or sound device does) and opens the window; ok() says whether
+  /// it worked and error() why not, a missing SDL2 included.
   WindowHost(Engine& engine, const Config& config);
   explicit WindowHost(Engine& engine) : WindowHost(engine, Config{}) {}
   ~WindowHost();

@@ -1,10 +1,9 @@
 #include "engine/render/OffscreenView.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/PngCodec.h"
 
 namespace engine {
 
@@ -20,15 +19,9 @@ bool SavePng(const std::string& file, const std::vector<uint8_t>& rgba, int widt
     Log::Error(fmt::format("Screenshot: no picture to write to {}", file));
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
-  if (!s) {
-    Log::Error(fmt::format("Screenshot: cannot wrap the picture for {}: {}", file, SDL_GetError()));
-    return false;
-  }
-  bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-  if (!ok) Log::Error(fmt::format("Screenshot: cannot write {}: {}", file, IMG_GetError()));
-  SDL_FreeSurface(s);
+  std::string error;
+  bool ok = PngCodec::Write(file, rgba.data(), width, height, error);
+  if (!ok) Log::Error(fmt::format("Screenshot: cannot write {}: {}", file, error));
   return ok;
 }
 

@@ -31,6 +31,15 @@ void Append(std::vector<TextRun>& out, std::string_view text, const TextRun& sty
 
 }  // namespace
 
+uint32_t NextCodePoint(std::string_view s, size_t& i) {
+  auto c = static_cast<unsigned char>(s[i]);
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  uint32_t cp = extra == 0 ? c : c & (0x3Fu >> extra);
+  ++i;
+  for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3Fu);
+  return cp;
+}
+
 void ParseRichText(std::string_view text, bool tags, const TextRun& base, std::vector<TextRun>& out) {
   out.clear();
   if (!tags) {

@@ -20,6 +20,9 @@ struct TextRun {
 /// of these, or is malformed, stays in the text as written. Runs of the same style are merged.
 void ParseRichText(std::string_view text, bool tags, const TextRun& base, std::vector<TextRun>& out);
 
+/// Decodes the UTF-8 code point at s[i] and moves i past it; a malformed byte reads as itself.
+[[nodiscard]] uint32_t NextCodePoint(std::string_view s, size_t& i);
+
 /// Code points in the runs' text.
 [[nodiscard]] size_t CodePointCount(const std::vector<TextRun>& runs);
 /// Keeps the first `keep` code points of the runs, each in its own style, and ends them with

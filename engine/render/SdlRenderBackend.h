@@ -8,8 +8,11 @@ struct SDL_Texture;
 
 namespace engine {
 
+struct SdlLibrary;
+
 /// The drawing shared by every backend built on an SDL renderer (triangles through
-/// SDL_RenderGeometryRaw, textures as SDL textures). Subclasses make the renderer.
+/// SDL_RenderGeometryRaw, textures as SDL textures). Subclasses make the renderer, for a window
+/// or a device that already loaded SDL2.
 class SdlRenderBackend : public RenderBackend {
  public:
   ~SdlRenderBackend() override;
@@ -31,14 +34,16 @@ class SdlRenderBackend : public RenderBackend {
   [[nodiscard]] int textureCount() const noexcept { return textureCount_; }
 
  protected:
-  SdlRenderBackend() = default;
+  SdlRenderBackend();
   /// Takes ownership of the renderer (destroyed with the backend).
   void adopt(SDL_Renderer* renderer);
   [[nodiscard]] SDL_Renderer* renderer() const noexcept { return renderer_; }
+  [[nodiscard]] const SdlLibrary& sdl() const noexcept { return sdl_; }
   /// Destroys the textures and the renderer; subclasses call it before freeing the target.
   void release();
 
  private:
+  const SdlLibrary& sdl_;
   SDL_Renderer* renderer_ = nullptr;
   std::vector<SDL_Texture*> textures_;  // index = handle - 1; freed slots are null
   std::vector<uint32_t> freeSlots_;

@@ -1,8 +1,8 @@
 #include "engine/render/TextCache.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
 #include <fmt/format.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/Font.h"
 #include "engine/render/RichText.h"
 
 namespace engine {
@@ -56,11 +57,12 @@ struct Entry {
   uint64_t lastUsed = 0;
 };
 
-// A piece of a line in one font: a word, a run of spaces or a line break.
+// A piece of a line in one font: a word, a run of spaces or a line break. Its text lies in
+// the runs being laid out.
 struct Piece {
   enum class Kind { Word, Space, Break } kind = Kind::Word;
-  std::string text;
-  TTF_Font* font = nullptr;
+  std::string_view text;
+  Font* font = nullptr;
   uint32_t rgba = 0xffffffff;
   int width = 0;
   int line = 0;
@@ -74,14 +76,9 @@ struct Line {
   int top = 0;
 };
 
-// Decodes one UTF-8 code point at s[i], advancing i; malformed bytes read as themselves.
-uint32_t NextCodePoint(std::string_view s, size_t& i) {
-  auto c = static_cast<unsigned char>(s[i]);
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  uint32_t cp = extra == 0 ? c : c & (0x3Fu >> extra);
-  ++i;
-  for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3Fu);
-  return cp;
+std::string FreeTypeError(FT_Error error) {
+  const char* text = FT_Error_String(error);
+  return text ? std::string(text) : fmt::format("FreeType error {}", error);
 }
 
 // Ideographs and kana may break anywhere, without spaces.
@@ -90,55 +87,76 @@ bool BreaksAlone(uint32_t cp) { return cp >= 0x2E80 && cp <= 0xFFEF; }
 }  // namespace
 
 struct TextCache::Impl {
+  // An opened font file, shared by its sizes.
+  struct Face {
+    FT_Face face = nullptr;
+    bool tried = false;
+  };
+  enum FaceKind { kRegular, kBold, kFallback, kFaceKinds };
+
   RenderBackend& backend;
   FontFiles files;
-  std::map<int, TTF_Font*> fonts;  // key: size * 4 + bold * 2 + fallback
+  FT_Library library = nullptr;
+  Face faces[kFaceKinds];
+  std::map<int, std::unique_ptr<Font>> fonts;  // key: size * 4 + bold * 2 + fallback
   std::map<Key, Entry, KeyLess> entries;
   std::vector<TextRun> runs;
   std::vector<TextRun> uncut;
   std::vector<Piece> pieces;
   std::vector<Line> lines;
-  std::string scratch;
+  std::vector<uint8_t> canvas;
   uint64_t frame = 0;
   int builds = 0;
-  bool ttfReady = false;
 
   Impl(RenderBackend& b, const FontFiles& f) : backend(b), files(f) {}
 
   ~Impl() {
     for (auto& [key, e] : entries) backend.destroyTexture(e.image.texture);
-    for (auto& [key, font] : fonts) {
-      if (font) TTF_CloseFont(font);
+    fonts.clear();  // their sizes belong to the faces
+    for (Face& f : faces) {
+      if (f.face) FT_Done_Face(f.face);
     }
-    if (ttfReady) TTF_Quit();
+    if (library) FT_Done_FreeType(library);
   }
 
-  TTF_Font* font(int px, bool bold, bool fallback) {
+  FT_Face face(FaceKind which, const std::string& path) {
+    Face& f = faces[which];
+    if (!f.tried && !path.empty()) {
+      f.tried = true;
+      FT_Error error = FT_New_Face(library, path.c_str(), 0, &f.face);
+      if (error != 0) {
+        f.face = nullptr;
+        Log::Error(fmt::format("Text: cannot open the font {}: {}", path, FreeTypeError(error)));
+      }
+    }
+    return f.face;
+  }
+
+  Font* font(int px, bool bold, bool fallback) {
     px = std::clamp(px, 1, kMaxPixelSize);
     int key = px * 4 + (bold ? 2 : 0) + (fallback ? 1 : 0);
     auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
-    const std::string& path = fallback ? files.fallback : (bold && !files.bold.empty() ? files.bold : files.regular);
-    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), px);
-    if (!f && !path.empty()) Log::Error(fmt::format("Text: cannot open the font {}: {}", path, TTF_GetError()));
-    // A face without its own bold file is emboldened by the rasteriser.
-    if (f && bold && (fallback || files.bold.empty())) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-    fonts.emplace(key, f);
-    return f;
+    if (it != fonts.end()) return it->second.get();
+    const bool boldFile = bold && !fallback && !files.bold.empty();
+    FT_Face f = fallback   ? face(kFallback, files.fallback)
+                : boldFile ? face(kBold, files.bold)
+                           : face(kRegular, files.regular);
+    // A face without its own bold file is emboldened as it is rasterised.
+    auto made = f ? std::make_unique<Font>(f, px, bold && !boldFile) : nullptr;
+    if (made && !made->ok()) {
+      Log::Error(fmt::format("Text: cannot size the font {} to {} pixels", f->family_name ? f->family_name : "?", px));
+      made.reset();
+    }
+    return fonts.emplace(key, std::move(made)).first->second.get();
   }
 
-  int width(TTF_Font* f, std::string_view text) {
-    if (!f || text.empty()) return 0;
-    scratch.assign(text);
-    int w = 0, h = 0;
-    TTF_SizeUTF8(f, scratch.c_str(), &w, &h);
-    return w;
-  }
+  static int width(Font* f, std::string_view text) { return f && !text.empty() ? f->measure(text).width : 0; }
 
   // The pieces of one styled run: words, spaces and breaks, split where the font changes.
   void split(const TextRun& run, int px) {
-    TTF_Font* primary = font(px, run.bold, false);
-    TTF_Font* fallbackFont = files.fallback.empty() ? nullptr : font(px, run.bold, true);
+    Font* primary = font(px, run.bold, false);
+    Font* fallbackFont = files.fallback.empty() ? nullptr : font(px, run.bold, true);
+    if (!primary) return;
     std::string_view s = run.text;
     size_t i = 0;
     while (i < s.size()) {
@@ -153,10 +171,8 @@ struct TextCache::Impl {
         continue;
       }
       bool space = cp == ' ' || cp == '\t';
-      TTF_Font* f = primary;
-      if (!space && fallbackFont && cp <= 0xFFFF && !TTF_GlyphIsProvided(primary, static_cast<Uint16>(cp))) {
-        f = fallbackFont;
-      }
+      Font* f = primary;
+      if (!space && fallbackFont && cp <= 0xFFFF && !primary->provides(cp)) f = fallbackFont;
       size_t end = i;
       if (!BreaksAlone(cp)) {
         // Extend over the following code points of the same kind and font.
@@ -165,24 +181,22 @@ struct TextCache::Impl {
           uint32_t c = NextCodePoint(s, next);
           bool cSpace = c == ' ' || c == '\t';
           if (c == '\n' || cSpace != space || BreaksAlone(c)) break;
-          TTF_Font* cf = primary;
-          if (!cSpace && fallbackFont && c <= 0xFFFF && !TTF_GlyphIsProvided(primary, static_cast<Uint16>(c))) {
-            cf = fallbackFont;
-          }
+          Font* cf = primary;
+          if (!cSpace && fallbackFont && c <= 0xFFFF && !primary->provides(c)) cf = fallbackFont;
           if (cf != f) break;
           end = next;
         }
       }
       p.kind = space ? Piece::Kind::Space : Piece::Kind::Word;
       p.font = f;
-      p.text.assign(s.substr(start, end - start));
+      p.text = s.substr(start, end - start);
       p.width = width(f, p.text);
       pieces.push_back(std::move(p));
       i = end;
     }
   }
 
-  void layout(const TextStyle& style, TTF_Font* baseFont) {
+  void layout(const TextStyle& style, Font* baseFont) {
     lines.clear();
     lines.push_back({});
     int x = 0;
@@ -217,15 +231,15 @@ struct TextCache::Impl {
         hasWord = true;
       }
       Line& l = lines.back();
-      l.ascent = std::max(l.ascent, TTF_FontAscent(p.font));
-      l.height = std::max(l.height, TTF_FontLineSkip(p.font));
+      l.ascent = std::max(l.ascent, p.font->ascent());
+      l.height = std::max(l.height, p.font->lineSkip());
     }
     lines.back().width = trimmed;
     int top = 0;
     for (Line& l : lines) {
       if (l.height == 0) {  // an empty line keeps the label's own line height
-        l.ascent = TTF_FontAscent(baseFont);
-        l.height = TTF_FontLineSkip(baseFont);
+        l.ascent = baseFont->ascent();
+        l.height = baseFont->lineSkip();
       }
       l.top = top;
       top += l.height;
@@ -234,8 +248,7 @@ struct TextCache::Impl {
 
   // Lays the parsed runs out at `scale`: the block's width and height in pixels.
   std::pair<int, int> layoutRuns(const TextStyle& style, float scale) {
-    TTF_Font* baseFont = font(static_cast<int>(std::lround(static_cast<float>(style.fontSize) * scale)), style.bold,
-                              false);
+    Font* baseFont = font(static_cast<int>(std::lround(static_cast<float>(style.fontSize) * scale)), style.bold, false);
     pieces.clear();
     for (const TextRun& run : runs) split(run, static_cast<int>(std::lround(static_cast<float>(run.size) * scale)));
     layout(style, baseFont);
@@ -288,7 +301,7 @@ struct TextCache::Impl {
   TextImage build(std::string_view text, const TextStyle& style) {
     TextImage image;
     int basePx = static_cast<int>(std::lround(static_cast<float>(style.fontSize) * style.scale));
-    TTF_Font* baseFont = font(basePx, style.bold, false);
+    Font* baseFont = font(basePx, style.bold, false);
     if (!baseFont || text.empty()) return image;
     TextRun base;
     base.rgba = (style.rgb << 8) | 0xff;
@@ -302,44 +315,15 @@ struct TextCache::Impl {
     h = std::min(h, kMaxTextureSide);
     if (w <= 0 || h <= 0) return image;
 
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!target) return image;
-    SDL_FillRect(target, nullptr, 0);
+    canvas.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
     for (const Piece& p : pieces) {
       if (p.kind != Piece::Kind::Word || p.line < 0 || p.text.empty()) continue;
       const Line& l = lines[static_cast<size_t>(p.line)];
       int lineX = style.hAlign == 1 ? (w - l.width) / 2 : style.hAlign == 2 ? w - l.width : 0;
-      SDL_Color c{static_cast<Uint8>(p.rgba >> 24), static_cast<Uint8>(p.rgba >> 16), static_cast<Uint8>(p.rgba >> 8),
-                  255};
-      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), c);
-      if (!glyphs) continue;
-      // Pieces do not overlap, so a plain copy keeps the glyphs' own edges (blending onto the
-      // transparent target would darken them).
-      SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
-      SDL_Rect at{lineX + p.x, l.top + l.ascent - TTF_FontAscent(p.font), glyphs->w, glyphs->h};
-      SDL_BlitSurface(glyphs, nullptr, target, &at);
-      SDL_FreeSurface(glyphs);
-      auto alpha = static_cast<uint8_t>(p.rgba & 0xff);
-      if (alpha != 255) {  // a tag's own alpha
-        SDL_LockSurface(target);
-        for (int y = std::max(at.y, 0); y < std::min(at.y + at.h, h); ++y) {
-          auto* row = static_cast<uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(y) * target->pitch;
-          for (int px = std::max(at.x, 0); px < std::min(at.x + at.w, w); ++px) {
-            row[px * 4 + 3] = static_cast<uint8_t>(row[px * 4 + 3] * alpha / 255);
-          }
-        }
-        SDL_UnlockSurface(target);
-      }
+      p.font->draw(p.text, canvas.data(), w, h, lineX + p.x, l.top + l.ascent - p.font->ascent(), p.rgba >> 8,
+                   static_cast<uint8_t>(p.rgba & 0xff));
     }
-    SDL_LockSurface(target);
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    for (int y = 0; y < h; ++y) {
-      const auto* row = static_cast<const uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(y) * target->pitch;
-      std::copy(row, row + w * 4, pixels.begin() + static_cast<ptrdiff_t>(y) * w * 4);
-    }
-    SDL_UnlockSurface(target);
-    SDL_FreeSurface(target);
-    image.texture = backend.createTexture(w, h, pixels.data());
+    image.texture = backend.createTexture(w, h, canvas.data());
     image.width = w;
     image.height = h;
     ++builds;
@@ -353,12 +337,12 @@ TextCache::TextCache(RenderBackend& backend, const FontFiles& files) : impl_(std
                "labels are not drawn");
     return;
   }
-  if (TTF_Init() != 0) {
-    Log::Error(fmt::format("Text: cannot start SDL2_ttf: {}; labels are not drawn", TTF_GetError()));
+  if (FT_Error error = FT_Init_FreeType(&impl_->library); error != 0) {
+    Log::Error(fmt::format("Text: cannot start FreeType: {}; labels are not drawn", FreeTypeError(error)));
+    impl_->library = nullptr;
     impl_->files.regular.clear();
     return;
   }
-  impl_->ttfReady = true;
   if (files.fallback.empty()) {
     Log::Info("Text: no CJK font found (fonts-noto-cjk, fonts-wqy-microhei); Chinese glyphs draw as boxes");
   }
@@ -390,8 +374,8 @@ int TextCache::measure(std::string_view text, int pixelSize, bool bold) {
 }
 
 int TextCache::lineHeight(int pixelSize, bool bold) {
-  TTF_Font* f = hasFont() ? impl_->font(pixelSize, bold, false) : nullptr;
-  return f ? TTF_FontHeight(f) : 0;
+  Font* f = hasFont() ? impl_->font(pixelSize, bold, false) : nullptr;
+  return f ? f->height() : 0;
 }
 
 void TextCache::endFrame() {

@@ -35,7 +35,7 @@ struct TextImage {
   bool cut = false;
 };
 
-/// Lays out and rasterises labels with SDL2_ttf and keeps the results as backend textures, so
+/// Lays out and rasterises labels with FreeType and keeps the results as backend textures, so
 /// a label is drawn once and then reused until its text, size, colour or scale change; labels
 /// not drawn for a couple of seconds are freed.
 class TextCache {

@@ -27,11 +27,15 @@ Canvas* Canvas::rootCanvas() {
 
 float Canvas::scaleFactor() const {
   if (renderMode != RenderMode::ScreenOverlay) return 1.0f;
+  const ScaleInputs inputs{Screen::width(), Screen::height(), referenceResolution, matchWidthOrHeight, minWidth};
+  if (inputs == scaleInputs_) return scale_;
+  scaleInputs_ = inputs;
   float sw = static_cast<float>(Screen::width()) / referenceResolution.x;
   float sh = static_cast<float>(Screen::height()) / referenceResolution.y;
   float m = Mathf::Clamp01(matchWidthOrHeight);
   float s = std::exp2(std::log2(sw) * (1 - m) + std::log2(sh) * m);
   if (minWidth > 0) s = std::min(s, static_cast<float>(Screen::width()) / minWidth);
+  scale_ = s;
   return s;
 }
 

@@ -43,6 +43,17 @@ class Canvas : public Component {
 
  private:
   void drive(bool on);
+
+  // The last scale worked out and what it was worked out from: every rectangle of a screen
+  // canvas asks for it, and a log2 and an exp2 on each ask were most of a UI layout's cost.
+  struct ScaleInputs {
+    int screenWidth = -1, screenHeight = -1;
+    Vector2 referenceResolution;
+    float matchWidthOrHeight = 0, minWidth = 0;
+    bool operator==(const ScaleInputs&) const = default;
+  };
+  mutable ScaleInputs scaleInputs_;
+  mutable float scale_ = 1;
 };
 
 }  // namespace engine

@@ -17,11 +17,13 @@ const Canvas* RectTransform::drivingCanvas() const {
 }
 
 RectTransform::Rect RectTransform::parentRect() const {
-  if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
+  if (const RectTransform* p = Of(parent())) return p->rect();
   return {};
 }
 
 RectTransform::Rect RectTransform::rect() const {
+  const uint64_t walk = LayoutWalk::Current();
+  if (walk != 0 && walk == rectWalk_) return walkRect_;
   Vector2 s;
   if (const Canvas* c = drivingCanvas()) {
     s = c->screenSizeInCanvasUnits();
@@ -29,7 +31,12 @@ RectTransform::Rect RectTransform::rect() const {
     Rect pr = parentRect();
     s = {pr.width * (anchorMax.x - anchorMin.x) + sizeDelta.x, pr.height * (anchorMax.y - anchorMin.y) + sizeDelta.y};
   }
-  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+  const Rect r{-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+  if (walk != 0) {
+    walkRect_ = r;
+    rectWalk_ = walk;
+  }
+  return r;
 }
 
 Vector3 RectTransform::localPosition() const {

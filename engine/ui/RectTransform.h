@@ -22,13 +22,20 @@ class RectTransform : public Transform {
   };
   enum class Axis { Horizontal, Vertical };
 
+  RectTransform() { isRect_ = true; }
+  /// `t` as a RectTransform, or null when it is a plain Transform (or null).
+  [[nodiscard]] static RectTransform* Of(Transform* t) noexcept {
+    return t && t->isRect() ? static_cast<RectTransform*>(t) : nullptr;
+  }
+  [[nodiscard]] static const RectTransform* Of(const Transform* t) noexcept {
+    return t && t->isRect() ? static_cast<const RectTransform*>(t) : nullptr;
+  }
+
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};
   Vector2 anchoredPosition{0, 0};
   Vector2 sizeDelta{100, 100};
-
-  RectTransform() { derivesLocal_ = true; }
 
   [[nodiscard]] Vector3 localPosition() const override;
   void setLocalPosition(Vector3 p) override;
@@ -36,7 +43,10 @@ class RectTransform : public Transform {
   void setLocalScale(Vector3 s) override;
 
   [[nodiscard]] Rect rect() const;
-  [[nodiscard]] Vector2 size() const { return {rect().width, rect().height}; }
+  [[nodiscard]] Vector2 size() const {
+    const Rect r = rect();
+    return {r.width, r.height};
+  }
   /// Sets the size along one axis, keeping the anchors.
   void SetSizeWithCurrentAnchors(Axis axis, float size);
   /// Bottom left, top left, top right, bottom right, in world space (screen pixels for a screen
@@ -56,6 +66,9 @@ class RectTransform : public Transform {
   Canvas* ownCanvas_ = nullptr;  // the Canvas on this object, if any
   mutable uint64_t rootCheckVersion_ = ~0ull;
   mutable bool ownCanvasIsRoot_ = false;
+  // The rectangle kept for the rest of the layout walk numbered rectWalk_.
+  mutable Rect walkRect_;
+  mutable uint64_t rectWalk_ = 0;
 };
 
 }  // namespace engine

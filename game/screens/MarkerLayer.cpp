@@ -13,12 +13,15 @@
 void MarkerLayer::awake() { placed_.reserve(8); }
 
 void MarkerLayer::ArrangeNames() {
+  // Only names move here, and the markers' rectangles stay as they are: every query below shares
+  // the layout's rectangles, worked out once.
+  const engine::Transform::LayoutWalk walk;
   placed_.clear();
   for (engine::Transform* child : transform().children()) {
     if (!child->gameObject().activeSelf()) continue;
     auto* marker = child->gameObject().getComponent<NameAIUIProxy>();
     engine::Text* name = marker ? marker->nameTxt.get() : nullptr;
-    auto* rect = name ? dynamic_cast<engine::RectTransform*>(&name->transform()) : nullptr;
+    const auto* rect = name ? engine::RectTransform::Of(&name->transform()) : nullptr;
     if (!rect || name->text.empty()) continue;
     // Where the name sits on the turned marker: inwards of its arrow, on the line to the shark.
     const engine::Vector2 home = marker->NameHome();
@@ -29,9 +32,9 @@ void MarkerLayer::ArrangeNames() {
   }
   // Top to bottom: a name that would cover one placed above it moves down below that one.
   std::sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) { return a.center.y > b.center.y; });
+  const float gap = nameGap * std::fabs(transform().lossyScale().y);
   for (size_t i = 0; i < placed_.size(); ++i) {
     Placed& p = placed_[i];
-    const float gap = nameGap * std::fabs(transform().lossyScale().y);
     // Each move goes strictly down, below one of the names already placed, so this ends after
     // at most one move per such name.
     for (bool moved = true; moved;) {

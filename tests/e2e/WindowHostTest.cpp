@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <initializer_list>
 #include <optional>
 #include <regex>
 #include <string>
@@ -25,11 +24,14 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
 #include "support/GameRun.h"
+#include "support/ScopedEnv.h"
 #include "support/TestHost.h"
 
 namespace {
 
 // An Xvfb of our own: it picks a free display number itself and tells us through a pipe.
+using test::ScopedEnv;
+
 class Xvfb {
  public:
   static std::optional<std::string> Find() {
@@ -84,31 +86,6 @@ class Xvfb {
  private:
   pid_t pid_ = -1;
   std::string display_;
-};
-
-// Sets (or, with nullopt, removes) environment variables for the lifetime of the object; the
-// game started meanwhile inherits them.
-class ScopedEnv {
- public:
-  ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
-    for (const auto& [name, value] : values) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      Set(name, value);
-    }
-  }
-  ~ScopedEnv() {
-    for (const auto& [name, value] : saved_) Set(name.c_str(), value);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  static void Set(const char* name, const std::optional<std::string>& value) {
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // Holds up the tenth frame, the way a slow frame would.

@@ -311,6 +311,9 @@ try {
       return (Date.now() - t0) / 1000;
     };
     const match = ['--autoplay', '--seed', '3', '--duration', '20'];
+    // The first page of a browser compiles the module and fills its caches: a warm-up run, so
+    // that the start-up taken off is the one the match run paid.
+    await wasmRun('?headless&frames=1');
     const wasmStart = await wasmRun('?headless&frames=1'), wasmMatch = await wasmRun('?headless&autoplay&seed=3&duration=20&matches=1');
     const nativeStart = nativeRun(['--frames', '1']), nativeMatch = nativeRun(match);
     const frames = wasmMatch.frames;

@@ -51,6 +51,15 @@ TEST_F(ResourcesTest, TheExtensionTellsTheTypeAndAnotherTypeIsMissing) {
   EXPECT_EQ(sprite->texture->pixels[3], 255);
 }
 
+TEST_F(ResourcesTest, ADamagedPictureIsMissingAndReportedOnceWithItsFile) {
+  const std::string file = folder.write("Textures/broken.png", "GIF89a, not a PNG");
+  engine::LogCapture log;
+  EXPECT_EQ(Resources::LoadTexture("Textures/broken"), nullptr);
+  EXPECT_EQ(Resources::LoadSprite("Textures/broken"), nullptr);
+  EXPECT_TRUE(log.has(LogLevel::Error, "Resources: cannot read the image " + file + ": not a PNG file"));
+  EXPECT_EQ(log.count("broken.png"), 1);
+}
+
 TEST_F(ResourcesTest, TheOverrideFolderIsSearchedFirst) {
   folder.write("Config/hello.txt", "packaged");
   test::TempDir mod;

@@ -170,4 +170,51 @@ TEST(ClipDecode, TruncatedOrDamagedStreamsDecodeWhatIsThere) {
   for (float s : clip->data()) ASSERT_TRUE(std::isfinite(s));
 }
 
+// A run that nobody hears keeps its clips by their length alone: that length must be the
+// decoded one to the sample, or the layers and the match clock would move differently than in
+// a heard run. Failures read the same.
+TEST(ClipLengthOnly, MeasuresTheDecodedLengthAndFailsAlike) {
+  struct Case {
+    std::string label;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  for (Format f : {Format{44100, 2}, Format{44100, 1}, Format{48000, 2}, Format{22050, 1}})
+    cases.push_back({fmt::format("{} Hz, {} channels", f.rate, f.channels),
+                     test::EncodeMp3(test::Sine(1.5, 440, 0.5f, f.rate, f.channels))});
+  const auto song = test::EncodeMp3(test::NoiseWithClicks(2.0));
+  for (double kept : {0.1, 0.5, 0.9})
+    cases.push_back({fmt::format("first {:.0f}% of the bytes", kept * 100),
+                     {song.begin(), song.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(song.size()) * kept)}});
+  std::vector<uint8_t> damaged = song;
+  for (size_t i = damaged.size() / 3; i < damaged.size() / 3 + 600; ++i) damaged[i] = static_cast<uint8_t>(i * 7);
+  cases.push_back({"damaged in the middle", damaged});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string error;
+    auto decoded = AudioClip::Decode(c.bytes, "decoded", error);
+    ASSERT_NE(decoded, nullptr) << error;
+    auto timed = AudioClip::Decode(c.bytes, "timed", error, AudioClip::Keep::LengthOnly);
+    ASSERT_NE(timed, nullptr) << error;
+    EXPECT_EQ(timed->samples(), decoded->samples());
+    EXPECT_EQ(timed->name(), "timed");
+  }
+  // The usual file is not decoded at all.
+  std::string error;
+  auto timed = AudioClip::Decode(song, "timed", error, AudioClip::Keep::LengthOnly);
+  ASSERT_NE(timed, nullptr) << error;
+  EXPECT_FALSE(timed->hasSamples());
+  EXPECT_TRUE(timed->data().empty());
+
+  const std::string text = "this is a song list, not a song\n";
+  for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{}, std::vector<uint8_t>(text.begin(), text.end()),
+                                          std::vector<uint8_t>{0xFF, 0xFB, 0x90}}) {
+    std::string decodedError, timedError;
+    EXPECT_EQ(AudioClip::Decode(bad, "bad", decodedError), nullptr);
+    EXPECT_EQ(AudioClip::Decode(bad, "bad", timedError, AudioClip::Keep::LengthOnly), nullptr);
+    EXPECT_EQ(timedError, decodedError);
+  }
+}
+
 }  // namespace

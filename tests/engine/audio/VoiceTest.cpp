@@ -1,11 +1,14 @@
-// A voice advanced without mixing (a headless run that throws its sound away) must end up
-// exactly where the mixed one does: same position, state, fades and tail, through wraps,
-// ends, silent gains and transport changes.
+// A voice advanced without mixing (a headless run that throws its sound away), and one over a
+// clip kept by its length alone, must end up exactly where the mixed one does: same position,
+// state, fades and tail, through wraps, ends, silent gains and transport changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/Voice.h"
 #include "tests/engine/audio/AudioRig.h"
 
@@ -40,23 +43,26 @@ TEST_P(VoiceAdvanceTest, AdvancingWithoutMixingReachesTheMixedState) {
   mixed.gain = c.gain;
   engine::detail::SetTransport(mixed, PlayState::Playing, 0);
   Voice advanced = mixed;
+  Voice timed = mixed;
+  timed.clip = std::make_shared<const engine::AudioClip>("timed", mixed.clip->samples());
   std::mt19937 rng(7);
-  std::vector<float> out(2 * 2048);
+  std::vector<float> out(2 * 2048), silent(2 * 2048);
   for (int step = 0; step < 200; ++step) {
     // Now and then a pause, a resume or a jump, as the game's layers make them.
     if (step % 17 == 5) {
       const PlayState next = mixed.state == PlayState::Playing ? PlayState::Paused : PlayState::Playing;
       const auto to = static_cast<int64_t>(rng() % 1200);
-      engine::detail::SetTransport(mixed, next, to);
-      engine::detail::SetTransport(advanced, next, to);
+      for (Voice* v : {&mixed, &advanced, &timed}) engine::detail::SetTransport(*v, next, to);
     }
     const auto frames = static_cast<int64_t>(1 + rng() % 1500);
     engine::detail::MixVoice(mixed, out.data(), frames);
     engine::detail::MixVoice(advanced, nullptr, frames);
+    engine::detail::MixVoice(timed, silent.data(), frames);
     ExpectSame(mixed, advanced, step);
+    ExpectSame(mixed, timed, step);
+    ASSERT_TRUE(std::all_of(silent.begin(), silent.end(), [](float s) { return s == 0; })) << "step " << step;
     if (mixed.state == PlayState::Stopped) {
-      engine::detail::SetTransport(mixed, PlayState::Playing, step);
-      engine::detail::SetTransport(advanced, PlayState::Playing, step);
+      for (Voice* v : {&mixed, &advanced, &timed}) engine::detail::SetTransport(*v, PlayState::Playing, step);
     }
   }
 }

@@ -121,6 +121,63 @@ TEST_F(SceneTest, FindObjectOfTypeSkipsInactiveObjectsUnlessAsked) {
   EXPECT_THAT(all, ElementsAre(inactive, active));
 }
 
+template <int N>
+struct Tagged : engine::Component {};
+
+TEST_F(SceneTest, FindObjectsOfTypeKeepsTheWalkOrderAsComponentsComeAndGo) {
+  // The order of a walk over the objects in creation order, each object's components in order.
+  GameObject* a = scene.createGameObject("A");
+  GameObject* b = scene.createGameObject("B");
+  auto* a1 = a->addComponent<Tagged<0>>();
+  auto* b1 = b->addComponent<Tagged<0>>();
+  b->addComponent<Tagged<1>>();
+  auto* b2 = b->addComponent<Tagged<0>>();
+  std::vector<Tagged<0>*> found;
+  scene.findObjectsOfType(found);
+  EXPECT_THAT(found, ElementsAre(a1, b1, b2));
+
+  auto* a2 = a->addComponent<Tagged<0>>();  // joins its object's place, not the end
+  auto* c1 = scene.createGameObject("C")->addComponent<Tagged<0>>();
+  engine::Destroy(b1);
+  found.clear();
+  scene.findObjectsOfType(found);
+  EXPECT_THAT(found, ElementsAre(a1, a2, b2, c1)) << "a component waiting for destruction is left out";
+
+  host.step();  // b1 goes
+  b->setActive(false);
+  engine::Destroy(a);
+  found.clear();
+  scene.findObjectsOfType(found, true);
+  EXPECT_THAT(found, ElementsAre(b2, c1)) << "inactive objects when asked, never one waiting for destruction";
+  host.step();
+  found.clear();
+  scene.findObjectsOfType(found);
+  EXPECT_THAT(found, ElementsAre(c1));
+
+  // More types than the scene keeps lists for: the later ones are walked for, with the same answer.
+  std::vector<Tagged<1>*> t1;
+  std::vector<Tagged<2>*> t2;
+  std::vector<Tagged<3>*> t3;
+  std::vector<Tagged<4>*> t4;
+  std::vector<Tagged<5>*> t5;
+  std::vector<Tagged<6>*> t6;
+  std::vector<Tagged<7>*> t7;
+  std::vector<Tagged<8>*> t8;
+  scene.findObjectsOfType(t1);
+  scene.findObjectsOfType(t2);
+  scene.findObjectsOfType(t3);
+  scene.findObjectsOfType(t4);
+  scene.findObjectsOfType(t5);
+  scene.findObjectsOfType(t6);
+  scene.findObjectsOfType(t7);
+  scene.findObjectsOfType(t8);
+  auto* late1 = c1->gameObject().addComponent<Tagged<8>>();
+  auto* late2 = scene.createGameObject("D")->addComponent<Tagged<8>>();
+  t8.clear();
+  scene.findObjectsOfType(t8);
+  EXPECT_THAT(t8, ElementsAre(late1, late2));
+}
+
 TEST_F(SceneTest, UnloadKeepsObjectsMarkedToSurvive) {
   GameObject* kept = scene.createGameObject("Kept");
   engine::KeepOnSceneLoad(kept);
@@ -187,6 +244,18 @@ TEST_F(SceneTest, FramePassesKeepCreationOrderAsComponentsStartComeBackAndGo) {
   EXPECT_EQ(journal.count("a.update"), 0);
   EXPECT_EQ(journal.count("b.update"), 0);
   EXPECT_EQ(journal.count("c.update"), 1);
+
+  // Coming back, and starting after a destruction, keep the order too.
+  a->setActive(true);
+  scene.createGameObject("d")->addComponent<HookRecorder>(&journal, "d");
+  host.step();
+  journal.clear();
+  host.step();
+  updates.clear();
+  for (const std::string& e : journal.entries) {
+    if (e.ends_with(".update")) updates.push_back(e);
+  }
+  EXPECT_THAT(updates, ElementsAre("a.update", "c.update", "d.update"));
 }
 
 }  // namespace

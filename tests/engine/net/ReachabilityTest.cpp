@@ -46,11 +46,24 @@ TEST(Reachability, OnlyAnInterfaceOtherThanLoopbackThatIsUpAndConnectedCounts) {
   }
 }
 
-TEST(Reachability, TheMachinesInterfacesIncludeLoopback) {
-  // Every Linux machine has one: an empty list would mean the interfaces were not read at all.
+TEST(Reachability, TheMachinesInterfacesIncludeLoopbackWithItsAddress) {
+  // Every Linux machine has one, up and with 127.0.0.1: an empty list would mean the interfaces
+  // were not read at all, a loopback without an address that the addresses were not matched up.
+  const std::vector<NetworkInterfaceInfo> all = Reachability::Interfaces();
   bool loopbackSeen = false;
-  for (const NetworkInterfaceInfo& i : Reachability::Interfaces()) loopbackSeen = loopbackSeen || i.loopback;
+  for (const NetworkInterfaceInfo& i : all) {
+    SCOPED_TRACE(i.name);
+    EXPECT_FALSE(i.name.empty());
+    if (!i.loopback) continue;
+    loopbackSeen = true;
+    EXPECT_TRUE(i.up && i.running && i.hasAddress);
+  }
   EXPECT_TRUE(loopbackSeen);
+
+  // A shorter list takes the first ones and stops.
+  std::vector<NetworkInterfaceInfo> one(1);
+  EXPECT_EQ(Reachability::Interfaces(one), 1u);
+  EXPECT_EQ(one[0].name, all[0].name);
 }
 
 TEST(Reachability, AnOverrideWinsUntilCleared) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/render/SoftwareRenderBackend.h"
+#include "engine/tasks/WorkerTeam.h"
 
 namespace {
 
@@ -179,6 +181,77 @@ TEST_F(SoftwareRenderBackendTest, OpaqueGradientSpansFollowTheirCorners) {
     }
     EXPECT_EQ(at(1 + width, 2), (std::array<int, 4>{0, 0, 0, 255}));
   }
+}
+
+// A busy frame of every kind of triangle (opaque, translucent, gradients, textured, clipped,
+// tall ones across many bands, tiny and degenerate ones, overlapping in a set order) drawn on
+// the caller alone and by teams of threads: the same picture to the byte.
+TEST(SoftwareRenderBackendBands, ThePictureIsTheSameWhateverTheThreads) {
+  constexpr int kWidth = 320, kHeight = 200;
+  uint32_t seed = 12345;
+  auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  std::vector<DrawVertex> vertices;
+  std::vector<int> indices;
+  for (int i = 0; i < 3000; ++i) {
+    bool tall = i % 50 == 0;
+    float cx = static_cast<float>(next(kWidth + 40) - 20), cy = static_cast<float>(next(kHeight + 40) - 20);
+    float reach = tall ? 150.0f : static_cast<float>(next(40) + 1);
+    auto corner = [&] {
+      uint8_t alpha = i % 3 == 0 ? 255 : static_cast<uint8_t>(next(256));
+      return V(cx + static_cast<float>(next(2001) - 1000) / 1000.0f * reach, cy + static_cast<float>(next(2001) - 1000) / 1000.0f * reach,
+               static_cast<uint8_t>(next(256)), static_cast<uint8_t>(next(256)), static_cast<uint8_t>(next(256)), i % 4 == 1 ? 255 : alpha,
+               static_cast<float>(next(101)) / 100.0f, static_cast<float>(next(101)) / 100.0f);
+    };
+    for (int k = 0; k < 3; ++k) {
+      indices.push_back(static_cast<int>(vertices.size()));
+      vertices.push_back(corner());
+    }
+    if (i % 7 == 0) vertices.back() = vertices[vertices.size() - 2];  // a degenerate one now and then
+  }
+  std::vector<uint8_t> texels(8 * 8 * 4);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 37 % 251);
+  const PixelRect clip{40, 30, 200, 120};
+
+  auto draw = [&](WorkerTeam* team) {
+    SoftwareRenderBackend backend(kWidth, kHeight, team);
+    BackendTexture texture = backend.createTexture(8, 8, texels.data());
+    backend.beginFrame(Color(0.1f, 0.2f, 0.3f, 1));
+    const int third = static_cast<int>(indices.size()) / 9 * 3;
+    backend.drawTriangles(vertices.data(), static_cast<int>(vertices.size()), indices.data(), third, 0, nullptr);
+    backend.drawTriangles(vertices.data(), static_cast<int>(vertices.size()), indices.data() + third, third, texture, nullptr);
+    backend.drawTriangles(vertices.data(), static_cast<int>(vertices.size()), indices.data() + 2 * third,
+                          static_cast<int>(indices.size()) - 2 * third, 0, &clip);
+    backend.endFrame();
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(backend.readPixels(out));
+    return out;
+  };
+  std::vector<uint8_t> alone = draw(nullptr);
+  for (int workers : {1, 3, 6}) {
+    WorkerTeam team(workers);
+    std::vector<uint8_t> shared = draw(&team);
+    ASSERT_EQ(shared.size(), alone.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < alone.size(); ++i) differing += alone[i] != shared[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << workers << " workers";
+  }
+}
+
+// Triangles wait for the end of the frame: a texture freed or a new frame begun in between
+// still shows what was drawn before.
+TEST_F(SoftwareRenderBackendTest, DrawsBeforeATextureIsFreedShowIt) {
+  const uint8_t red[4] = {255, 0, 0, 255};
+  BackendTexture t = backend.createTexture(1, 1, red);
+  backend.beginFrame(Color::black());
+  quad(0, 0, 20, 10, {255, 255, 255, 255}, t);
+  backend.destroyTexture(t);
+  quad(20, 0, 40, 10, {0, 0, 255, 255}, t);
+  read();
+  EXPECT_EQ(at(5, 5), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(at(25, 5), (std::array<int, 4>{0, 0, 255, 255})) << "the freed texture draws as plain colour";
 }
 
 }  // namespace

@@ -117,6 +117,27 @@ TEST_F(UiTest, AnchorsPivotAndSizeDeltaPlaceARectangle) {
   EXPECT_EQ(icon->anchoredPosition, (Vector2{15, 5}));
 }
 
+TEST_F(UiTest, ALayoutChangeShowsInTheNextQuery) {
+  // Each query works a rectangle out once and keeps it only until it returns.
+  RectTransform* bar = addRect("Bar", &canvasObject->transform(), {0, 0}, {-40, 100});
+  bar->anchorMin = {0, 1};
+  bar->anchorMax = {1, 1};
+  RectTransform* icon = addRect("Icon", bar, {10, 0}, {50, 50});
+  icon->anchorMin = icon->anchorMax = {0, 0.5f};
+  const float before = icon->position().x;
+  bar->sizeDelta.x += 60;  // 60 units wider: its left edge, and the icon, 30 units further left
+  EXPECT_NEAR(icon->position().x, before - 30 * (2.0f / 3.0f), 0.01f);
+  EXPECT_NEAR(icon->transformPoint({0, 0, 0}).x, before - 20, 0.01f);
+
+  EXPECT_NEAR(icon->position().y, 720, 0.01f);  // the bar's middle lies on the top edge
+  Screen::SetSize(1920, 1080);  // one pixel per unit
+  EXPECT_NEAR(icon->position().y, 1080, 0.01f);
+  icon->setPosition({100, 200, 0});
+  EXPECT_NEAR(icon->position().x, 100, 0.01f);
+  EXPECT_NEAR(icon->position().y, 200, 0.01f);
+  Screen::SetSize(1280, 720);
+}
+
 TEST_F(UiTest, ATapClicksTheTopmostButtonOnly) {
   int under = 0, over = 0;
   addButton("Under", &canvasObject->transform(), {0, 0}, {400, 400}, &under);
