@@ -88,13 +88,12 @@ void FillSpan(uint32_t* px, int count, uint32_t value) {
 // good part of the screen).
 void BlendSpan(uint32_t* px, int count, uint32_t rgb, uint32_t sa) {
   uint32_t s = rgb | 0xFF000000u;
-  uint32_t ia = 255 - sa;
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i srcTerm = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(s)), zero),
                                           _mm_set1_epi16(static_cast<short>(sa)));
-  const __m128i inv = _mm_set1_epi16(static_cast<short>(ia));
+  const __m128i inv = _mm_set1_epi16(static_cast<short>(255 - sa));
   for (; i + 4 <= count; i += 4) {
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
     __m128i lo = _mm_add_epi16(srcTerm, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv));
