@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 struct Run {
   bool ok = false;
   double seconds = 0;
-  double peakRssMB = 0;  // of the whole process
   double cpuSeconds = 0;  // user and system, every thread
 };
 
@@ -50,7 +49,6 @@ Run RunGame(std::vector<std::string> args, const fs::path& data) {
     if (wait4(pid, &status, 0, &usage) == pid) {
       run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      run.peakRssMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
       run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
@@ -68,6 +66,20 @@ fs::path PreparedDataFolder() {
   fs::create_directories(data);
   RunGame({"--headless", "--autoplay", "--seed", "1", "--duration", "1"}, data);
   return data;
+}
+
+// The peak resident memory of each match, from the run's log: "Match N: peak resident memory X MB"
+// (the child's own rusage would count the benchmark's memory too: a spawned child shares it
+// until it runs the game).
+std::vector<double> PeakRssPerMatch(const fs::path& data) {
+  std::vector<double> perMatch;
+  std::ifstream in(data / "sharkarena.log");
+  const std::string mark = ": peak resident memory ";
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(mark);
+    if (at != std::string::npos) perMatch.push_back(std::strtod(line.c_str() + at + mark.size(), nullptr));
+  }
+  return perMatch;
 }
 
 // The game clock a run's log says it played: "Ran N frames (X s of game time)", 0 if none.
@@ -92,10 +104,12 @@ void BM_HeadlessMatchProcess(benchmark::State& state) {
   const fs::path data = PreparedDataFolder();
   Run run;
   double played = 0;
+  std::vector<double> peaks;
   for (auto _ : state) {
     fs::remove(data / "sharkarena.log");  // only this run's lines
     run = RunGame({"--headless", "--autoplay", "--seed", kFullMatchSeed}, data);
     played = GameSecondsPlayed(data);
+    peaks = PeakRssPerMatch(data);
     if (!run.ok || played < 120) {
       state.SkipWithError("the game did not play a whole 120 s match");
       break;
@@ -105,7 +119,7 @@ void BM_HeadlessMatchProcess(benchmark::State& state) {
   fs::remove_all(data);
   state.counters["game_seconds"] = played;
   state.counters["real_time_factor"] = played / run.seconds;
-  state.counters["peak_rss_MB"] = run.peakRssMB;
+  state.counters["peak_rss_MB"] = peaks.empty() ? 0 : peaks.back();
   state.counters["cpu_ms"] = run.cpuSeconds * 1000;
 }
 BENCHMARK(BM_HeadlessMatchProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -130,14 +144,7 @@ void BM_TwentyMatchesPeakRss(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(data / "sharkarena.log");  // only this run's lines
     Run run = RunGame({"--headless", "--autoplay", "--seed", "1", "--matches", "20"}, data);
-    // The bot logs each match's peak: "Match N: peak resident memory X MB".
-    std::vector<double> perMatch;
-    std::ifstream in(data / "sharkarena.log");
-    const std::string mark = ": peak resident memory ";
-    for (std::string line; std::getline(in, line);) {
-      const size_t at = line.find(mark);
-      if (at != std::string::npos) perMatch.push_back(std::strtod(line.c_str() + at + mark.size(), nullptr));
-    }
+    const std::vector<double> perMatch = PeakRssPerMatch(data);
     if (!run.ok || perMatch.size() != 20) {
       state.SkipWithError("the game did not play its twenty matches");
       break;
