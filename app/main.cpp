@@ -1,6 +1,9 @@
 // The game's entry point: reads the flags, prepares persistent storage, builds the main scene
 // and runs the loop on the chosen host.
 #include <fmt/format.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +14,9 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -33,6 +39,8 @@
 #include "engine/net/Network.h"
 #include "engine/core/Time.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/platform/LoopEnded.h"
+#include "engine/platform/PageLife.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
 #include "engine/render/ScreenshotModule.h"
@@ -47,6 +55,7 @@
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // Ctrl+C or a stop request from the system ends the loop after the current frame, so the
 // preferences and the WAV file are closed properly.
 std::atomic<bool> stopRequested{false};
@@ -66,6 +75,7 @@ class StopOnSignal final : public engine::FrameModule {
  private:
   engine::Engine& engine_;
 };
+#endif
 
 // Whether `path` can be created or replaced, tried at start so that a run does not play for
 // minutes and then fail to write what it was asked for. A file made for the test is removed.
@@ -81,9 +91,54 @@ bool CanWrite(const std::string& path, std::string& why) {
   return false;
 }
 
-int Run(const Options& options) {
+// One run of the game, from its flags to its end: what start() sets up lives until the loop
+// is over and finish() has run. Natively the loop runs between the two; in a page the browser
+// runs the frames after main() has returned, and finish() comes from the host's end of loop.
+class Session {
+ public:
+  explicit Session(const Options& options) : options_(options) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  /// Sets the run up; a run that cannot start gets its exit code back (the reason is logged).
+  std::optional<int> start();
+#ifndef __EMSCRIPTEN__
+  /// Runs the loop on the chosen host until the run ends; returns the frames run.
+  int64_t runLoop();
+#else
+  /// Hands the loop to the browser and returns; `ended` gets the frames run once the run ends,
+  /// with the exception that ended it, if one did.
+  void startLoop(engine::LoopEnded ended);
+#endif
+  /// What follows the loop: the closing lines, the report, the outputs closed. Returns the exit code.
+  int finish(int64_t frames);
+#ifdef __EMSCRIPTEN__
+  /// What finish() keeps, kept now while the run goes on: for a page going out of sight or away,
+  /// which may never run again.
+  void keepNow();
+#endif
+
+ private:
+  void logFrames(int64_t frames, double frameWork);
+
+  Options options_;
+  std::unique_ptr<engine::AudioOutput> audioOut_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::PrefsSaver> prefsSaver_;
+  std::unique_ptr<engine::Network> network_;
+  std::unique_ptr<engine::WindowHost> window_;
+  std::unique_ptr<engine::AudioMixer> mixer_;
+  std::unique_ptr<engine::ScreenshotModule> screenshot_;
+  std::unique_ptr<engine::HeadlessHost> headless_;
+  AutoPlayer* bot_ = nullptr;
+  bool demoMatch_ = false;
+  std::chrono::steady_clock::time_point started_;
+};
+
+std::optional<int> Session::start() {
   using engine::Application;
   using engine::Log;
+  const Options& options = options_;
 
   engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
   if (!options.platform.empty() && !Application::ParsePlatform(options.platform, platform)) {
@@ -109,14 +164,13 @@ int Run(const Options& options) {
     Log::Error(fmt::format("--screenshot: cannot write {}: {}", options.screenshotFile, why));
     return 1;
   }
-  std::unique_ptr<engine::AudioOutput> audioOut;
   if (!options.audioOut.empty()) {
     auto wav = std::make_unique<engine::WavFileOutput>(options.audioOut);
     if (!wav->isOpen()) {
       Log::Error("--audio-out: " + wav->error());
       return 1;
     }
-    audioOut = std::move(wav);
+    audioOut_ = std::move(wav);
   }
   if (!options.resourcesDir.empty()) {
     if (!std::filesystem::is_directory(options.resourcesDir)) {
@@ -136,44 +190,45 @@ int Run(const Options& options) {
   // A damaged preferences file is moved aside and reported by Open; the game goes on with defaults.
   engine::Preferences::Open(dataDir);
 
-  engine::Engine engine(engine::Engine::Config{options.seedGiven ? options.seed : 0});
-  engine::PrefsSaver prefsSaver(engine);
-  engine::Network network(engine);
+  engine_ = std::make_unique<engine::Engine>(engine::Engine::Config{options.seedGiven ? options.seed : 0});
+  engine::Engine& engine = *engine_;
+  prefsSaver_ = std::make_unique<engine::PrefsSaver>(engine);
+  network_ = std::make_unique<engine::Network>(engine);
 
   // A window when there is a display to put it on; headless otherwise, or when asked.
-  std::unique_ptr<engine::WindowHost> window;
   if (!options.headless) {
     if (!engine::WindowHost::DisplayNamed()) {
       Log::Info("No display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are not set): running headless");
     } else {
-      window = std::make_unique<engine::WindowHost>(engine);
-      if (!window->ok()) {
-        Log::Warning("No window (" + window->error() + "): running headless");
-        window.reset();
+      window_ = std::make_unique<engine::WindowHost>(engine);
+      if (!window_->ok()) {
+        Log::Warning("No window (" + window_->error() + "): running headless");
+        window_.reset();
       }
     }
   }
+  const bool window = window_ != nullptr;
   Application::setHeadless(!window);
   if (!window && options.screenSize) engine::Screen::SetSize(options.screenSize->first, options.screenSize->second);
   // Nothing to show and nothing asked for: rather than a silent run with no end, one bot match
   // headless, its summary, and the flags that do more.
-  const bool demoMatch = !window && AsksForNothing(options);
-  if (demoMatch) Log::Info("Nothing to show without a display: the bot plays one match headless");
+  demoMatch_ = !window && AsksForNothing(options);
+  if (demoMatch_) Log::Info("Nothing to show without a display: the bot plays one match headless");
 
   // --audio-out renders the mix on the game clock into a WAV file in either host; otherwise a
   // window plays through the sound card and a headless run mixes into nothing.
   engine::SdlAudioOutput* soundCard = nullptr;
-  if (!audioOut && window) {
+  if (!audioOut_ && window) {
     auto device = std::make_unique<engine::SdlAudioOutput>();
     soundCard = device.get();
-    audioOut = std::move(device);
-  } else if (!audioOut) {
-    audioOut = std::make_unique<engine::NullAudioOutput>();
+    audioOut_ = std::move(device);
+  } else if (!audioOut_) {
+    audioOut_ = std::make_unique<engine::NullAudioOutput>();
   }
   // Nobody hears a headless run without --audio-out: its songs are timed, not decoded.
-  if (!audioOut->wantsSamples()) engine::AudioClipLoader::SetKeep(engine::AudioClip::Keep::LengthOnly);
-  engine::AudioMixer mixer(engine, std::move(audioOut));
-  if (window) window->setAudioOutput(soundCard);
+  if (!audioOut_->wantsSamples()) engine::AudioClipLoader::SetKeep(engine::AudioClip::Keep::LengthOnly);
+  mixer_ = std::make_unique<engine::AudioMixer>(engine, std::move(audioOut_));
+  if (window) window_->setAudioOutput(soundCard);
   engine::SceneManager::RegisterScene("Main", BuildMainScene);
   engine::SceneManager::LoadScene("Main");
   if (options.duration) TimeCtrl::Instance()->_duration = *options.duration;
@@ -191,43 +246,71 @@ int Run(const Options& options) {
 
   // --autoplay: the bot plays through the screens; headless it stops after --matches (one by
   // default), in a window it plays on until the window closes unless --matches is given.
-  AutoPlayer* bot = nullptr;
-  if (options.autoplay || demoMatch) {
+  if (options.autoplay || demoMatch_) {
     engine::GameObject* go = engine.scene().createGameObject("AutoPlayer");
     engine::KeepOnSceneLoad(go);
-    bot = go->addComponent<AutoPlayer>();
-    bot->maxMatches = options.matches.value_or(window ? 0 : 1);
-    if (!options.botSkill.empty()) bot->ApplySkill(BotSkill::Named(options.botSkill).value_or(BotSkill{}));
+    bot_ = go->addComponent<AutoPlayer>();
+    bot_->maxMatches = options.matches.value_or(window ? 0 : 1);
+    if (!options.botSkill.empty()) bot_->ApplySkill(BotSkill::Named(options.botSkill).value_or(BotSkill{}));
   }
-  const auto started = std::chrono::steady_clock::now();
+  started_ = std::chrono::steady_clock::now();
 
   // --screenshot draws the frame at --at seconds offscreen, writes it and ends the run.
-  std::unique_ptr<engine::ScreenshotModule> screenshot;
   if (!options.screenshotFile.empty()) {
-    screenshot = std::make_unique<engine::ScreenshotModule>(engine, options.screenshotFile, options.screenshotAt.value_or(0));
+    screenshot_ = std::make_unique<engine::ScreenshotModule>(engine, options.screenshotFile, options.screenshotAt.value_or(0));
   }
+  if (!window) {
+    headless_ = std::make_unique<engine::HeadlessHost>();
+    headless_->realTime = !options.frames && !screenshot_ && !bot_;
+  }
+  return std::nullopt;
+}
 
-  int64_t frames = 0;
-  if (window) {
-    // The window's SDL turns Ctrl+C and SIGTERM into a window close, which ends the loop the
-    // same way: after the frame.
-    frames = window->run(options.frames.value_or(-1));
-    Log::Info(fmt::format("Ran {} frames ({:.2f} s)", frames, engine::Time::preciseUnscaledTime()));
+#ifndef __EMSCRIPTEN__
+int64_t Session::runLoop() {
+  // The window's SDL turns Ctrl+C and SIGTERM into a window close, which ends the loop the
+  // same way: after the frame.
+  if (window_) return window_->run(options_.frames.value_or(-1));
+  StopOnSignal stopOnSignal(*engine_);
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  return headless_->run(*engine_, options_.frames.value_or(-1));
+}
+#else
+void Session::startLoop(engine::LoopEnded ended) {
+  if (window_) {
+    window_->start(options_.frames.value_or(-1), std::move(ended));
   } else {
-    StopOnSignal stopOnSignal(engine);
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-    engine::HeadlessHost host;
-    host.realTime = !options.frames && !screenshot && !bot;
-    frames = host.run(engine, options.frames.value_or(-1));
-    Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
-                          static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+    headless_->start(*engine_, options_.frames.value_or(-1), std::move(ended));
   }
-  if (bot && options.report) {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fputs(BalanceReport(bot->results(), seconds).c_str(), stdout);
+}
+#endif
+
+void Session::logFrames(int64_t frames, double frameWork) {
+  using engine::Log;
+  if (window_) {
+    Log::Info(fmt::format("Ran {} frames ({:.2f} s)", frames, engine::Time::preciseUnscaledTime()));
+    return;
   }
-  if (demoMatch) {
+  Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
+                        static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+  // What the frames themselves took, waits between them left out: the figure that compares
+  // one build's frame with another's.
+  if (frames > 0) {
+    Log::Info(fmt::format("Frame work: {:.4f} s, {:.2f} us a frame", frameWork,
+                          frameWork * 1e6 / static_cast<double>(frames)));
+  }
+}
+
+int Session::finish(int64_t frames) {
+  using engine::Log;
+  const Options& options = options_;
+  logFrames(frames, headless_ ? headless_->frameWorkSeconds() : 0.0);
+  if (bot_ && options.report) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    std::fputs(BalanceReport(bot_->results(), seconds).c_str(), stdout);
+  }
+  if (demoMatch_) {
     std::fputs("\nThat was a bot's match, played headless because there is no display. Flags to try:\n"
                "  --autoplay --seed N --events FILE   a bot's match, reproducible, with its events\n"
                "  --screenshot FILE.png --at S        a picture of the screen S seconds in\n"
@@ -236,23 +319,32 @@ int Run(const Options& options) {
                stdout);
   }
   int exitCode = 0;
-  if (screenshot && !screenshot->taken()) {
+  if (screenshot_ && !screenshot_->taken()) {
     Log::Warning(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
                              options.screenshotAt.value_or(0)));
-  } else if (screenshot && !screenshot->written()) {
+  } else if (screenshot_ && !screenshot_->written()) {
     exitCode = 1;  // the module said why
   }
-  if (bot && bot->gaveUp()) exitCode = 1;
-  if (bot && options.frames && options.matches && static_cast<int>(bot->results().size()) < *options.matches &&
-      !bot->gaveUp()) {
+  if (bot_ && bot_->gaveUp()) exitCode = 1;
+  if (bot_ && options.frames && options.matches && static_cast<int>(bot_->results().size()) < *options.matches &&
+      !bot_->gaveUp()) {
     Log::Warning(fmt::format("--frames {} ended the run after {} of the {} matches asked for", *options.frames,
-                             bot->results().size(), *options.matches));
+                             bot_->results().size(), *options.matches));
   }
   engine::EventLog::SetMatchTimeSource(nullptr);
   engine::EventLog::Close();
   engine::Preferences::Close();
   return exitCode;
 }
+
+#ifdef __EMSCRIPTEN__
+void Session::keepNow() {
+  // The events file is flushed line by line; the settings are saved at the end of the frame
+  // that changed them, unless that save failed or the change came between frames.
+  if (engine::Preferences::IsOpen()) engine::Preferences::Save();
+  std::fflush(stdout);
+}
+#endif
 
 }  // namespace
 
@@ -268,10 +360,46 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+#ifndef __EMSCRIPTEN__
   try {
-    return Run(options);
+    Session session(options);
+    if (std::optional<int> refused = session.start()) return *refused;
+    return session.finish(session.runLoop());
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("Fatal: ") + e.what());
     return 1;
   }
+#else
+  // In a page the loop is the browser's: main() hands it over and returns, and the session
+  // lives here until the run ends, when the runtime exits with the run's code.
+  static std::unique_ptr<Session> session;
+  try {
+    session = std::make_unique<Session>(options);
+    if (std::optional<int> refused = session->start()) {
+      session.reset();
+      return *refused;
+    }
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("Fatal: ") + e.what());
+    session.reset();
+    return 1;
+  }
+  // A tab out of sight may be closed or discarded without another word: what the end of the run
+  // keeps is kept then.
+  engine::PageLife::OnHidden([] {
+    if (session) session->keepNow();
+  });
+  session->startLoop([](int64_t frames, std::exception_ptr failure) {
+    int exitCode = 1;
+    try {
+      if (failure) std::rethrow_exception(failure);
+      exitCode = session->finish(frames);
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("Fatal: ") + e.what());
+    }
+    session.reset();
+    emscripten_force_exit(exitCode);
+  });
+  emscripten_exit_with_live_runtime();
+#endif
 }

@@ -72,9 +72,10 @@ set_target_properties(sharkarena PROPERTIES OUTPUT_NAME sharkarena SUFFIX ".js")
 target_link_libraries(sharkarena PRIVATE game shark_cli shark_warnings)
 target_link_options(sharkarena PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576
-  # The window host's loop waits for the browser's animation frames inside main(), so everything
-  # after the loop (closing the events file, saving the settings) runs as in the native build.
-  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  # No Asyncify: the hosts' frames are callbacks of the browser's loop and main() returns into it
+  # (Asyncify, only there to wait for animation frames, made the wasm 1.6 times larger and its
+  # frames 1.5 times slower). What follows the loop runs when the run ends, and what it keeps
+  # also when the page is hidden or left.
   -sFETCH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
   # SDL's browser audio calls these runtime helpers (the list is a file: its "$" names would not
   # survive the shell).
@@ -87,8 +88,38 @@ target_link_options(sharkarena PRIVATE
   "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf")
 set_property(TARGET sharkarena APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js" ${asset_files})
 
-# The page and the songs beside it.
+# The songs beside the page.
 add_custom_command(TARGET sharkarena POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_BINARY_DIR}/index.html"
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${SHARK_SONGS_DIR}" "${CMAKE_BINARY_DIR}/songs"
   VERBATIM)
+
+# The app's icons, drawn by the icon tool at build time (the installed app's, and the manifest's).
+find_program(SHARK_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(icons "")
+foreach(size 192 512)
+  set(icon "${CMAKE_BINARY_DIR}/icons/icon-${size}.png")
+  add_custom_command(OUTPUT "${icon}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/icons"
+    COMMAND "${SHARK_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/make_icons.py" --app-icon ${size} "${icon}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_icons.py" VERBATIM)
+  list(APPEND icons "${icon}")
+endforeach()
+
+# The page, the manifest and the service worker beside the code, and the precompressed copies.
+# Brotli is optional: without Debian's brotli the servers send gzip.
+find_program(SHARK_BROTLI brotli)
+set(page_files index.html manifest.webmanifest sw.js sharkarena.js sharkarena.wasm sharkarena.data)
+set(page_outputs "${CMAKE_BINARY_DIR}/sw.js" "${CMAKE_BINARY_DIR}/index.html" "${CMAKE_BINARY_DIR}/manifest.webmanifest")
+foreach(name ${page_files})
+  list(APPEND page_outputs "${CMAKE_BINARY_DIR}/${name}.gz")
+  if(SHARK_BROTLI)
+    list(APPEND page_outputs "${CMAKE_BINARY_DIR}/${name}.br")
+  endif()
+endforeach()
+add_custom_command(OUTPUT ${page_outputs}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/web -DOUT=${CMAKE_BINARY_DIR} -DBROTLI=${SHARK_BROTLI}
+          -P "${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake"
+  DEPENDS sharkarena ${icons} "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest"
+          "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake"
+  COMMENT "The page, its service worker and the compressed copies" VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${page_outputs})

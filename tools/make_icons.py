@@ -3,6 +3,9 @@
 
 The icons are simple shapes computed per pixel with 4x4 supersampling, so they stay crisp at
 any size the UI scales them to. Run it again after changing a shape; the PNGs are committed.
+
+  tools/make_icons.py --app-icon SIZE OUT.png   the page's app icon, SIZE pixels square (the
+                                                browser build makes its 192 and 512 px icons so)
 """
 import math
 import os
@@ -13,14 +16,14 @@ SIZE = 96
 OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Atlas", "ui")
 
 
-def png(path, pixels):
+def png(path, pixels, size=SIZE):
     raw = b"".join(b"\x00" + bytes(row) for row in pixels)
 
     def chunk(kind, data):
         c = struct.pack(">I", len(data)) + kind + data
         return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
@@ -112,7 +115,68 @@ icons = {
     "settings": gear,
 }
 
-os.makedirs(OUT, exist_ok=True)
-for name, shape in icons.items():
-    png(os.path.join(OUT, name + ".png"), render(shape))
-    print("wrote", name)
+# The app icon: a white shark swimming right over the deep sea, the page's theme colour at the
+# bottom. The picture fills the square and the shark stays inside its middle 80 %, so a launcher
+# that cuts the icon to a circle or a rounded square keeps all of it.
+SEA_TOP = (11, 79, 122)
+SEA_BOTTOM = (2, 19, 31)  # the page's background and theme colour, #02131f
+
+
+def in_triangle(u, v, a, b, c):
+    def side(p, q):
+        return (q[0] - p[0]) * (v - p[1]) - (q[1] - p[1]) * (u - p[0])
+    d1, d2, d3 = side(a, b), side(b, c), side(c, a)
+    return (d1 >= 0 and d2 >= 0 and d3 >= 0) or (d1 <= 0 and d2 <= 0 and d3 <= 0)
+
+
+def shark(u, v):
+    """1 for the shark's body, 2 for its eye, 0 for the sea; u and v in [-1, 1], y up."""
+    if math.hypot(u - 0.42, v - 0.04) < 0.04:
+        return 2
+    # A torpedo from the tail stock (u = -0.5) to a pointed snout (u = 0.72), deepest at u = 0.1.
+    body = False
+    if -0.5 <= u <= 0.72:
+        t = (u - 0.1) / (0.62 if u > 0.1 else 0.6)
+        half = 0.19 * (1 - abs(t) ** (1.6 if u > 0.1 else 2.2)) ** 0.5 + (0.025 if u < 0.1 else 0)
+        body = -half - 0.02 <= v <= half - 0.01 * u
+    tail = in_triangle(u, v, (-0.44, 0.03), (-0.78, 0.46), (-0.64, 0.02)) or \
+        in_triangle(u, v, (-0.44, -0.01), (-0.7, -0.32), (-0.62, 0.02))
+    dorsal = in_triangle(u, v, (-0.12, 0.12), (0.22, 0.14), (-0.1, 0.5))
+    pectoral = in_triangle(u, v, (0.06, -0.1), (0.26, -0.12), (-0.04, -0.38))
+    small = in_triangle(u, v, (-0.36, 0.06), (-0.26, 0.08), (-0.38, 0.18))
+    return 1 if body or tail or dorsal or pectoral or small else 0
+
+
+def app_icon(size):
+    samples = 3
+    rows = []
+    for y in range(size):
+        t = y / max(1, size - 1)
+        sea = [round(SEA_TOP[i] + (SEA_BOTTOM[i] - SEA_TOP[i]) * t) for i in range(3)]
+        row = []
+        for x in range(size):
+            white = eye = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    u = (x + (sx + 0.5) / samples) / size * 2 - 1
+                    v = 1 - (y + (sy + 0.5) / samples) / size * 2
+                    part = shark(u / 0.8, v / 0.8)
+                    white += part == 1
+                    eye += part == 2
+            n = samples * samples
+            colour = [(sea[i] * (n - white - eye) + 236 * white + SEA_BOTTOM[i] * eye) // n for i in range(3)]
+            row += colour + [255]
+        rows.append(row)
+    return rows
+
+
+if __name__ == "__main__":
+    import sys
+    if len(sys.argv) == 4 and sys.argv[1] == "--app-icon":
+        size = int(sys.argv[2])
+        png(sys.argv[3], app_icon(size), size)
+    else:
+        os.makedirs(OUT, exist_ok=True)
+        for name, shape in icons.items():
+            png(os.path.join(OUT, name + ".png"), render(shape))
+            print("wrote", name)

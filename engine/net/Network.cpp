@@ -252,6 +252,9 @@ void Network::poll() {
   std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->state->done; });
 }
 
+// libcurl moves its transfers only inside curl_multi_perform: only a poll can tell.
+bool Network::readyToPoll() const { return true; }
+
 void Network::finish(Transfer& t, int curlCode) {
   WebRequestState& s = *t.state;
   long code = 0;

@@ -30,6 +30,11 @@ class Network final : public FrameModule {
 
   /// Transfers sent and not yet done.
   [[nodiscard]] size_t activeCount() const noexcept { return transfers_.size(); }
+  /// Whether a poll now does what waiting could not: every transfer has ended, or one is due a
+  /// check of its limits. A host on a virtual clock holds its frames back while this is false,
+  /// so that the frames a run plays do not depend on how fast the network answers (transfers
+  /// that end together are finished in one frame, as libcurl finishes local files).
+  [[nodiscard]] bool readyToPoll() const;
 
   /// One running transfer; defined next to the libcurl code.
   struct Transfer;

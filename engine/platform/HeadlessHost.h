@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/core/Fwd.h"
+#include "engine/platform/LoopEnded.h"
 
 namespace engine {
 
@@ -18,6 +19,33 @@ class HeadlessHost {
   /// Runs until the engine is asked to quit or `maxFrames` frames ran (negative: no limit).
   /// Returns the number of frames run.
   int64_t run(Engine& engine, int64_t maxFrames);
+
+#ifdef __EMSCRIPTEN__
+  /// The page's form of run(): the browser calls back and each call runs a batch of frames of a
+  /// few milliseconds, so that the browser's fetches, storage and events get their turn between
+  /// batches. While every web request is in flight with nothing new to hand over, no frame runs
+  /// (a frame would only turn the virtual clock): the frames a run plays do not depend on how
+  /// fast the network is. Returns at once; `ended` gets the frame count from the browser's loop
+  /// once the run ends (or an exception escaped a frame),
+  /// and may destroy the host.
+  void start(Engine& engine, int64_t maxFrames, LoopEnded ended);
+#endif
+
+  /// Wall-clock seconds spent inside the frames so far (the waits between them left out).
+  [[nodiscard]] double frameWorkSeconds() const noexcept { return frameWork_; }
+
+ private:
+  double frameWork_ = 0;
+#ifdef __EMSCRIPTEN__
+  static void RunBatch(void* host);
+  void runBatch();
+  Engine* engine_ = nullptr;
+  int64_t maxFrames_ = -1;
+  int64_t frames_ = 0;
+  double startedAt_ = 0;  // ms, for the real-time pace
+  int timing_ = -1;       // the browser loop's current timing mode
+  LoopEnded ended_;
+#endif
 };
 
 }  // namespace engine

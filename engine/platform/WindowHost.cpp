@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include <algorithm>
@@ -71,18 +72,6 @@ bool EnvSet(const char* name) {
   return v != nullptr && *v != '\0';
 }
 
-#ifdef __EMSCRIPTEN__
-// In a page the loop gives the browser its turn between frames: it resumes on the next animation
-// frame (the display's own pace), or after a quarter second while the tab is hidden, when the
-// browser sends no animation frames. Nothing blocks and nothing spins.
-EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
-  await new Promise(resolve => {
-    if (document.hidden) setTimeout(resolve, 250);
-    else requestAnimationFrame(() => resolve());
-  });
-});
-#endif
-
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -133,6 +122,15 @@ struct WindowHost::Impl final : FrameModule {
   bool showStats = false;   // F3
   Uint64 drawTicks = 0;     // the last frame's drawing
   int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
+#ifdef __EMSCRIPTEN__
+  static void BrowserFrame(void* impl);
+  static EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void* impl);
+  void browserFrame();
+  int64_t maxFrames = -1;
+  int64_t frames = 0;
+  double lastFrameAt = 0;  // ms; 0 after a pause, whose time is not a frame
+  LoopEnded ended;
+#endif
 };
 
 bool WindowHost::Impl::open(const Config& config, std::string& error) {
@@ -397,6 +395,7 @@ void WindowHost::sizes(int& windowWidth, int& windowHeight, int& drawableWidth, 
   drawableHeight = impl_ ? impl_->drawableHeight : 0;
 }
 
+#ifndef __EMSCRIPTEN__
 int64_t WindowHost::run(int64_t maxFrames) {
   if (!impl_) return 0;
   Impl& w = *impl_;
@@ -408,23 +407,6 @@ int64_t WindowHost::run(int64_t maxFrames) {
   Uint64 deadline = sdl->GetPerformanceCounter();
   int64_t frames = 0;
   while (!engine.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
-#ifdef __EMSCRIPTEN__
-    WaitForAnimationFrame();
-    if (w.minimised) {
-      SDL_Event e;
-      while (sdl->PollEvent(&e)) w.handle(e);
-      last = 0;
-      continue;
-    }
-    const Uint64 frameStart = sdl->GetPerformanceCounter();
-    engine.frame(std::min(last == 0 ? kFrameSeconds : static_cast<double>(frameStart - last) / ticksPerSecond,
-                          kMaxFrameSeconds));
-    last = frameStart;
-    ++frames;
-    (void)frameTicks;
-    (void)deadline;
-    continue;
-#endif
     if (w.minimised) {
       // Nothing to show: sleep until the window comes back (or is closed) instead of running
       // frames nobody sees.
@@ -453,5 +435,76 @@ int64_t WindowHost::run(int64_t maxFrames) {
   }
   return frames;
 }
+
+#else
+
+void WindowHost::start(int64_t maxFrames, LoopEnded ended) {
+  if (!impl_) {
+    ended(0, nullptr);
+    return;
+  }
+  Impl& w = *impl_;
+  w.maxFrames = maxFrames;
+  w.frames = 0;
+  w.lastFrameAt = 0;
+  w.ended = std::move(ended);
+  emscripten_set_main_loop_arg(Impl::BrowserFrame, &w, 0, false);
+  // SDL hears of the tab's visibility too, but only as an event for the next frame, which a
+  // hidden tab's animation frames never bring: the loop's timing changes here, at once.
+  emscripten_set_visibilitychange_callback(&w, false, Impl::VisibilityChanged);
+  EmscriptenVisibilityChangeEvent state;
+  if (emscripten_get_visibility_status(&state) == EMSCRIPTEN_RESULT_SUCCESS) Impl::VisibilityChanged(0, &state, &w);
+}
+
+void WindowHost::Impl::BrowserFrame(void* impl) {
+  auto& w = *static_cast<Impl*>(impl);
+  try {
+    w.browserFrame();
+  } catch (...) {
+    // As natively, an exception out of a frame ends the run; it goes to the one who started it.
+    emscripten_cancel_main_loop();
+    LoopEnded done = std::move(w.ended);
+    done(w.frames, std::current_exception());
+  }
+}
+
+EM_BOOL WindowHost::Impl::VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (e->hidden) emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 250);
+  else emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+  return EM_FALSE;  // SDL's own handler still hears it
+}
+
+void WindowHost::Impl::browserFrame() {
+  if (engine.quitRequested() || (maxFrames >= 0 && frames >= maxFrames)) {
+    emscripten_cancel_main_loop();
+    emscripten_set_visibilitychange_callback(nullptr, false, nullptr);
+    // The callback may destroy this host: nothing of it is touched after the call.
+    LoopEnded done = std::move(ended);
+    done(frames, nullptr);
+    return;
+  }
+  if (minimised) {
+    // Out of sight: only the events, until the tab comes back.
+    SDL_Event e;
+    while (sdl->PollEvent(&e)) handle(e);
+    lastFrameAt = 0;
+    return;
+  }
+  const double now = emscripten_get_now();
+  const double dt = lastFrameAt == 0 ? kFrameSeconds : (now - lastFrameAt) / 1000.0;
+  lastFrameAt = now;
+  engine.frame(std::min(dt, kMaxFrameSeconds));
+  ++frames;
+  const double work = emscripten_get_now() - now;
+  const double drawMs = static_cast<double>(drawTicks) * 1000.0 / static_cast<double>(sdl->GetPerformanceFrequency());
+  stats.add(dt, work / 1000.0, std::max(0.0, work - drawMs) / 1000.0);
+  // Each frame's script time, kept in a ring on the page for the browser tests' figures.
+  EM_ASM({
+    var ring = Module.frameWork || (Module.frameWork = {ms: new Float64Array(4096), count: 0});
+    ring.ms[ring.count++ % ring.ms.length] = $0;
+  }, work);
+}
+
+#endif
 
 }  // namespace engine

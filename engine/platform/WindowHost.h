@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Fwd.h"
+#include "engine/platform/LoopEnded.h"
 
 namespace engine {
 
@@ -43,9 +44,18 @@ class WindowHost {
   /// The device output to reopen when the system removes its device; null for none.
   void setAudioOutput(SdlAudioOutput* output) noexcept;
 
+#ifndef __EMSCRIPTEN__
   /// Runs until the engine is asked to quit or `maxFrames` frames ran (negative: no limit).
   /// Returns the number of frames run.
   int64_t run(int64_t maxFrames);
+#else
+  /// The page's form of run(): each frame is a callback of the browser's, on its animation
+  /// frames (the display's own pace), or every quarter second while the tab is out of sight, when
+  /// the browser sends none. Returns at once; `ended` gets the frame count from the browser's
+  /// loop once the run ends (or an exception escaped a frame),
+  /// and may destroy the host.
+  void start(int64_t maxFrames, LoopEnded ended);
+#endif
 
   /// The window's size in window coordinates and its drawable size in pixels (larger on a
   /// high-DPI screen).

@@ -211,6 +211,24 @@ void Network::poll() {
   std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->state->done; });
 }
 
+bool Network::readyToPoll() const {
+  const double now = NowSeconds();
+  bool allEnded = true;
+  for (const auto& owned : transfers_) {
+    const Transfer& t = *owned;
+    const WebRequestState& s = *t.state;
+    if (s.done || t.ended) continue;
+    allEnded = false;
+    // The same limits as the poll checks, on the same clock.
+    if (t.file && s.maxFileBytes > 0 && t.bytes > s.maxFileBytes) return true;
+    const WebTimeouts& limits = s.timeouts;
+    const bool answered = t.fetch && t.fetch->readyState >= 2;
+    if (!answered && limits.connectSeconds > 0 && now - t.startedAt > limits.connectSeconds) return true;
+    if (answered && limits.lowSpeedSeconds > 0 && now - t.windowStartedAt >= limits.lowSpeedSeconds) return true;
+  }
+  return allEnded;
+}
+
 void Network::finish(Transfer& t, int) {
   WebRequestState& s = *t.state;
   emscripten_fetch_t* fetch = t.fetch;
