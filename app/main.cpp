@@ -119,7 +119,7 @@ class Session {
 #endif
 
  private:
-  void logFrames(int64_t frames, double frameWork);
+  void logFrames(int64_t frames);
 
   Options options_;
   std::unique_ptr<engine::AudioOutput> audioOut_;
@@ -286,7 +286,7 @@ void Session::startLoop(engine::LoopEnded ended) {
 }
 #endif
 
-void Session::logFrames(int64_t frames, double frameWork) {
+void Session::logFrames(int64_t frames) {
   using engine::Log;
   if (window_) {
     Log::Info(fmt::format("Ran {} frames ({:.2f} s)", frames, engine::Time::preciseUnscaledTime()));
@@ -294,18 +294,25 @@ void Session::logFrames(int64_t frames, double frameWork) {
   }
   Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
                         static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
-  // What the frames themselves took, waits between them left out: the figure that compares
-  // one build's frame with another's.
+  // What the frames themselves took, waits between them left out: the figures that compare one
+  // build's frame with another's, over the whole run and once past its start-up.
   if (frames > 0) {
-    Log::Info(fmt::format("Frame work: {:.4f} s, {:.2f} us a frame", frameWork,
-                          frameWork * 1e6 / static_cast<double>(frames)));
+    using engine::HeadlessHost;
+    const double work = headless_->frameWorkSeconds();
+    std::string line = fmt::format("Frame work: {:.4f} s, {:.2f} us a frame", work, work * 1e6 / static_cast<double>(frames));
+    if (frames > HeadlessHost::kStartUpFrames) {
+      line += fmt::format("; {:.2f} us a frame after the first {}", headless_->settledFrameWorkSeconds() * 1e6 /
+                                                                         static_cast<double>(frames - HeadlessHost::kStartUpFrames),
+                          HeadlessHost::kStartUpFrames);
+    }
+    Log::Info(line);
   }
 }
 
 int Session::finish(int64_t frames) {
   using engine::Log;
   const Options& options = options_;
-  logFrames(frames, headless_ ? headless_->frameWorkSeconds() : 0.0);
+  logFrames(frames);
   if (bot_ && options.report) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     std::fputs(BalanceReport(bot_->results(), seconds).c_str(), stdout);

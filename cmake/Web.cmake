@@ -108,8 +108,11 @@ endforeach()
 # The page, the manifest and the service worker beside the code, and the precompressed copies.
 # Brotli is optional: without Debian's brotli the servers send gzip.
 find_program(SHARK_BROTLI brotli)
-set(page_files index.html manifest.webmanifest sw.js sharkarena.js sharkarena.wasm sharkarena.data)
-set(page_outputs "${CMAKE_BINARY_DIR}/sw.js" "${CMAKE_BINARY_DIR}/index.html" "${CMAKE_BINARY_DIR}/manifest.webmanifest")
+set(page_files index.html manifest.webmanifest sw.js loader.js offline.js sharkarena.js sharkarena.wasm sharkarena.data)
+set(page_outputs "")
+foreach(name index.html manifest.webmanifest sw.js loader.js offline.js)
+  list(APPEND page_outputs "${CMAKE_BINARY_DIR}/${name}")
+endforeach()
 foreach(name ${page_files})
   list(APPEND page_outputs "${CMAKE_BINARY_DIR}/${name}.gz")
   if(SHARK_BROTLI)
@@ -120,6 +123,7 @@ add_custom_command(OUTPUT ${page_outputs}
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/web -DOUT=${CMAKE_BINARY_DIR} -DBROTLI=${SHARK_BROTLI}
           -P "${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake"
   DEPENDS sharkarena ${icons} "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest"
-          "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake"
+          "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_SOURCE_DIR}/web/loader.js" "${CMAKE_SOURCE_DIR}/web/offline.js"
+          "${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake"
   COMMENT "The page, its service worker and the compressed copies" VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${page_outputs})

@@ -3,12 +3,50 @@
 # each file that compresses (and a Brotli one where the brotli tool was found), for servers that
 # send precompressed files (scripts/web serve, nginx's gzip_static).
 #   -DSOURCE=<web/ folder> -DOUT=<build-web> -DBROTLI=<brotli or empty>
-file(COPY_FILE "${SOURCE}/index.html" "${OUT}/index.html" ONLY_IF_DIFFERENT)
-file(COPY_FILE "${SOURCE}/manifest.webmanifest" "${OUT}/manifest.webmanifest" ONLY_IF_DIFFERENT)
+foreach(name index.html manifest.webmanifest offline.js)
+  file(COPY_FILE "${SOURCE}/${name}" "${OUT}/${name}" ONLY_IF_DIFFERENT)
+endforeach()
+
+# Writes `text` to OUT/name unless it is there already (an unchanged file keeps its time, so its
+# compressed copies are not made again).
+function(write_if_changed name text)
+  file(WRITE "${OUT}/${name}.new" "${text}")
+  file(COPY_FILE "${OUT}/${name}.new" "${OUT}/${name}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${OUT}/${name}.new")
+endfunction()
+
+# The loading screen's sizes: the data and the code as unpacked, and a song's five files on
+# average over the songs served.
+file(SIZE "${OUT}/sharkarena.data" data_bytes)
+file(SIZE "${OUT}/sharkarena.wasm" wasm_bytes)
+# A song is its full mix NAME.mp3 and its layers NAME1.mp3 to NAME4.mp3 (the button click beside
+# them is no song).
+file(GLOB first_layers "${OUT}/songs/*1.mp3")
+set(song_bytes 0)
+set(song_count 0)
+foreach(layer ${first_layers})
+  string(REGEX REPLACE "1\\.mp3$" "" base "${layer}")
+  foreach(part "" 1 2 3 4)
+    if(EXISTS "${base}${part}.mp3")
+      file(SIZE "${base}${part}.mp3" size)
+      math(EXPR song_bytes "${song_bytes} + ${size}")
+    endif()
+  endforeach()
+  math(EXPR song_count "${song_count} + 1")
+endforeach()
+if(song_count GREATER 0)
+  math(EXPR song_bytes "${song_bytes} / ${song_count}")
+endif()
+file(READ "${SOURCE}/loader.js" loader)
+string(REPLACE "@DATA_BYTES@" "${data_bytes}" loader "${loader}")
+string(REPLACE "@WASM_BYTES@" "${wasm_bytes}" loader "${loader}")
+string(REPLACE "@SONG_BYTES@" "${song_bytes}" loader "${loader}")
+write_if_changed(loader.js "${loader}")
 
 # A new build, whatever changed in it, gets a new cache; an unchanged one keeps the visitors' cache.
 set(digest_input "")
-foreach(name index.html manifest.webmanifest sharkarena.js sharkarena.wasm sharkarena.data icons/icon-192.png icons/icon-512.png)
+foreach(name index.html manifest.webmanifest loader.js offline.js sharkarena.js sharkarena.wasm sharkarena.data
+             icons/icon-192.png icons/icon-512.png)
   file(SHA256 "${OUT}/${name}" hash)
   string(APPEND digest_input "${hash}")
 endforeach()
@@ -16,12 +54,10 @@ file(READ "${SOURCE}/sw.js" worker)
 string(SHA256 digest "${digest_input}${worker}")
 string(SUBSTRING "${digest}" 0 16 build_id)
 string(REPLACE "@BUILD@" "${build_id}" worker "${worker}")
-file(WRITE "${OUT}/sw.js.new" "${worker}")
-file(COPY_FILE "${OUT}/sw.js.new" "${OUT}/sw.js" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUT}/sw.js.new")
+write_if_changed(sw.js "${worker}")
 
 # The songs (MP3) and icons (PNG) are compressed already.
-foreach(name index.html manifest.webmanifest sw.js sharkarena.js sharkarena.wasm sharkarena.data)
+foreach(name index.html manifest.webmanifest sw.js loader.js offline.js sharkarena.js sharkarena.wasm sharkarena.data)
   set(file "${OUT}/${name}")
   if(NOT EXISTS "${file}.gz" OR "${file}" IS_NEWER_THAN "${file}.gz")
     execute_process(COMMAND gzip -9 -n -k -f "${file}" RESULT_VARIABLE failed)

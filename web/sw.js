@@ -8,8 +8,8 @@
 const CACHE = 'sharkarena-@BUILD@';
 // What a page needs before the game can start; each is fetched again with the browser's HTTP
 // cache allowed, so a first visit's worker mostly revalidates what the page has just loaded.
-const SHELL = ['./', 'index.html', 'sharkarena.js', 'sharkarena.wasm', 'sharkarena.data', 'manifest.webmanifest',
-               'icons/icon-192.png', 'icons/icon-512.png'];
+const SHELL = ['./', 'index.html', 'loader.js', 'offline.js', 'sharkarena.js', 'sharkarena.wasm', 'sharkarena.data',
+               'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png'];
 
 self.addEventListener('install', event => {
   event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(SHELL)).then(() => self.skipWaiting()));

@@ -20,7 +20,7 @@ int64_t HeadlessHost::run(Engine& engine, int64_t maxFrames) {
   while (!engine.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
     const Clock::time_point frameStart = Clock::now();
     engine.frame(kFrameSeconds);
-    frameWork_ += std::chrono::duration<double>(Clock::now() - frameStart).count();
+    addFrameWork(frames, std::chrono::duration<double>(Clock::now() - frameStart).count());
     ++frames;
     if (realTime) {
       // The virtual clock stays exact; only the wait between frames follows the wall clock.
@@ -90,7 +90,7 @@ void HeadlessHost::runBatch() {
     if (realTime && now - startedAt_ < static_cast<double>(frames_) * kFrameSeconds * 1000.0) break;
     engine.frame(kFrameSeconds);
     const double after = emscripten_get_now();
-    frameWork_ += (after - now) / 1000.0;
+    addFrameWork(frames_, (after - now) / 1000.0);
     ++frames_;
     if (after - batchStart >= kBatchMilliseconds) break;
   }

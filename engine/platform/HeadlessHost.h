@@ -31,11 +31,24 @@ class HeadlessHost {
   void start(Engine& engine, int64_t maxFrames, LoopEnded ended);
 #endif
 
+  /// Frames before this many count as start-up in settledFrameWorkSeconds(): 10 s of game time,
+  /// in which a run loads, opens its screens and first runs each path of a match (a page also
+  /// compiles its code then, as it first runs it).
+  static constexpr int64_t kStartUpFrames = 600;
+
   /// Wall-clock seconds spent inside the frames so far (the waits between them left out).
   [[nodiscard]] double frameWorkSeconds() const noexcept { return frameWork_; }
+  /// The same for the frames after the first kStartUpFrames: what a frame costs once running.
+  [[nodiscard]] double settledFrameWorkSeconds() const noexcept { return settledFrameWork_; }
 
  private:
+  void addFrameWork(int64_t frame, double seconds) noexcept {
+    frameWork_ += seconds;
+    if (frame >= kStartUpFrames) settledFrameWork_ += seconds;
+  }
+
   double frameWork_ = 0;
+  double settledFrameWork_ = 0;
 #ifdef __EMSCRIPTEN__
   static void RunBatch(void* host);
   void runBatch();

@@ -3,8 +3,10 @@
 // Prints the measured figures at the end. Exit code 0 when every check passed.
 //   node tests/web/browser-test.mjs <build-web> <chromium> [<native sharkarena>]
 import { createServer } from 'node:http';
-import { readFileSync, statSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
+import { readFileSync, writeFileSync, statSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { createServer as createTcpServer } from 'node:net';
+import { fileURLToPath } from 'node:url';
 import { tmpdir } from 'node:os';
 import { join, extname, normalize } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -44,13 +46,13 @@ function check(ok, what) {
 }
 
 // Opens the page with a query; collects the console lines and the JSON events among them.
-async function open(page, query) {
+async function open(page, query, from = base) {
   const lines = [];
   page.removeAllListeners('console');
   page.on('console', m => lines.push(m.text()));
   page.on('pageerror', e => lines.push('pageerror: ' + e.message));
   const started = Date.now();
-  await page.goto(base + query, { waitUntil: 'load' });
+  await page.goto(from + query, { waitUntil: 'load' });
   return { lines, started, events: () => lines.filter(l => l.startsWith('{')).map(l => JSON.parse(l)) };
 }
 
@@ -113,6 +115,29 @@ const sessions = prefs => prefs && prefs.values && prefs.values.quellio_open_ses
 const hasEvent = (run, test) => () => run.events().some(test);
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
+const repo = fileURLToPath(new URL('../../', import.meta.url));
+const header = (headers, name) => Object.entries(headers).find(([k]) => k.toLowerCase() === name)?.[1];
+
+// A process serving the page (scripts/web serve, nginx) and stopped at the end.
+const servers = [];
+async function serveWith(command, args, env = {}) {
+  const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+  servers.push(child);
+  let output = '';
+  child.stdout.on('data', d => { output += d; });
+  child.stderr.on('data', d => { output += d; });
+  return { child, output: () => output };
+}
+async function freePort() {
+  const probe = createTcpServer();
+  await new Promise(r => probe.listen(0, '127.0.0.1', r));
+  const port = probe.address().port;
+  await new Promise(r => probe.close(r));
+  return port;
+}
+async function answers(url, seconds) {
+  return waitFor(async () => { try { return (await fetch(url)).ok; } catch (e) { return false; } }, seconds);
+}
 
 try {
   // The page loads and shows the main screen.
@@ -264,8 +289,216 @@ try {
     await context.close();
   }
 
+  // The headless page plays a whole seeded match with its songs fetched through the page (each
+  // run in a fresh context: an empty IndexedDB), and the same match natively, in turns. Both must
+  // play it, reach it on the same frame, and, when neither was eaten, play as many frames. What
+  // the frames took, waits left out, gives the page-to-native figures: over the whole match, and
+  // past the first 10 s, once the page has compiled the code it runs (it compiles as it goes).
+  if (nativeGame && existsSync(nativeGame)) {
+    const seed = 2, duration = 60;
+    const summary = (text, events) => {
+      const ran = Number((text.match(/Ran (\d+) frames/) || [])[1] || 0);
+      const work = text.match(/Frame work: ([\d.]+) s, [\d.]+ us a frame; ([\d.]+) us a frame after/) || [];
+      const play = events.find(e => e.kind === 'state' && e.to === 'Play');
+      return { ran, work: Number(work[1] || NaN), settled: Number(work[2] || NaN), events,
+               result: events.find(e => e.kind === 'result'), playFrame: play ? play.frame : -1,
+               fullLength: /Match 1: win, .* 0 revives/.test(text) };
+    };
+    const pageMatch = async duration => {
+      const context = await browser.createIncognitoBrowserContext();
+      const page = await context.newPage();
+      const t0 = Date.now();
+      // The events go to a file in the page's memory, as natively to a file: a line on the console
+      // costs the page far more than the frame that wrote it while the test listens.
+      const run = await open(page, `?headless&autoplay&seed=${seed}&duration=${duration}&matches=1&events=/tmp/events.jsonl`);
+      await waitFor(() => page.evaluate(() => Module.exitedAt !== undefined), 120);
+      const wall = (Date.now() - t0) / 1000;
+      const text = await page.evaluate(() => { try { return FS.readFile('/tmp/events.jsonl', { encoding: 'utf8' }); } catch (e) { return ''; } });
+      await context.close();
+      return { ...summary(run.lines.join('\n'), text.split('\n').filter(l => l).map(l => JSON.parse(l))), wall };
+    };
+    const nativeMatch = duration => {
+      const dir = mkdtempSync(join(tmpdir(), 'shark-native-'));
+      const t0 = Date.now();
+      const out = spawnSync(nativeGame, ['--headless', '--autoplay', '--seed', String(seed), '--duration', String(duration),
+                                         '--data-dir', dir, '--events', join(dir, 'events.jsonl')], { encoding: 'utf8' });
+      const wall = (Date.now() - t0) / 1000;
+      const events = existsSync(join(dir, 'events.jsonl'))
+        ? readFileSync(join(dir, 'events.jsonl'), 'utf8').split('\n').filter(l => l).map(l => JSON.parse(l)) : [];
+      rmSync(dir, { recursive: true, force: true });
+      return { ...summary(out.stdout + out.stderr, events), wall };
+    };
+    const pages = [], natives = [];
+    for (let i = 0; i < 3; i++) {
+      pages.push(await pageMatch(duration));
+      natives.push(nativeMatch(duration));
+    }
+    const all = [...pages, ...natives];
+    const [p, n] = [pages[0], natives[0]];
+    const fetched = p.events.filter(e => e.kind === 'download');
+    check(fetched.length === 5 && fetched.every(e => e.outcome === 'ok') && p.result !== undefined,
+          `the headless page fetches its song and plays the match (${fetched.length} downloads, ` +
+          `${fetched.filter(e => e.outcome === 'ok').length} ok; ${p.result ? p.result.outcome + ', ' + p.ran + ' frames' : 'no result'})`);
+    const played = all.every(r => r.result !== undefined && r.work > 0 && r.settled > 0);
+    const sameStart = all.every(r => r.playFrame === n.playFrame && r.playFrame > 0);
+    const sameLength = !all.every(r => r.fullLength) || all.every(r => r.ran === n.ran);
+    check(played && sameStart && sameLength,
+          `the page and the native game play the same match: it starts on frame ${p.playFrame} and ${n.playFrame}, ` +
+          `${pages.map(r => r.ran).join('/')} and ${natives.map(r => r.ran).join('/')} frames` + (sameLength ? '' : ' (lengths differ)'));
+    if (played) {
+      const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+      const whole = runs => median(runs.map(r => r.work * 1e6 / r.ran)), settled = runs => median(runs.map(r => r.settled));
+      figures.push(`a match frame, page against native (seed ${seed}, ${duration} s, ${p.ran} frames, medians of 3 alternating runs): ` +
+                   `past the first 10 s ${settled(pages).toFixed(1)} us and ${settled(natives).toFixed(1)} us, ratio ` +
+                   `${(settled(pages) / settled(natives)).toFixed(2)} (goal: at most 1.3); the whole match ${whole(pages).toFixed(1)} us and ` +
+                   `${whole(natives).toFixed(1)} us, ratio ${(whole(pages) / whole(natives)).toFixed(2)}; whole runs ` +
+                   `${median(pages.map(r => r.wall)).toFixed(2)} s and ${median(natives.map(r => r.wall)).toFixed(2)} s`);
+    }
+  }
+
+  // The page as a player's phone first gets it from `scripts/web serve`: compressed, on a slow
+  // link (about 1.6 Mbit/s, 150 ms round trips), behind the loading screen.
+  const servePort = await freePort();
+  const serve = await serveWith('/usr/bin/python3', [join(repo, 'scripts', 'web-serve'), '--root', webDir, '--port', String(servePort)],
+                                { SHARK_WEB_QUIET: '1' });
+  const served = `http://127.0.0.1:${servePort}/`;
+  check(await answers(served, 15), 'scripts/web serve serves the page' + (serve.output() ? ': ' + serve.output().trim() : ''));
+  {
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
+                                                         uploadThroughput: 0.75e6 / 8 });
+    const encodings = {};
+    let sent = 0;
+    cdp.on('Network.responseReceived', e => { encodings[new URL(e.response.url).pathname] = header(e.response.headers, 'content-encoding') || 'none'; });
+    cdp.on('Network.loadingFinished', e => { sent += e.encodedDataLength; });
+    const run = await open(page, '?seed=1&events=console', served);
+    await sleep(4000);
+    const loading = await page.evaluate(() => ({ text: document.querySelector('#loader .loader-text').textContent,
+                                                 bar: document.querySelector('#loader').getAttribute('aria-valuenow') }));
+    await page.screenshot({ path: join(webDir, 'phone-loading.png') });
+    const shown = await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 90);
+    const seconds = (Date.now() - run.started) / 1000;
+    check(shown && /^Loading the game \(\d+\.\d of \d+\.\d MB\)/.test(loading.text) && Number(loading.bar) > 0,
+          `a first visit shows the loading bar, naming what loads in MB ("${loading.text}", ${loading.bar} %), then the main screen`);
+    const big = ['/sharkarena.wasm', '/sharkarena.data', '/sharkarena.js', '/loader.js'];
+    check(big.every(p => ['gzip', 'br'].includes(encodings[p])),
+          `scripts/web serve sends the page compressed (${big.map(p => p.slice(1) + ': ' + encodings[p]).join(', ')})`);
+    figures.push(`a first visit at 1.6 Mbit/s with 150 ms round trips, from scripts/web serve: ${(sent / 1e6).toFixed(2)} MB as sent, ` +
+                 `the main screen after ${seconds.toFixed(1)} s (goal: at most 6 s)`);
+    await context.close();
+  }
+
+  // After one visit that played, the page can be installed, and a reload with the network off
+  // reaches the main screen and plays the stored song. In the browser's own profile: an
+  // incognito page is never installable. Nothing else there uses this server's origin.
+  {
+    const page = await browser.newPage();
+    await page.setViewport(phone);
+    const query = '?seed=6&autoplay&duration=6&matches=1&events=console';
+    const run = await open(page, query, served);
+    const played = await waitFor(hasEvent(run, e => e.kind === 'result'), 120);
+    const controlled = await waitFor(() => page.evaluate(() => !!navigator.serviceWorker.controller), 30);
+    const cdp = await page.target().createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    check(played && controlled && installabilityErrors.length === 0,
+          `the page is installable: its worker is in charge and Chromium reports no installability errors ` +
+          `(${installabilityErrors.map(e => e.errorId).join(', ') || 'none'})`);
+    // A win moves the player on to a song not fetched yet: the stored level goes back to the
+    // first song, the one this visit stored, as for a player who has not won yet.
+    await page.evaluate(() => new Promise(resolve => {
+      const prefs = JSON.parse(new TextDecoder().decode(FS.readFile('/data/prefs.json')));
+      if (prefs.values) delete prefs.values.level_key;
+      FS.writeFile('/data/prefs.json', JSON.stringify(prefs));
+      FS.syncfs(false, resolve);
+    }));
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    const offline = await open(page, query, served);
+    const main = await waitFor(hasEvent(offline, e => e.kind === 'bus' && e.msg === 'Init'), 60);
+    const done = await waitFor(hasEvent(offline, e => e.kind === 'result'), 120);
+    const layers = offline.events().filter(e => e.kind === 'layer').length;
+    const downloads = offline.events().filter(e => e.kind === 'download');
+    check(main && done && layers > 0 && downloads.length === 0,
+          `offline, a reload reaches the main screen and plays the stored song (${main ? 'main screen' : 'no main screen'}, ` +
+          `${done ? 'a result' : 'no result'}, ${layers} music layers joined, ${downloads.length} downloads)`);
+    // The main screen as the installed app shows it, still offline: headless Chromium cannot
+    // install, so the standalone display mode is emulated where the protocol knows it.
+    await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'display-mode', value: 'standalone' }] }).catch(() => {});
+    const still = await open(page, '?seed=6&events=console', served);
+    const opened = await waitFor(hasEvent(still, e => e.kind === 'bus' && e.msg === 'Init'), 60);
+    check(opened, 'offline, the installed page opens on its main screen again');
+    await sleep(1500);
+    await page.screenshot({ path: join(webDir, 'phone-installed.png') });
+    await page.close();
+  }
+
+  // The same page under Debian's nginx with the site block the README gives (web/nginx-site.conf),
+  // on the loopback.
+  if (existsSync('/usr/sbin/nginx')) {
+    const dir = mkdtempSync(join(tmpdir(), 'shark-nginx-'));
+    const port = await freePort();
+    const site = readFileSync(join(repo, 'web', 'nginx-site.conf'), 'utf8')
+      .replace(/listen 8080;/, `listen 127.0.0.1:${port};`).replace(/root \/srv\/sharkarena;/, `root ${webDir};`);
+    writeFileSync(join(dir, 'site.conf'), site);
+    writeFileSync(join(dir, 'nginx.conf'), [
+      'daemon off;', 'worker_processes 1;', `pid ${dir}/nginx.pid;`, `error_log ${dir}/error.log;`,
+      process.getuid && process.getuid() === 0 ? 'user root;' : '',
+      'events { worker_connections 64; }',
+      `http { access_log off; client_body_temp_path ${dir}/body; proxy_temp_path ${dir}/proxy; fastcgi_temp_path ${dir}/fastcgi; ` +
+      `uwsgi_temp_path ${dir}/uwsgi; scgi_temp_path ${dir}/scgi; include ${dir}/site.conf; }`].join('\n'));
+    const nginx = await serveWith('/usr/sbin/nginx', ['-p', dir, '-e', `${dir}/error.log`, '-c', `${dir}/nginx.conf`]);
+    const nginxBase = `http://127.0.0.1:${port}/`;
+    const up = await answers(nginxBase, 15);
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    const encodings = {};
+    page.on('response', r => { encodings[new URL(r.url()).pathname] = r.headers()['content-encoding'] || 'none'; });
+    const run = await open(page, '?seed=1&events=console', nginxBase);
+    const shown = up && await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 60);
+    check(shown && encodings['/sharkarena.wasm'] === 'gzip',
+          `nginx serves the page with the README's site block: the main screen shows, the code goes out as ${encodings['/sharkarena.wasm']}` +
+          (up ? '' : `; nginx did not answer: ${nginx.output().trim()} ${existsSync(join(dir, 'error.log')) ? readFileSync(join(dir, 'error.log'), 'utf8').trim() : ''}`));
+    await context.close();
+    nginx.child.kill();
+    rmSync(dir, { recursive: true, force: true });
+  } else {
+    console.log('skip nginx is not installed (Debian: nginx-light): the page is not run under it');
+  }
+
+  // Main-thread script time per frame of a windowed match on a phone's page with the CPU
+  // slowed 4 times, about a mid-range phone. The events go to a file in the page's memory.
+  {
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    const cdp = await page.target().createCDPSession();
+    await open(page, '?seed=1&autoplay&duration=20&matches=1&events=/tmp/events.jsonl', served);
+    await waitFor(() => page.evaluate(() => Module.frameWork !== undefined), 60);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    const ended = await waitFor(() => page.evaluate(() => Module.exitedAt !== undefined), 240);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    const { times, events } = await page.evaluate(() => ({
+      times: Array.from(Module.frameWork.ms.subarray(0, Math.min(Module.frameWork.count, Module.frameWork.ms.length))),
+      events: (() => { try { return FS.readFile('/tmp/events.jsonl', { encoding: 'utf8' }); } catch (e) { return ''; } })() }));
+    const list = events.split('\n').filter(l => l).map(l => JSON.parse(l));
+    const play = list.find(e => e.kind === 'state' && e.to === 'Play'), result = list.find(e => e.kind === 'result');
+    const inMatch = play && result ? times.slice(play.frame, result.frame).sort((a, b) => a - b) : [];
+    check(ended && inMatch.length > 100, `a windowed match plays to its result with the CPU slowed 4 times (${inMatch.length} match frames)`);
+    if (inMatch.length > 0) {
+      const at = q => inMatch[Math.min(inMatch.length - 1, Math.floor(q * inMatch.length))].toFixed(2);
+      figures.push(`main-thread script time per match frame, CPU slowed 4x, phone page: p50 ${at(0.5)} ms, p95 ${at(0.95)} ms ` +
+                   `(goal: p95 at most 4 ms; ${inMatch.length} frames)`);
+    }
+    await context.close();
+  }
   // Sound waits for the player: the page's audio stays suspended until the first tap or click.
-  // Its own browser, without the policy the others run under that lets audio start unasked.
+  // Its own browser, last (contexts made in the main browser after it closed were refused now and
+  // then), without the policy the others run under that lets audio start unasked.
   {
     const quietProfile = mkdtempSync(join(tmpdir(), 'shark-chromium-'));
     const strict = await puppeteer.launch({
@@ -293,40 +526,8 @@ try {
     }
   }
 
-  // One match frame in WebAssembly: the headless host on the virtual clock, against the native
-  // binary running the same seeded match; a one-frame run of each is taken off as start-up.
-  if (nativeGame && existsSync(nativeGame)) {
-    const page = await browser.newPage();
-    const wasmRun = async query => {
-      const run = await open(page, query);
-      await waitFor(() => page.evaluate(() => Module.exitedAt !== undefined), 120);
-      const ms = await page.evaluate(() => Module.exitedAt - Module.mainStartedAt);
-      return { seconds: ms / 1000, frames: Number(((run.lines.find(l => l.includes('Ran ')) || '').match(/Ran (\d+) frames/) || [])[1] || 0) };
-    };
-    const nativeRun = args => {
-      const dir = mkdtempSync(join(tmpdir(), 'shark-native-'));
-      const t0 = Date.now();
-      execFileSync(nativeGame, ['--headless', '--data-dir', dir, ...args], { stdio: 'ignore' });
-      rmSync(dir, { recursive: true, force: true });
-      return (Date.now() - t0) / 1000;
-    };
-    const match = ['--autoplay', '--seed', '3', '--duration', '20'];
-    // The first page of a browser compiles the module and fills its caches: a warm-up run, so
-    // that the start-up taken off is the one the match run paid.
-    await wasmRun('?headless&frames=1');
-    const wasmStart = await wasmRun('?headless&frames=1'), wasmMatch = await wasmRun('?headless&autoplay&seed=3&duration=20&matches=1');
-    const nativeStart = nativeRun(['--frames', '1']), nativeMatch = nativeRun(match);
-    const frames = wasmMatch.frames;
-    if (frames > 0) {
-      const wasmFrame = (wasmMatch.seconds - wasmStart.seconds) * 1e6 / frames;
-      const nativeFrame = (nativeMatch - nativeStart) * 1e6 / frames;
-      figures.push(`a match frame (${frames} frames, start-up taken off): ${wasmFrame.toFixed(0)} us in WebAssembly, ` +
-                   `${nativeFrame.toFixed(0)} us native, ratio ${(wasmFrame / nativeFrame).toFixed(2)}; start-up ` +
-                   `${wasmStart.seconds.toFixed(2)} s against ${nativeStart.toFixed(2)} s`);
-    }
-    await page.close();
-  }
 } finally {
+  for (const child of servers) if (child.exitCode === null) child.kill();
   await browser.close();
   server.close();
   rmSync(profile, { recursive: true, force: true });

@@ -60,10 +60,19 @@ namespace {
 
 Network::Transfer* Owner(emscripten_fetch_t* fetch) { return static_cast<Network::Transfer*>(fetch->userData); }
 
+// Tells the page how a download to a file (a song) is going, for its loading bar.
+void ReportDownload(const Network::Transfer& t, bool finished) {
+  if (!t.file) return;
+  EM_ASM({
+    if (Module.onDownloadProgress) Module.onDownloadProgress(UTF8ToString($0), $1, $2, $3 !== 0);
+  }, t.state->url.c_str(), static_cast<double>(t.bytes), static_cast<double>(t.expected), finished ? 1 : 0);
+}
+
 void OnProgress(emscripten_fetch_t* fetch) {
   if (Network::Transfer* t = Owner(fetch)) {
     t->bytes = fetch->dataOffset + fetch->numBytes;
     if (fetch->totalBytes > 0) t->expected = static_cast<int64_t>(fetch->totalBytes);
+    ReportDownload(*t, false);
   }
 }
 
@@ -261,11 +270,13 @@ void Network::finish(Transfer& t, int) {
     s.responseBody.assign(body);
   }
   t.close();
+  ReportDownload(t, true);
   s.end(WebResult::Success, {});
 }
 
 void Network::fail(Transfer& t, WebResult result, std::string error) {
   WebRequestState& s = *t.state;
+  ReportDownload(t, true);
   if (t.file) t.file->discard();
   s.end(result, std::move(error));
 }
