@@ -6,7 +6,8 @@
 //
 // Relies on: the runtime's hooks (instantiateWasm, setStatus, onAbort, onExit, the data
 // package's dataFileDownloads), streams (a TransformStream counts the code as it compiles), and
-// Module.onDownloadProgress, which the game's network module calls for each download.
+// Module.onDownloadProgress, which the game's network module calls for each download to a file
+// (address, bytes so far, bytes expected or -1, finished, stored).
 (function () {
   var MB = 1e6;
   var parts = {

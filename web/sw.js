@@ -21,6 +21,20 @@ self.addEventListener('activate', event => {
     .then(() => self.clients.claim()));
 });
 
+// Songs the page fetched before this worker was in charge: kept from the browser's HTTP cache,
+// where the page's own download left them (no second download).
+self.addEventListener('message', event => {
+  const addresses = event.data && event.data.keep;
+  if (!Array.isArray(addresses)) return;
+  event.waitUntil(caches.open(CACHE).then(cache => Promise.all(addresses.map(address => {
+    const url = new URL(address, self.registration.scope);
+    if (url.origin !== location.origin) return null;
+    return cache.match(url, { ignoreSearch: true }).then(hit => hit || fetch(url, { cache: 'force-cache' })
+      .then(response => (response.status === 200 && response.type === 'basic' ? cache.put(url, response) : null)))
+      .catch(() => null);
+  }))));
+});
+
 // The page itself comes from the network when there is one (a reload picks up a new build),
 // from the cache otherwise. Everything else comes from the cache first: the code and the data
 // belong to the cache's build, and a song once fetched never changes.

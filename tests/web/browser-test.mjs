@@ -15,10 +15,12 @@ import puppeteer from 'puppeteer-core';
 const [webDir, chromium, nativeGame] = process.argv.slice(2);
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.mp3': 'audio/mpeg' };
 let failSongs = false;  // the song server answers 503 while set
+let failCode = false;   // the page's code (sharkarena.wasm) answers 500 while set
 const songRequests = [];
 
 const server = createServer((req, res) => {
   const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
+  if (failCode && path === '/sharkarena.wasm') { res.writeHead(500, 'Internal Server Error'); res.end('broken'); return; }
   if (path.startsWith('/songs/')) {
     songRequests.push(path);
     if (failSongs) { res.writeHead(503, 'Service Unavailable'); res.end('down'); return; }
@@ -289,6 +291,28 @@ try {
     await context.close();
   }
 
+  // Code that does not load: the error screen gives the reason and a retry button, which loads
+  // the page again once the server is well.
+  {
+    const context = await browser.createIncognitoBrowserContext();  // nothing cached
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    failCode = true;
+    const run = await open(page, '?seed=1&events=console');
+    const failed = await waitFor(() => page.evaluate(() => document.getElementById('loader').classList.contains('loader-failed')), 30);
+    const reason = await page.evaluate(() => document.querySelector('#loader .loader-reason').textContent);
+    const retryShown = await page.evaluate(() => { const b = document.querySelector('#loader .loader-retry'); return !!b && b.offsetParent !== null; });
+    await page.screenshot({ path: join(webDir, 'phone-load-error.png') });
+    failCode = false;
+    const reloaded = page.waitForNavigation({ waitUntil: 'load' }).catch(() => null);
+    await page.tap('#loader .loader-retry');
+    await reloaded;
+    const shown = await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    check(failed && /HTTP 500/.test(reason) && retryShown && shown,
+          `code that does not load gives the error screen ("${reason}"), and its retry button loads the game`);
+    await context.close();
+  }
+
   // The headless page plays a whole seeded match with its songs fetched through the page (each
   // run in a fresh context: an empty IndexedDB), and the same match natively, in turns. Both must
   // play it, reach it on the same frame, and, when neither was eaten, play as many frames. What
@@ -407,6 +431,20 @@ try {
     check(played && controlled && installabilityErrors.length === 0,
           `the page is installable: its worker is in charge and Chromium reports no installability errors ` +
           `(${installabilityErrors.map(e => e.errorId).join(', ') || 'none'})`);
+    // One cache, named after this build, holding the page, its code, its data and the song the
+    // match fetched.
+    const build = (readFileSync(join(webDir, 'sw.js'), 'utf8').match(/const CACHE = '([^']+)'/) || [])[1];
+    const cached = await page.evaluate(async () => {
+      const names = await caches.keys();
+      const entries = {};
+      for (const name of names) entries[name] = (await (await caches.open(name)).keys()).map(r => new URL(r.url).pathname);
+      return entries;
+    });
+    const kept = cached[build] || [];
+    const wanted = ['/index.html', '/sharkarena.wasm', '/sharkarena.data', '/sharkarena.js', '/songs/Reef1.mp3', '/songs/Reef.mp3'];
+    check(Object.keys(cached).length === 1 && wanted.every(p => kept.includes(p)),
+          `the worker keeps the page, its code, its data and the fetched song in the build's cache ` +
+          `(${Object.keys(cached).join(', ')}: ${wanted.filter(p => kept.includes(p)).length} of ${wanted.length} kept)`);
     // A win moves the player on to a song not fetched yet: the stored level goes back to the
     // first song, the one this visit stored, as for a player who has not won yet.
     await page.evaluate(() => new Promise(resolve => {

@@ -60,19 +60,21 @@ namespace {
 
 Network::Transfer* Owner(emscripten_fetch_t* fetch) { return static_cast<Network::Transfer*>(fetch->userData); }
 
-// Tells the page how a download to a file (a song) is going, for its loading bar.
-void ReportDownload(const Network::Transfer& t, bool finished) {
+// Tells the page how a download to a file (a song) is going: for its loading bar, and for its
+// service worker, which keeps what was stored.
+enum class Progress { Running, Stored, Failed };
+void ReportDownload(const Network::Transfer& t, Progress progress) {
   if (!t.file) return;
   EM_ASM({
-    if (Module.onDownloadProgress) Module.onDownloadProgress(UTF8ToString($0), $1, $2, $3 !== 0);
-  }, t.state->url.c_str(), static_cast<double>(t.bytes), static_cast<double>(t.expected), finished ? 1 : 0);
+    if (Module.onDownloadProgress) Module.onDownloadProgress(UTF8ToString($0), $1, $2, $3 !== 0, $3 === 1);
+  }, t.state->url.c_str(), static_cast<double>(t.bytes), static_cast<double>(t.expected), static_cast<int>(progress));
 }
 
 void OnProgress(emscripten_fetch_t* fetch) {
   if (Network::Transfer* t = Owner(fetch)) {
     t->bytes = fetch->dataOffset + fetch->numBytes;
     if (fetch->totalBytes > 0) t->expected = static_cast<int64_t>(fetch->totalBytes);
-    ReportDownload(*t, false);
+    ReportDownload(*t, Progress::Running);
   }
 }
 
@@ -270,13 +272,13 @@ void Network::finish(Transfer& t, int) {
     s.responseBody.assign(body);
   }
   t.close();
-  ReportDownload(t, true);
+  ReportDownload(t, Progress::Stored);
   s.end(WebResult::Success, {});
 }
 
 void Network::fail(Transfer& t, WebResult result, std::string error) {
   WebRequestState& s = *t.state;
-  ReportDownload(t, true);
+  ReportDownload(t, Progress::Failed);
   if (t.file) t.file->discard();
   s.end(result, std::move(error));
 }
