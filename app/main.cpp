@@ -23,6 +23,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunOutcome.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/audio/AudioClipLoader.h"
@@ -81,6 +82,29 @@ bool CanWrite(const std::string& path, std::string& why) {
   return false;
 }
 
+// The text of the song list named by --songs, or why it cannot be had.
+bool ReadSongList(const std::string& path, std::string& text, std::string& why) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    why = ec ? ec.message() : "no such file";
+    return false;
+  }
+  if (std::filesystem::is_directory(status)) {
+    why = "it is a folder, not a song list";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  if (!in) {
+    why = "cannot read the file";
+    return false;
+  }
+  text = content.str();
+  return true;
+}
+
 int Run(const Options& options) {
   using engine::Application;
   using engine::Log;
@@ -92,11 +116,30 @@ int Run(const Options& options) {
   }
   Application::setPlatform(platform);
 
+  // An explicit song list that cannot be read is a mistake on the command line: playing the
+  // packaged songs instead would hide it.
+  std::string songList;
+  if (!options.songsFile.empty()) {
+    std::string why;
+    if (!ReadSongList(options.songsFile, songList, why)) {
+      std::fprintf(stderr, "sharkarena: --songs %s: %s\n", options.songsFile.c_str(), why.c_str());
+      return 2;
+    }
+  }
+
   std::string dataDir = options.dataDir.empty() ? Application::DefaultPersistentDataPath() : options.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (!std::filesystem::is_directory(dataDir)) {
-    std::fprintf(stderr, "sharkarena: cannot use the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    std::error_code linkEc;
+    if (std::filesystem::is_symlink(dataDir, linkEc)) {
+      // create_directories says "File exists" here, which sends the player looking for a file.
+      const std::filesystem::path target = std::filesystem::read_symlink(dataDir, linkEc);
+      std::fprintf(stderr, "sharkarena: cannot use the data folder %s: it is a link to %s, which is not a folder\n",
+                   dataDir.c_str(), target.string().c_str());
+    } else {
+      std::fprintf(stderr, "sharkarena: cannot use the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    }
     return 1;
   }
   Application::setPersistentDataPath(dataDir);
@@ -110,12 +153,14 @@ int Run(const Options& options) {
     return 1;
   }
   std::unique_ptr<engine::AudioOutput> audioOut;
+  engine::WavFileOutput* wavFile = nullptr;
   if (!options.audioOut.empty()) {
     auto wav = std::make_unique<engine::WavFileOutput>(options.audioOut);
     if (!wav->isOpen()) {
       Log::Error("--audio-out: " + wav->error());
       return 1;
     }
+    wavFile = wav.get();
     audioOut = std::move(wav);
   }
   if (!options.resourcesDir.empty()) {
@@ -178,13 +223,12 @@ int Run(const Options& options) {
   engine::SceneManager::LoadScene("Main");
   if (options.duration) TimeCtrl::Instance()->_duration = *options.duration;
   if (!options.songsFile.empty()) {
-    std::ifstream in(options.songsFile);
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (!in || !SongCtrl::Instance()->LoadSongList(text.str(), error)) {
-      Log::Error("--songs " + options.songsFile + ": " + (in ? error : "cannot read the file") +
-                 "; using the packaged song list");
+    if (!SongCtrl::Instance()->LoadSongList(songList, error)) {
+      Log::Error("--songs " + options.songsFile + ": " + error);
+      engine::EventLog::Close();
+      engine::Preferences::Close();
+      return 2;
     }
   }
   engine::EventLog::SetMatchTimeSource([] { return TimeCtrl::Instance()->_timeCount; });
@@ -237,8 +281,10 @@ int Run(const Options& options) {
   }
   int exitCode = 0;
   if (screenshot && !screenshot->taken()) {
-    Log::Warning(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
-                             options.screenshotAt.value_or(0)));
+    // Asked for a picture and got none: a script that goes on to use the file must hear it.
+    Log::Error(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
+                           options.screenshotAt.value_or(0)));
+    exitCode = 1;
   } else if (screenshot && !screenshot->written()) {
     exitCode = 1;  // the module said why
   }
@@ -249,8 +295,10 @@ int Run(const Options& options) {
                              bot->results().size(), *options.matches));
   }
   engine::EventLog::SetMatchTimeSource(nullptr);
-  engine::EventLog::Close();
+  if (wavFile) wavFile->close();  // completes the header: it may fail too
+  engine::EventLog::Close();     // so may the last of the events file
   engine::Preferences::Close();
+  if (engine::RunOutcome::failed()) exitCode = 1;  // each failure has said what it was
   return exitCode;
 }
 
