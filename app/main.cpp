@@ -37,6 +37,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
 #include "engine/render/ScreenshotModule.h"
+#include "engine/prefs/LinkScan.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/prefs/PrefsSaver.h"
 #include "game/autoplay/AutoPlayer.h"
@@ -143,7 +144,12 @@ int Run(const Options& options) {
     return 1;
   }
   Application::setPersistentDataPath(dataDir);
-  if (!Log::OpenFile(dataDir + "/sharkarena.log")) Log::Warning("Cannot write the log file in " + dataDir);
+  // Links inside the data folder are set aside before anything is written there.
+  const std::vector<std::string> linksSetAside = engine::SetAsideLinks(dataDir);
+  if (!Log::OpenFile(dataDir + "/sharkarena.log")) {
+    Log::Warning(fmt::format("Cannot write the log file in {}: {}", dataDir, std::generic_category().message(errno)));
+  }
+  for (const std::string& line : linksSetAside) Log::Warning(line);
 
   // The outputs asked for are checked before anything runs: one that cannot be written fails the run.
   if (!options.eventsFile.empty() && !engine::EventLog::Open(options.eventsFile)) return 1;  // Open said why

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/RunOutcome.h"
 #include "engine/core/Time.h"
+#include "engine/core/WholeLine.h"
 
 namespace engine {
 
@@ -35,22 +36,6 @@ void Fail(EventState& s, int error) {
   RunOutcome::OutputFailed("--events", what);
 }
 
-// One write of the whole line; a part written before the disk filled is cut off again.
-bool WriteWhole(int fd, const std::string& line, int& error) {
-  const off_t start = ::lseek(fd, 0, SEEK_CUR);  // -1 on a pipe or a terminal: nothing to cut there
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-      if (done > 0 && start >= 0 && ::ftruncate(fd, start) == 0) ::lseek(fd, start, SEEK_SET);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 }  // namespace
 
 bool EventLog::Open(const std::string& path) {
@@ -94,7 +79,7 @@ void EventLog::Write(std::string_view kind, const Fields& fields) {
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   text += '\n';
   int error = 0;
-  if (!WriteWhole(s.fd, text, error)) Fail(s, error);
+  if (!WriteWholeLine(s.fd, text, error)) Fail(s, error);
 }
 
 }  // namespace engine
