@@ -88,7 +88,7 @@ bool ReadSongList(const std::string& path, std::string& text, std::string& why) 
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (ec || !std::filesystem::exists(status)) {
-    why = ec ? ec.message() : "no such file";
+    why = ec ? ec.message() : std::generic_category().message(ENOENT);
     return false;
   }
   if (std::filesystem::is_directory(status)) {

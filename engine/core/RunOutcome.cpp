@@ -1,6 +1,7 @@
 #include "engine/core/RunOutcome.h"
 
 #include <mutex>
+#include <string>
 #include <set>
 
 #include "engine/core/Engine.h"
@@ -13,7 +14,6 @@ namespace {
 struct OutcomeState {
   std::mutex mutex;
   bool failed = false;
-  std::string first;
   std::set<std::string, std::less<>> reported;
 };
 
@@ -23,14 +23,13 @@ OutcomeState& S() {
 }
 
 // Records the failure; false when `output` was already reported.
-bool Record(std::string_view output, std::string_view what) {
+bool Record(std::string_view output) {
   OutcomeState& s = S();
   std::lock_guard lock(s.mutex);
   if (!output.empty()) {
     if (s.reported.count(output)) return false;
     s.reported.emplace(output);
   }
-  if (!s.failed) s.first = std::string(what);
   s.failed = true;
   return true;
 }
@@ -42,13 +41,13 @@ void EndTheRun() {
 }  // namespace
 
 void RunOutcome::OutputFailed(std::string_view output, std::string_view what) {
-  if (!Record(output, what)) return;
+  if (!Record(output)) return;
   Log::Error(std::string(what) + "; the run ends with exit code 1");
   EndTheRun();
 }
 
 void RunOutcome::Fatal(std::string_view what) {
-  Record({}, what);
+  Record({});
   Log::Error(what);
   EndTheRun();
 }
@@ -59,17 +58,10 @@ bool RunOutcome::failed() {
   return s.failed;
 }
 
-std::string RunOutcome::firstFailure() {
-  OutcomeState& s = S();
-  std::lock_guard lock(s.mutex);
-  return s.first;
-}
-
 void RunOutcome::Reset() {
   OutcomeState& s = S();
   std::lock_guard lock(s.mutex);
   s.failed = false;
-  s.first.clear();
   s.reported.clear();
 }
 

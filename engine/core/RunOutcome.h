@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 #include <string_view>
 
 namespace engine {
@@ -17,9 +16,8 @@ class RunOutcome {
   /// The game cannot go on: `what` is logged as it is.
   static void Fatal(std::string_view what);
 
-  /// Whether anything failed; the first failure's text.
+  /// Whether anything failed.
   [[nodiscard]] static bool failed();
-  [[nodiscard]] static std::string firstFailure();
   /// Forgets the failures (tests that run several games in one process).
   static void Reset();
 };
