@@ -277,7 +277,7 @@ int Run(const Options& options) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fputs(BalanceReport(bot->results(), seconds).c_str(), stdout);
   }
-  if (demoMatch) {
+  if (demoMatch && !engine::RunOutcome::failed() && !(bot && bot->gaveUp())) {  // a match was played
     std::fputs("\nThat was a bot's match, played headless because there is no display. Flags to try:\n"
                "  --autoplay --seed N --events FILE   a bot's match, reproducible, with its events\n"
                "  --screenshot FILE.png --at S        a picture of the screen S seconds in\n"
