@@ -9,6 +9,14 @@
 /// the float match clock exact to well under a frame; what lies outside is a typing error.
 inline constexpr double kMinDurationSeconds = 1;
 inline constexpr double kMaxDurationSeconds = 3600;
+/// The longest run --frames may ask for: 10^8 frames are 19 days at 60 frames a second, and
+/// about half a day of a headless run on the virtual clock.
+inline constexpr int64_t kMaxFrames = 100'000'000;
+/// What a match takes beyond its clock: the main screen and the song's fetch with its retries,
+/// the half-time break and its ad, a revive, the result screen.
+inline constexpr double kMatchFlowSeconds = 300;
+/// The latest --at: a screenshot later than any match can last would wait for ever.
+inline constexpr double kMaxScreenshotSeconds = kMaxDurationSeconds + kMatchFlowSeconds;
 
 /// What the command line asked for.
 struct Options {
@@ -42,5 +50,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
 /// file or frame count): without a display such a run has nothing to show.
 bool AsksForNothing(const Options& options);
 
-/// The usage text printed for --help and after a command-line error.
+/// The usage text printed for --help and after a command-line error: a line for each flag with
+/// what it takes.
 std::string UsageText();

@@ -23,6 +23,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunOutcome.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/audio/AudioClipLoader.h"
@@ -36,6 +37,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
 #include "engine/render/ScreenshotModule.h"
+#include "engine/prefs/LinkScan.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/prefs/PrefsSaver.h"
 #include "game/autoplay/AutoPlayer.h"
@@ -81,6 +83,29 @@ bool CanWrite(const std::string& path, std::string& why) {
   return false;
 }
 
+// The text of the song list named by --songs, or why it cannot be had.
+bool ReadSongList(const std::string& path, std::string& text, std::string& why) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    why = ec ? ec.message() : std::generic_category().message(ENOENT);
+    return false;
+  }
+  if (std::filesystem::is_directory(status)) {
+    why = "it is a folder, not a song list";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  if (!in) {
+    why = "cannot read the file";
+    return false;
+  }
+  text = content.str();
+  return true;
+}
+
 int Run(const Options& options) {
   using engine::Application;
   using engine::Log;
@@ -92,15 +117,39 @@ int Run(const Options& options) {
   }
   Application::setPlatform(platform);
 
+  // An explicit song list that cannot be read is a mistake on the command line: playing the
+  // packaged songs instead would hide it.
+  std::string songList;
+  if (!options.songsFile.empty()) {
+    std::string why;
+    if (!ReadSongList(options.songsFile, songList, why)) {
+      std::fprintf(stderr, "sharkarena: --songs %s: %s\n", options.songsFile.c_str(), why.c_str());
+      return 2;
+    }
+  }
+
   std::string dataDir = options.dataDir.empty() ? Application::DefaultPersistentDataPath() : options.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (!std::filesystem::is_directory(dataDir)) {
-    std::fprintf(stderr, "sharkarena: cannot use the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    std::error_code linkEc;
+    if (std::filesystem::is_symlink(dataDir, linkEc)) {
+      // create_directories says "File exists" here, which sends the player looking for a file.
+      const std::filesystem::path target = std::filesystem::read_symlink(dataDir, linkEc);
+      std::fprintf(stderr, "sharkarena: cannot use the data folder %s: it is a link to %s, which is not a folder\n",
+                   dataDir.c_str(), target.string().c_str());
+    } else {
+      std::fprintf(stderr, "sharkarena: cannot use the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    }
     return 1;
   }
   Application::setPersistentDataPath(dataDir);
-  if (!Log::OpenFile(dataDir + "/sharkarena.log")) Log::Warning("Cannot write the log file in " + dataDir);
+  // Links inside the data folder are set aside before anything is written there.
+  const std::vector<std::string> linksSetAside = engine::SetAsideLinks(dataDir);
+  if (!Log::OpenFile(dataDir + "/sharkarena.log")) {
+    Log::Warning(fmt::format("Cannot write the log file in {}: {}", dataDir, std::generic_category().message(errno)));
+  }
+  for (const std::string& line : linksSetAside) Log::Warning(line);
 
   // The outputs asked for are checked before anything runs: one that cannot be written fails the run.
   if (!options.eventsFile.empty() && !engine::EventLog::Open(options.eventsFile)) return 1;  // Open said why
@@ -110,12 +159,14 @@ int Run(const Options& options) {
     return 1;
   }
   std::unique_ptr<engine::AudioOutput> audioOut;
+  engine::WavFileOutput* wavFile = nullptr;
   if (!options.audioOut.empty()) {
     auto wav = std::make_unique<engine::WavFileOutput>(options.audioOut);
     if (!wav->isOpen()) {
       Log::Error("--audio-out: " + wav->error());
       return 1;
     }
+    wavFile = wav.get();
     audioOut = std::move(wav);
   }
   if (!options.resourcesDir.empty()) {
@@ -178,13 +229,12 @@ int Run(const Options& options) {
   engine::SceneManager::LoadScene("Main");
   if (options.duration) TimeCtrl::Instance()->_duration = *options.duration;
   if (!options.songsFile.empty()) {
-    std::ifstream in(options.songsFile);
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (!in || !SongCtrl::Instance()->LoadSongList(text.str(), error)) {
-      Log::Error("--songs " + options.songsFile + ": " + (in ? error : "cannot read the file") +
-                 "; using the packaged song list");
+    if (!SongCtrl::Instance()->LoadSongList(songList, error)) {
+      Log::Error("--songs " + options.songsFile + ": " + error);
+      engine::EventLog::Close();
+      engine::Preferences::Close();
+      return 2;
     }
   }
   engine::EventLog::SetMatchTimeSource([] { return TimeCtrl::Instance()->_timeCount; });
@@ -227,7 +277,7 @@ int Run(const Options& options) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fputs(BalanceReport(bot->results(), seconds).c_str(), stdout);
   }
-  if (demoMatch) {
+  if (demoMatch && !engine::RunOutcome::failed() && !(bot && bot->gaveUp())) {  // a match was played
     std::fputs("\nThat was a bot's match, played headless because there is no display. Flags to try:\n"
                "  --autoplay --seed N --events FILE   a bot's match, reproducible, with its events\n"
                "  --screenshot FILE.png --at S        a picture of the screen S seconds in\n"
@@ -237,8 +287,10 @@ int Run(const Options& options) {
   }
   int exitCode = 0;
   if (screenshot && !screenshot->taken()) {
-    Log::Warning(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
-                             options.screenshotAt.value_or(0)));
+    // Asked for a picture and got none: a script that goes on to use the file must hear it.
+    Log::Error(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
+                           options.screenshotAt.value_or(0)));
+    exitCode = 1;
   } else if (screenshot && !screenshot->written()) {
     exitCode = 1;  // the module said why
   }
@@ -249,8 +301,10 @@ int Run(const Options& options) {
                              bot->results().size(), *options.matches));
   }
   engine::EventLog::SetMatchTimeSource(nullptr);
-  engine::EventLog::Close();
+  if (wavFile) wavFile->close();  // completes the header: it may fail too
+  engine::EventLog::Close();     // so may the last of the events file
   engine::Preferences::Close();
+  if (engine::RunOutcome::failed()) exitCode = 1;  // each failure has said what it was
   return exitCode;
 }
 

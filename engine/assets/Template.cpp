@@ -218,6 +218,11 @@ struct Builder {
           Log::Error(fmt::format("Template {}: {}.{} on \"{}\": {}", ctx.source, p.declared->type->name, field->name,
                                  p.component->name(), error));
         }
+        for (const std::string& item : ctx.skippedItems) {
+          Log::Error(fmt::format("Template {}: {}.{} on \"{}\": {}; the list goes on without it", ctx.source,
+                                 p.declared->type->name, field->name, p.component->name(), item));
+        }
+        ctx.skippedItems.clear();
       }
     }
   }

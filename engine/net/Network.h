@@ -10,8 +10,9 @@ namespace engine {
 
 /// Runs the web requests: all transfers share one libcurl multi handle, which is moved on once a
 /// frame, at the start of the frame, without ever waiting on the network. libcurl is loaded by
-/// the first request, so a run that sends none never maps it; when it cannot be loaded, every
-/// request fails at once with a ConnectionError saying why. Registers itself with the engine for
+/// the first http(s) request, so a run that sends none never maps it; when it cannot be loaded,
+/// every such request fails at once with a ConnectionError saying why. file:// addresses are
+/// read without libcurl, at the first poll after they are sent. Registers itself with the engine for
 /// its lifetime; create it after the engine and destroy it before. At most one exists at a time;
 /// WebRequest::send finds it through Current(). Requests still running when it goes end as
 /// aborted. Main thread only, like the loop that polls it.
@@ -40,6 +41,8 @@ class Network final : public FrameModule {
   void start(const std::shared_ptr<WebRequestState>& state);
   void abort(WebRequestState& state);
   void finish(Transfer& transfer, int curlCode);
+  /// Reads a file:// transfer's file in full and ends it.
+  void readLocal(Transfer& transfer);
   void fail(Transfer& transfer, WebResult result, std::string error);
 
   Engine& engine_;

@@ -18,6 +18,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "game/autoplay/MatchReport.h"
+#include "game/data/SongCtrl.h"
 #include "game/screens/RankUIProxy.h"
 #include "game/screens/RevivePanelProxy.h"
 #include "game/screens/UIIngame.h"
@@ -155,8 +156,13 @@ void AutoPlayer::update() {
     if (!main || gaveUp_) return;
     if (engine::Application::isHeadless() && main->FailedAttempts() >= maxSongFailures) {
       gaveUp_ = true;
-      engine::Log::Error(fmt::format("Autoplay: the song could not be fetched and loaded in {} tries; ending the run",
-                                     main->FailedAttempts()));
+      if (SongCtrl::Instance()->CurrentSongIndex() < 0) {
+        engine::Log::Error(fmt::format("Autoplay: the song list holds no usable song ({} tries); ending the run",
+                                       main->FailedAttempts()));
+      } else {
+        engine::Log::Error(fmt::format("Autoplay: the song could not be fetched and loaded in {} tries; ending the run",
+                                       main->FailedAttempts()));
+      }
       engine::Engine::Get().requestQuit();
       return;
     }

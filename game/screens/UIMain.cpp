@@ -106,10 +106,6 @@ void UIMain::ClosePopup() {
 }
 
 void UIMain::PlayBtn() {
-  if (SongCtrl::Instance()->CurrentSongIndex() < 0) {
-    engine::Log::Error("No songs in the song list");
-    return;
-  }
   // A press while the song is being fetched or a retry waits changes nothing: starting over
   // each time would fetch again and again without ever finishing.
   if (busy_) return;
@@ -133,7 +129,14 @@ engine::Routine UIMain::RetryAfter(RetryBackoff::Clock::time_point at, int attem
 void UIMain::StartPlaySequence() {
   SongCtrl* songs = SongCtrl::Instance();
   const int index = songs->CurrentSongIndex();
-  if (index < 0) return;  // no songs: PlayBtn has said so
+  if (index < 0) {
+    // A list without a usable song fails like a download: one line per try, the same delays
+    // before the next, so a player (or a bot) pressing on cannot flood the log.
+    engine::Log::Error("No songs in the song list");
+    ++attempt_;
+    ErrorDlSong();
+    return;
+  }
   dto_ = songs->_SongDTOs()[static_cast<size_t>(index)];
   int attempt = ++attempt_;
   _CountSong = 0;

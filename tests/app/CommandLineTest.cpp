@@ -69,6 +69,11 @@ TEST(CommandLine, RejectsMalformedInput) {
       {{"--size", "10x10"}, "bad value for --size"},
       {{"--size", "-800x600"}, "bad value for --size"},
       {{"--bot-skill", "pro"}, "bad value for --bot-skill"},
+      // Runs that would go on for days, or wait for a frame no match reaches.
+      {{"--frames", "100000001"}, "bad value for --frames"},
+      {{"--frames", "9223372036854775807"}, "bad value for --frames"},
+      {{"--screenshot", "s.png", "--at", "1e300"}, "bad value for --at"},
+      {{"--screenshot", "s.png", "--at", "3900.5"}, "bad value for --at"},
   };
   for (const Case& c : cases) {
     Options o;
@@ -80,6 +85,46 @@ TEST(CommandLine, RejectsMalformedInput) {
     Options o;
     std::string error;
     EXPECT_TRUE(ParseCommandLine({"--duration", bound}, o, error)) << bound << ": " << error;
+  }
+  for (const std::vector<std::string>& bound : std::vector<std::vector<std::string>>{
+           {"--frames", "100000000"}, {"--screenshot", "s.png", "--at", "3900"}}) {
+    Options o;
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine(bound, o, error)) << bound.back() << ": " << error;
+  }
+}
+
+TEST(CommandLine, ARefusedValueAndTheUsageNameWhatEachFlagTakes) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string range;  // in the refusal and on the flag's usage line
+  };
+  const Case cases[] = {
+      {{"--duration", "0.5"}, "1 to 3600"},
+      {{"--frames", "-5"}, "0 to 100000000"},
+      {{"--screenshot", "s.png", "--at", "4000"}, "0 to 3900"},
+      {{"--matches", "0"}, "1 to 2147483647"},
+      {{"--seed", "x"}, "0 to 18446744073709551615"},
+      {{"--size", "9x9"}, "64 to 8192"},
+      {{"--bot-skill", "pro"}, "novice, casual or expert"},
+      {{"--platform"}, "android (default), ios"},
+  };
+  const std::string usage = UsageText();
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(c.args, o, error));
+    EXPECT_NE(error.find(c.range), std::string::npos) << "got: " << error;
+    const std::string& flag = c.args[c.args.size() > 2 ? 2 : 0];
+    const size_t line = usage.find("\n  " + flag + " ");
+    ASSERT_NE(line, std::string::npos) << flag << " has no usage line:\n" << usage;
+    EXPECT_LT(usage.find(c.range, line), usage.find('\n', line + 1)) << flag << " line lacks " << c.range;
+  }
+  // Every flag the parser takes has its line.
+  for (const char* flag : {"--headless", "--autoplay", "--seed", "--matches", "--frames", "--duration", "--data-dir",
+                           "--events", "--screenshot", "--at", "--audio-out", "--platform", "--resources", "--songs",
+                           "--size", "--bot-skill", "--report", "--help"}) {
+    EXPECT_NE(usage.find("\n  " + std::string(flag) + " "), std::string::npos) << flag;
   }
 }
 
