@@ -96,7 +96,8 @@ void RegisterWorldTypes() {
     b.field("_nameColors", &AICtrl::_nameColors)
         .field("_textureSharks", &AICtrl::_textureSharks)
         .field("_sharkDefaultMat", &AICtrl::_sharkDefaultMat)
-        .field("_sharkDieMat", &AICtrl::_sharkDieMat);
+        .field("_sharkDieMat", &AICtrl::_sharkDieMat)
+        .field("reviveClearance", &AICtrl::reviveClearance);
   });
   TypeRegistry::RegisterComponent<AIProxy>("AIProxy", [](FieldBinder<AIProxy>& b) {
     b.field("_speed", &AIProxy::_speed)

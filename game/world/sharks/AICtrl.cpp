@@ -14,6 +14,8 @@
 #include "game/world/LevelProxy.h"
 #include "game/world/sharks/AIProxy.h"
 #include "game/world/sharks/RankCtrl.h"
+#include "game/world/sharks/SharkCtrl.h"
+#include "game/world/sharks/SharkProxy.h"
 
 namespace {
 
@@ -25,6 +27,31 @@ engine::Vector3 GridCell(const engine::Rect& limit, int i) {
   const int r = i % 2;
   return {limit.x + limit.width / 6 + static_cast<float>(c) * limit.width / 3,
           limit.y + limit.height / 4 + static_cast<float>(r) * limit.height / 2, 0};
+}
+
+// Where a shark whose grid cell lies within `clearance` of the revived player waits instead:
+// straight away from the player until it is that far, inside the arena. A revive that the
+// shark of the nearest cell could end in the step play resumes would be no revive at all.
+engine::Vector3 ClearOfRevivedPlayer(engine::Vector3 cell, engine::Vector3 player, const engine::Rect& limit,
+                                     float clearance) {
+  engine::Vector3 away = cell - player;
+  away.z = 0;
+  if (away.sqrMagnitude() >= clearance * clearance) return cell;
+  // On top of the player: away towards the middle of the arena, where there is room.
+  if (away.sqrMagnitude() < 1e-6f) away = {limit.x + limit.width / 2 >= player.x ? 1.0f : -1.0f, 0, 0};
+  const auto inside = [&](engine::Vector3 p) {
+    return engine::Vector3{std::clamp(p.x, limit.x, limit.x + limit.width), std::clamp(p.y, limit.y, limit.y + limit.height),
+                           0};
+  };
+  const engine::Vector3 dir = away.normalized();
+  engine::Vector3 at = inside(player + dir * clearance);
+  if ((at - player).sqrMagnitude() >= clearance * clearance) return at;
+  // Against a wall or in a corner: the other way round the player along the wall.
+  for (const engine::Vector3 other : {engine::Vector3{-dir.x, dir.y, 0}, engine::Vector3{dir.x, -dir.y, 0}, -dir}) {
+    at = inside(player + other * clearance);
+    if ((at - player).sqrMagnitude() >= clearance * clearance) return at;
+  }
+  return at;
 }
 
 }  // namespace
@@ -95,7 +122,10 @@ void AICtrl::Init(const MsgArgs&) {
         slot < _textureSharks.size() ? _textureSharks[slot] : nullptr;
     ai->Init(GridCell(limit, i), color, std::move(texture), _name[static_cast<size_t>(names[slot])]);
     _AIProxies.push_back(ai);
-    if (ai->_statictis) rank->_Statistics.push_back(ai->_statictis);  // a broken template has none
+    if (ai->_statictis) {  // a broken template has none
+      ai->_statictis->slot = i + 1;
+      rank->_Statistics.push_back(ai->_statictis);
+    }
   }
   // Blood bursts of bites and kills, made before play: the most a seeded match had out at once
   // was eight.
@@ -107,8 +137,12 @@ void AICtrl::Continue(const MsgArgs&) {
   LevelProxy* level = levelCtrl->_LevelProxy();
   if (!level) return;
   const engine::Rect limit = level->_Limit();
-  for (size_t i = 0; i < _AIProxies.size(); ++i)
-    _AIProxies[i]->transform().setPosition(GridCell(limit, static_cast<int>(i)));
+  const SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get();
+  for (size_t i = 0; i < _AIProxies.size(); ++i) {
+    engine::Vector3 at = GridCell(limit, static_cast<int>(i));
+    if (player) at = ClearOfRevivedPlayer(at, player->transform().position(), limit, reviveClearance);
+    _AIProxies[i]->transform().setPosition(at);
+  }
 }
 
 void AICtrl::ResetResource(const MsgArgs&) {

@@ -36,6 +36,9 @@ class AICtrl : public SingletonComponent<AICtrl> {
   /// The player was eaten in the current physics step: the match is over, and a second shark
   /// within reach in the same step does not eat it (nor end the match) again.
   bool _playerEaten = false;
+  /// After a revive, no AI shark is put back nearer the player than this (units): farther than
+  /// the widest radius at which an AI shark chases the player, so that play can resume.
+  float reviveClearance = 12;
 
   [[nodiscard]] const std::shared_ptr<const engine::Material>& _SharkDefaultMat() const noexcept {
     return _sharkDefaultMat;

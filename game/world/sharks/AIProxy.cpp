@@ -310,7 +310,10 @@ void AIProxy::CheckPlayerDie() {
   ctrl->_AIKillPlayer = this;
   ctrl->_playerEaten = true;
   if (engine::EventLog::enabled())
-    engine::EventLog::Write("kill", {{"eater", record->_Name}, {"eaten", playerRecord->_Name}});
+    engine::EventLog::Write("kill", {{"eater", record->_Name},
+                                     {"eaten", playerRecord->_Name},
+                                     {"eater_slot", record->slot},
+                                     {"eaten_slot", playerRecord->slot}});
   Send::SendMsg(SendType::Lose, EmptyArgs());
 }
 

@@ -200,7 +200,10 @@ void SharkProxy::CheckDieVsAi() {
     ShowBlood();
     rival->Die();
     if (engine::EventLog::enabled()) {
-      engine::EventLog::Write("kill", {{"eater", stats->_Name}, {"eaten", rivalStats->_Name}});
+      engine::EventLog::Write("kill", {{"eater", stats->_Name},
+                                        {"eaten", rivalStats->_Name},
+                                        {"eater_slot", stats->slot},
+                                        {"eaten_slot", rivalStats->slot}});
     }
     SharkIncreasePoint(kAiSharkExp);
     ++_Kill;
