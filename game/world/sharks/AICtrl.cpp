@@ -43,15 +43,19 @@ engine::Vector3 ClearOfRevivedPlayer(engine::Vector3 cell, engine::Vector3 playe
     return engine::Vector3{std::clamp(p.x, limit.x, limit.x + limit.width), std::clamp(p.y, limit.y, limit.y + limit.height),
                            0};
   };
+  // Straight away first; against a wall or in a corner, the other ways round the player; failing
+  // all, the farthest of them.
   const engine::Vector3 dir = away.normalized();
-  engine::Vector3 at = inside(player + dir * clearance);
-  if ((at - player).sqrMagnitude() >= clearance * clearance) return at;
-  // Against a wall or in a corner: the other way round the player along the wall.
-  for (const engine::Vector3 other : {engine::Vector3{-dir.x, dir.y, 0}, engine::Vector3{dir.x, -dir.y, 0}, -dir}) {
-    at = inside(player + other * clearance);
-    if ((at - player).sqrMagnitude() >= clearance * clearance) return at;
+  const float enough = clearance * clearance * 0.9999f;  // the step out lands on the circle, give or take rounding
+  engine::Vector3 best = cell;
+  float bestSq = away.sqrMagnitude();
+  for (const engine::Vector3 way : {dir, engine::Vector3{-dir.x, dir.y, 0}, engine::Vector3{dir.x, -dir.y, 0}, -dir}) {
+    const engine::Vector3 at = inside(player + way * clearance);
+    const float sq = (at - player).sqrMagnitude();
+    if (sq >= enough) return at;
+    if (sq > bestSq) best = at, bestSq = sq;
   }
-  return at;
+  return best;
 }
 
 }  // namespace
@@ -120,7 +124,7 @@ void AICtrl::Init(const MsgArgs&) {
     const engine::Color color = slot < _nameColors.size() ? _nameColors[slot] : engine::Color::white();
     std::shared_ptr<const engine::Texture> texture =
         slot < _textureSharks.size() ? _textureSharks[slot] : nullptr;
-    ai->Init(GridCell(limit, i), color, std::move(texture), _name[static_cast<size_t>(names[slot])]);
+    ai->Init(SpawnCell(limit, i), color, std::move(texture), _name[static_cast<size_t>(names[slot])]);
     _AIProxies.push_back(ai);
     if (ai->_statictis) {  // a broken template has none
       ai->_statictis->slot = i + 1;
@@ -139,10 +143,16 @@ void AICtrl::Continue(const MsgArgs&) {
   const engine::Rect limit = level->_Limit();
   const SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get();
   for (size_t i = 0; i < _AIProxies.size(); ++i) {
-    engine::Vector3 at = GridCell(limit, static_cast<int>(i));
+    engine::Vector3 at = SpawnCell(limit, static_cast<int>(i));
     if (player) at = ClearOfRevivedPlayer(at, player->transform().position(), limit, reviveClearance);
     _AIProxies[i]->transform().setPosition(at);
   }
+}
+
+engine::Vector3 AICtrl::SpawnCell(const engine::Rect& limit, int i) const {
+  if (spawnCells.empty()) return GridCell(limit, i);
+  const engine::Vector2 f = spawnCells[static_cast<size_t>(i) % spawnCells.size()];
+  return {limit.x + f.x * limit.width, limit.y + f.y * limit.height, 0};
 }
 
 void AICtrl::ResetResource(const MsgArgs&) {
