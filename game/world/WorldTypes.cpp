@@ -87,7 +87,8 @@ void RegisterWorldTypes() {
         .field("_namePos", &SharkProxy::_namePos)
         .field("_bloodPos", &SharkProxy::_bloodPos)
         .field("_speed", &SharkProxy::_speed)
-        .field("_speedRot", &SharkProxy::_speedRot);
+        .field("_speedRot", &SharkProxy::_speedRot)
+        .field("startPosition", &SharkProxy::startPosition);
   });
   TypeRegistry::RegisterComponent<EfxAutoHide>("EfxAutoHide",
                                                [](FieldBinder<EfxAutoHide>& b) { b.field("time", &EfxAutoHide::time); });
@@ -96,13 +97,20 @@ void RegisterWorldTypes() {
     b.field("_nameColors", &AICtrl::_nameColors)
         .field("_textureSharks", &AICtrl::_textureSharks)
         .field("_sharkDefaultMat", &AICtrl::_sharkDefaultMat)
-        .field("_sharkDieMat", &AICtrl::_sharkDieMat);
+        .field("_sharkDieMat", &AICtrl::_sharkDieMat)
+        .field("reviveClearance", &AICtrl::reviveClearance)
+        .field("killMargin", &AICtrl::killMargin)
+        .field("spawnCells", &AICtrl::spawnCells);
   });
   TypeRegistry::RegisterComponent<AIProxy>("AIProxy", [](FieldBinder<AIProxy>& b) {
     b.field("_speed", &AIProxy::_speed)
         .field("_speedRot", &AIProxy::_speedRot)
         .field("_statictis", &AIProxy::_statictis)
-        .field("_centerTrf", &AIProxy::_centerTrf);
+        .field("_centerTrf", &AIProxy::_centerTrf)
+        .field("firstGainAfter", &AIProxy::firstGainAfter)
+        .field("firstGainExp", &AIProxy::firstGainExp)
+        .field("gainEvery", &AIProxy::gainEvery)
+        .field("gainExp", &AIProxy::gainExp);
   });
   TypeRegistry::RegisterComponent<SkinProxy>("SkinProxy", [](FieldBinder<SkinProxy>& b) {
     b.field("_renderer", &SkinProxy::_renderer)

@@ -14,6 +14,8 @@
 #include "game/world/LevelProxy.h"
 #include "game/world/sharks/AIProxy.h"
 #include "game/world/sharks/RankCtrl.h"
+#include "game/world/sharks/SharkCtrl.h"
+#include "game/world/sharks/SharkProxy.h"
 
 namespace {
 
@@ -25,6 +27,35 @@ engine::Vector3 GridCell(const engine::Rect& limit, int i) {
   const int r = i % 2;
   return {limit.x + limit.width / 6 + static_cast<float>(c) * limit.width / 3,
           limit.y + limit.height / 4 + static_cast<float>(r) * limit.height / 2, 0};
+}
+
+// Where a shark whose grid cell lies within `clearance` of the revived player waits instead:
+// straight away from the player until it is that far, inside the arena. A revive that the
+// shark of the nearest cell could end in the step play resumes would be no revive at all.
+engine::Vector3 ClearOfRevivedPlayer(engine::Vector3 cell, engine::Vector3 player, const engine::Rect& limit,
+                                     float clearance) {
+  engine::Vector3 away = cell - player;
+  away.z = 0;
+  if (away.sqrMagnitude() >= clearance * clearance) return cell;
+  // On top of the player: away towards the middle of the arena, where there is room.
+  if (away.sqrMagnitude() < 1e-6f) away = {limit.x + limit.width / 2 >= player.x ? 1.0f : -1.0f, 0, 0};
+  const auto inside = [&](engine::Vector3 p) {
+    return engine::Vector3{std::clamp(p.x, limit.x, limit.x + limit.width), std::clamp(p.y, limit.y, limit.y + limit.height),
+                           0};
+  };
+  // Straight away first; against a wall or in a corner, the other ways round the player; failing
+  // all, the farthest of them.
+  const engine::Vector3 dir = away.normalized();
+  const float enough = clearance * clearance * 0.9999f;  // the step out lands on the circle, give or take rounding
+  engine::Vector3 best = cell;
+  float bestSq = away.sqrMagnitude();
+  for (const engine::Vector3 way : {dir, engine::Vector3{-dir.x, dir.y, 0}, engine::Vector3{dir.x, -dir.y, 0}, -dir}) {
+    const engine::Vector3 at = inside(player + way * clearance);
+    const float sq = (at - player).sqrMagnitude();
+    if (sq >= enough) return at;
+    if (sq > bestSq) best = at, bestSq = sq;
+  }
+  return best;
 }
 
 }  // namespace
@@ -93,9 +124,12 @@ void AICtrl::Init(const MsgArgs&) {
     const engine::Color color = slot < _nameColors.size() ? _nameColors[slot] : engine::Color::white();
     std::shared_ptr<const engine::Texture> texture =
         slot < _textureSharks.size() ? _textureSharks[slot] : nullptr;
-    ai->Init(GridCell(limit, i), color, std::move(texture), _name[static_cast<size_t>(names[slot])]);
+    ai->Init(SpawnCell(limit, i), color, std::move(texture), _name[static_cast<size_t>(names[slot])]);
     _AIProxies.push_back(ai);
-    if (ai->_statictis) rank->_Statistics.push_back(ai->_statictis);  // a broken template has none
+    if (ai->_statictis) {  // a broken template has none
+      ai->_statictis->slot = i + 1;
+      rank->_Statistics.push_back(ai->_statictis);
+    }
   }
   // Blood bursts of bites and kills, made before play: the most a seeded match had out at once
   // was eight.
@@ -107,8 +141,18 @@ void AICtrl::Continue(const MsgArgs&) {
   LevelProxy* level = levelCtrl->_LevelProxy();
   if (!level) return;
   const engine::Rect limit = level->_Limit();
-  for (size_t i = 0; i < _AIProxies.size(); ++i)
-    _AIProxies[i]->transform().setPosition(GridCell(limit, static_cast<int>(i)));
+  const SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get();
+  for (size_t i = 0; i < _AIProxies.size(); ++i) {
+    engine::Vector3 at = SpawnCell(limit, static_cast<int>(i));
+    if (player) at = ClearOfRevivedPlayer(at, player->transform().position(), limit, reviveClearance);
+    _AIProxies[i]->transform().setPosition(at);
+  }
+}
+
+engine::Vector3 AICtrl::SpawnCell(const engine::Rect& limit, int i) const {
+  if (spawnCells.empty()) return GridCell(limit, i);
+  const engine::Vector2 f = spawnCells[static_cast<size_t>(i) % spawnCells.size()];
+  return {limit.x + f.x * limit.width, limit.y + f.y * limit.height, 0};
 }
 
 void AICtrl::ResetResource(const MsgArgs&) {

@@ -124,8 +124,8 @@ void AIProxy::Init(engine::Vector3 pos, engine::Color nameColor,
   const float size = record->CurSize();
   transform().setLocalScale({size, size, size});
 
-  _rdPoint = engine::Random::Range(1, 6);
-  _rdTime = engine::Random::Range(0.7f, 1.2f);
+  _rdPoint = engine::Random::Range(static_cast<int>(firstGainExp.x), static_cast<int>(firstGainExp.y));
+  _rdTime = engine::Random::Range(firstGainAfter.x, firstGainAfter.y);
   _IsDie = false;
 
   if (NameAIUIProxy* label = _nameAiUIProxy.get()) {
@@ -173,8 +173,8 @@ void AIProxy::AIAutoIncreaseExp() {
   _cTimeExp += engine::Time::fixedDeltaTime();
   if (_cTimeExp < _rdTime) return;
   IncreaseExp(_rdPoint);
-  _rdPoint = engine::Random::Range(2, 5);
-  _rdTime = engine::Random::Range(1.0f, 2.0f);
+  _rdPoint = engine::Random::Range(static_cast<int>(gainExp.x), static_cast<int>(gainExp.y));
+  _rdTime = engine::Random::Range(gainEvery.x, gainEvery.y);
   _cTimeExp = 0;
 }
 
@@ -216,7 +216,9 @@ void AIProxy::Move() {
 
   Vector3 u = Vector3::zero();
   if (engaged) {
-    u = record->Compare(*playerRecord) <= 0 ? here - playerPos : playerPos - here;
+    // It chases a player it out-points by more than the kill margin and flees any other.
+    const int margin = _aiCtrl ? _aiCtrl->killMargin : AICtrl::Instance()->killMargin;
+    u = record->_Point <= playerRecord->_Point + margin ? here - playerPos : playerPos - here;
   } else {
     if (!_boidTarget) RandomSmallFishPos();
     if (_boidTarget) {
@@ -296,7 +298,7 @@ void AIProxy::CheckPlayerDie() {
   engine::Transform& trf = transform();
   const Vector3 toPlayer = player->transform().position() - trf.position();
   // Ties go to the AI here; the player's own test runs first in the step and reaches further.
-  if (toPlayer.sqrMagnitude() > kEatPlayerSq || record->Compare(*playerRecord) < 0) return;
+  if (toPlayer.sqrMagnitude() > kEatPlayerSq || record->_Point < playerRecord->_Point + ctrl->killMargin) return;
 
   if (toPlayer.sqrMagnitude() >= 0.0001f)
     trf.setRotation(engine::Quaternion::LookRotation(toPlayer.normalized(), Vector3::up()));
@@ -310,7 +312,10 @@ void AIProxy::CheckPlayerDie() {
   ctrl->_AIKillPlayer = this;
   ctrl->_playerEaten = true;
   if (engine::EventLog::enabled())
-    engine::EventLog::Write("kill", {{"eater", record->_Name}, {"eaten", playerRecord->_Name}});
+    engine::EventLog::Write("kill", {{"eater", record->_Name},
+                                     {"eaten", playerRecord->_Name},
+                                     {"eater_slot", record->slot},
+                                     {"eaten_slot", playerRecord->slot}});
   Send::SendMsg(SendType::Lose, EmptyArgs());
 }
 

@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr engine::Vector3 kStartPosition{10, 10, 0};
 constexpr float kStickDeadSq = 0.0001f;
 // Contact with an AI shark's centre point, squared: within 2.2 units, in three dimensions.
 constexpr float kEatAiDistanceSq = 4.84f;
@@ -86,7 +85,7 @@ void SharkProxy::Init() {
   positionReportIn = 0;
 
   engine::Transform& self = transform();
-  self.setPosition(kStartPosition);
+  self.setPosition(startPosition);
   self.setLocalEulerAngles(rightDir);
   CameraCtrl::Instance()->InitCamera(&self, &self, 0);
 
@@ -193,14 +192,18 @@ void SharkProxy::CheckDieVsAi() {
     engine::Transform* center = rival->_CenterTrf();
     SharkStatistics* rivalStats = rival->_Statictis();
     if (!center || !rivalStats) continue;
-    if ((center->position() - pos).sqrMagnitude() > kEatAiDistanceSq || stats->Compare(*rivalStats) < 0) continue;
+    if ((center->position() - pos).sqrMagnitude() > kEatAiDistanceSq || stats->_Point < rivalStats->_Point + ai->killMargin)
+      continue;
 
     if (engine::Animator* anim = _anim.get()) anim->Play("attack");
     rival->ShowBlood();
     ShowBlood();
     rival->Die();
     if (engine::EventLog::enabled()) {
-      engine::EventLog::Write("kill", {{"eater", stats->_Name}, {"eaten", rivalStats->_Name}});
+      engine::EventLog::Write("kill", {{"eater", stats->_Name},
+                                        {"eaten", rivalStats->_Name},
+                                        {"eater_slot", stats->slot},
+                                        {"eaten_slot", rivalStats->slot}});
     }
     SharkIncreasePoint(kAiSharkExp);
     ++_Kill;

@@ -174,8 +174,8 @@ TEST_F(UIIngameTest, EachReSortWritesTheRankingToTheEventsFile) {
   ASSERT_FALSE(last.empty());
   const nlohmann::json rows = nlohmann::json::parse(last)["rows"];
   ASSERT_EQ(rows.size(), 7u);
-  EXPECT_EQ(rows[0], (nlohmann::json{{"name", "Mako"}, {"points", 40}, {"level", 1}, {"ai", true}}));
-  EXPECT_EQ(rows[1], (nlohmann::json{{"name", "You"}, {"points", 30}, {"level", 1}, {"ai", false}}));
+  EXPECT_EQ(rows[0], (nlohmann::json{{"name", "Mako"}, {"points", 40}, {"level", 1}, {"ai", true}, {"slot", 2}}));
+  EXPECT_EQ(rows[1], (nlohmann::json{{"name", "You"}, {"points", 30}, {"level", 1}, {"ai", false}, {"slot", 0}}));
   EXPECT_EQ(rows[2]["name"], "Bruce");
   EXPECT_EQ(rows[6]["name"], "Lemon");
 }

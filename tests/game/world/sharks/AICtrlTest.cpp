@@ -177,6 +177,39 @@ TEST_F(AICtrlTest, ContinuePutsEverySharkBackOnItsCellAndChangesNothingElse) {
   EXPECT_EQ(ai->_AIProxies[2]->_cTimeRevive, 1.5f);
 }
 
+TEST_F(AICtrlTest, ARevivedPlayerFindsNoSharkPutBackWithinChasingReach) {
+  ai->Init(EmptyArgs());
+  const engine::Rect limit = test::AITestScene::kLimit;
+  // On a cell, beside one, between two cells of a column, against the top wall, in a corner.
+  const engine::Vector2 spots[] = {{test::AITestScene::Cell(0).x, test::AITestScene::Cell(0).y},
+                                   {test::AITestScene::Cell(3).x + 5, test::AITestScene::Cell(3).y - 3},
+                                   {test::AITestScene::Cell(4).x, (test::AITestScene::Cell(4).y + test::AITestScene::Cell(5).y) / 2},
+                                   {test::AITestScene::Cell(1).x, limit.y + limit.height},
+                                   {limit.x, limit.y}};
+  for (const engine::Vector2 spot : spots) {
+    SCOPED_TRACE(testing::Message() << "player at " << spot.x << "," << spot.y);
+    world.PlacePlayer(spot);
+    ai->Continue(EmptyArgs());
+    int moved = 0;
+    for (size_t i = 0; i < 6; ++i) {
+      const engine::Vector3 at = ai->_AIProxies[i]->transform().position();
+      const engine::Vector3 cell = test::AITestScene::Cell(static_cast<int>(i));
+      const float fromPlayer = engine::Vector2(at.x - spot.x, at.y - spot.y).magnitude();
+      EXPECT_GE(fromPlayer, ai->reviveClearance - 1e-3f) << "shark " << i;
+      EXPECT_TRUE(at.x >= limit.x && at.x <= limit.x + limit.width && at.y >= limit.y && at.y <= limit.y + limit.height)
+          << "shark " << i << " left the arena";
+      // Sharks whose cells are far from the player go back to them as before.
+      const float cellFromPlayer = engine::Vector2(cell.x - spot.x, cell.y - spot.y).magnitude();
+      if (cellFromPlayer >= ai->reviveClearance) {
+        EXPECT_EQ(at, cell) << "shark " << i;
+      } else {
+        ++moved;
+      }
+    }
+    EXPECT_LE(moved, 2);
+  }
+}
+
 TEST_F(AICtrlTest, ResetReturnsSharksSkinsAndAccessoriesAndTheNextMatchReusesThem) {
   ai->Init(EmptyArgs());
   std::vector<GameObject*> sharks, skins, hats, labels;

@@ -204,6 +204,10 @@ TEST_F(AIProxyTest, TwoSharksInReachInOneStepEatThePlayerOnceAndTheKillIsLogged)
   ASSERT_EQ(kills.size(), 1u);
   EXPECT_EQ(kills[0]["eater"], shark->_Statictis()->_Name);
   EXPECT_EQ(kills[0]["eaten"], "You");
+  // Names may repeat among the sharks; slots tell them apart: the player is 0, the AI 1 to 6.
+  EXPECT_EQ(kills[0]["eaten_slot"], 0);
+  EXPECT_GE(kills[0]["eater_slot"].get<int>(), 1);
+  EXPECT_EQ(kills[0]["eater_slot"], shark->_Statictis()->slot);
   lose.stop(SendType::Lose);
 }
 
