@@ -101,6 +101,11 @@ int Run(const Options& options) {
   }
   Application::setPersistentDataPath(dataDir);
   if (!Log::OpenFile(dataDir + "/sharkarena.log")) Log::Warning("Cannot write the log file in " + dataDir);
+  // The packaged files are looked for beside the executable, so an installed tree can move.
+  if (std::string missing; !Application::LocateDataPath(missing)) {
+    Log::Error(missing);
+    return 1;
+  }
 
   // The outputs asked for are checked before anything runs: one that cannot be written fails the run.
   if (!options.eventsFile.empty() && !engine::EventLog::Open(options.eventsFile)) return 1;  // Open said why
