@@ -27,14 +27,17 @@ void PullSamples(void* user, Uint8* stream, int len) {
       std::span<float>(reinterpret_cast<float*>(stream), static_cast<size_t>(len) / sizeof(float)));
 }
 
-void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
 // ALSA's library prints every problem it meets to stderr itself: on a machine without a sound
 // card (Xvfb, a server) SDL's attempt at it leaves lines of "ALSA lib ... cannot find card"
 // before SDL reports that no device opens, which our own one warning says already. ALSA's
 // message handler is process-wide and SDL's dlopen finds the copy loaded here, so setting it
 // before SDL starts its audio quiets SDL's use of ALSA too. Without ALSA there is nothing to quiet.
+#ifndef __EMSCRIPTEN__  // the browser's audio has no ALSA (and its build no dlopen)
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
 void QuietAlsa() {
+#ifndef __EMSCRIPTEN__
   static bool done = false;
   if (done) return;
   done = true;
@@ -45,6 +48,7 @@ void QuietAlsa() {
   if (alsa.open("libasound.so.2", error) && alsa.resolve(setHandler, "snd_lib_error_set_handler", error)) {
     setHandler(&IgnoreAlsaMessage);
   }
+#endif
 }
 
 uint64_t NowMs() {

@@ -81,7 +81,7 @@ std::string Application::DefaultPersistentDataPath() {
 const std::string& Application::dataPath() noexcept { return S().dataPath; }
 void Application::setDataPath(std::string path) { S().dataPath = std::move(path); }
 
-bool Application::LocateDataPath(std::string& error) {
+bool Application::LocateDataPath([[maybe_unused]] std::string& error) {
 #ifdef SHARK_ASSETS_DIR
   S().dataPath = SHARK_ASSETS_DIR;
   return true;
