@@ -6,6 +6,7 @@
 #   P/share/applications, P/share/icons/hicolor        the desktop entry and its icons
 #   P/share/metainfo                                   the AppStream description
 #   P/share/doc/sharkarena                             the licence and the release notes
+#   P/share/man/man6/sharkarena.6.gz                   the manual page
 #
 # The game finds share/sharkarena from its own executable (engine/platform/DataFolder.h), so
 # the tree works at any prefix and after a move; nothing installed names this machine's paths.
@@ -61,6 +62,17 @@ add_custom_command(
 add_custom_target(release_notes ALL DEPENDS "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
 install(FILES "${CMAKE_SOURCE_DIR}/LICENSE" RENAME copyright DESTINATION "${share}/doc/sharkarena")
 install(FILES "${CMAKE_BINARY_DIR}/packaging/changelog.gz" DESTINATION "${share}/doc/sharkarena")
+# The manual page wraps what the installed binary's --help prints, so it lists the same flags.
+add_custom_command(
+  OUTPUT "${CMAKE_BINARY_DIR}/packaging/sharkarena.6.gz"
+  COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/make_manpage.py" "$<TARGET_FILE:sharkarena>"
+          "${PROJECT_VERSION}" "${SHARK_RELEASE_DATE}" "${CMAKE_BINARY_DIR}/packaging/sharkarena.6.gz"
+  DEPENDS sharkarena "${CMAKE_SOURCE_DIR}/tools/make_manpage.py"
+  COMMENT "Writing the manual page"
+  VERBATIM)
+add_custom_target(man_page ALL DEPENDS "${CMAKE_BINARY_DIR}/packaging/sharkarena.6.gz")
+install(FILES "${CMAKE_BINARY_DIR}/packaging/sharkarena.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+
 # The game lives in bin/ like any program (root's PATH has no /usr/games), which lintian
 # reports for a package of the games section; the override file says it is meant.
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/lintian-overrides" RENAME sharkarena

@@ -4,6 +4,7 @@ entry and the AppStream file through their validators; the .deb built by CPack, 
 control fields read, and checked by lintian where it is installed.
 
 Run by CTest: install_test.py BUILD_DIR SOURCE_DIR [unittest arguments, e.g. InstalledTree]."""
+import gzip
 import json
 import os
 import shutil
@@ -67,7 +68,8 @@ class InstalledTree(unittest.TestCase):
                     "share/metainfo/%s.metainfo.xml" % APP_ID,
                     "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
                     "share/sharkarena/Resources/Scenes", "share/sharkarena/StreamingAssets",
-                    "share/doc/sharkarena/copyright", "share/doc/sharkarena/changelog.gz"]
+                    "share/doc/sharkarena/copyright", "share/doc/sharkarena/changelog.gz",
+                    "share/man/man6/sharkarena.6.gz"]
         expected += ["share/sharkarena/songs/" + song for song in SONGS + ["click.mp3"]]
         missing = [p for p in expected if not os.path.exists(os.path.join(self.prefix, p))]
         self.assertEqual(missing, [])
@@ -77,6 +79,10 @@ class InstalledTree(unittest.TestCase):
             self.assertEqual(png_size(icon), (size, size), icon)
         with open(os.path.join(self.share, "icons/hicolor/scalable/apps/%s.svg" % APP_ID)) as f:
             self.assertIn("<svg", f.read())
+        # The manual page carries the installed binary's own usage text.
+        usage = run([self.binary, "--help"]).stdout.splitlines()[0]
+        with gzip.open(os.path.join(self.share, "man/man6/sharkarena.6.gz"), "rt") as f:
+            self.assertIn(usage.replace("-", "\\-"), f.read())
 
     def test_the_moved_tree_plays_a_match_from_another_folder(self):
         work = self.work_folder()
