@@ -43,6 +43,14 @@ void Engine::addModule(FrameModule* module) { modules_.push_back(module); }
 
 void Engine::removeModule(FrameModule* module) { std::erase(modules_, module); }
 
+void Engine::addDrawPreparer(DrawPreparer* preparer) { drawPreparers_.push_back(preparer); }
+
+void Engine::removeDrawPreparer(DrawPreparer* preparer) { std::erase(drawPreparers_, preparer); }
+
+void Engine::prepareDraw() {
+  for (DrawPreparer* p : drawPreparers_) p->prepareDraw();
+}
+
 void Engine::frame(double unscaledDt) {
   Time::BeginFrame(unscaledDt);
   for (FrameModule* m : modules_) m->beginFrame();

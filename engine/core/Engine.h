@@ -21,6 +21,14 @@ class FrameModule {
   virtual void endFrame() {}
 };
 
+/// Work that only a drawn picture needs, such as placing labels: done just before each frame is
+/// drawn, and never in frames that draw nothing (a headless run without screenshots).
+class DrawPreparer {
+ public:
+  virtual ~DrawPreparer() = default;
+  virtual void prepareDraw() = 0;
+};
+
 /// The running engine: the scene, the frame-task runner, the tweens and the frame loop.
 /// Exactly one exists while the game (or a test) runs; the static accessors reach it.
 class Engine {
@@ -50,6 +58,12 @@ class Engine {
   /// update, deferred destruction, modules' end.
   void frame(double unscaledDt);
 
+  void addDrawPreparer(DrawPreparer* preparer);
+  void removeDrawPreparer(DrawPreparer* preparer);
+  /// Runs the draw preparers, in the order they were added; the frame drawer calls it before
+  /// each picture.
+  void prepareDraw();
+
   /// Tells every component the application was paused or resumed.
   void setPaused(bool paused);
 
@@ -62,6 +76,7 @@ class Engine {
   EventSystem eventSystem_;
   std::unique_ptr<Scene> scene_;
   std::vector<FrameModule*> modules_;
+  std::vector<DrawPreparer*> drawPreparers_;
   bool quitRequested_ = false;
 };
 

@@ -57,7 +57,12 @@ void RegisterScreenTypes() {
         .field("_markerLayer", &UIIngame::_markerLayer);
   });
   TypeRegistry::RegisterComponent<MarkerLayer>(
-      "MarkerLayer", [](FieldBinder<MarkerLayer>& b) { b.field("nameGap", &MarkerLayer::nameGap); });
+      "MarkerLayer", [](FieldBinder<MarkerLayer>& b) {
+        b.field("nameGap", &MarkerLayer::nameGap);
+        b.field("keepClear", &MarkerLayer::keepClear);
+        b.field("leaderAfter", &MarkerLayer::leaderAfter);
+        b.field("leaderWidth", &MarkerLayer::leaderWidth);
+      });
   TypeRegistry::RegisterComponent<RankUIProxy>(
       "RankUIProxy", [](FieldBinder<RankUIProxy>& b) { b.field("_rankTxt", &RankUIProxy::_rankTxt); });
   TypeRegistry::RegisterComponent<NameUIProxy>("NameUIProxy", [](FieldBinder<NameUIProxy>& b) {
