@@ -150,6 +150,11 @@ int Run(const Options& options) {
     Log::Warning(fmt::format("Cannot write the log file in {}: {}", dataDir, std::generic_category().message(errno)));
   }
   for (const std::string& line : linksSetAside) Log::Warning(line);
+  // The packaged files are looked for beside the executable, so an installed tree can move.
+  if (std::string missing; !Application::LocateDataPath(missing)) {
+    Log::Error(missing);
+    return 1;
+  }
 
   // The outputs asked for are checked before anything runs: one that cannot be written fails the run.
   if (!options.eventsFile.empty() && !engine::EventLog::Open(options.eventsFile)) return 1;  // Open said why

@@ -177,6 +177,17 @@ TEST_F(WindowHostTest, ABotPlayedMatchEndsOnTheResultScreenInTheWindow) {
   EXPECT_EQ(shot->width, 1280);
 }
 
+// Xvfb has no sound card: ALSA's library, which SDL tries, would print its own lines about each
+// card it cannot find. The player gets the game's one warning (or, with a card, the device).
+TEST_F(WindowHostTest, WithoutASoundCardTheSoundLibraryPrintsNothingOfItsOwn) {
+  ScopedEnv env{{"DISPLAY", xvfb->display()}, {"SDL_AUDIODRIVER", "alsa"}};
+  test::RunResult r = test::RunGame("--frames 10 --data-dir " + dir.str() + "/data");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+  EXPECT_TRUE(r.output.find("No audio: ") != std::string::npos || r.output.find("Audio device open") != std::string::npos)
+      << r.output;
+}
+
 TEST_F(WindowHostTest, RunsFramesOnTheRealClockAtSixtyASecond) {
   ScopedEnv env{{"DISPLAY", xvfb->display()}};
   test::TestHost host;
