@@ -131,10 +131,9 @@ def summarise(lines):
     return record
 
 
-# Folders of resources beside the game, relative to the binary's folder: installed, then the
-# source tree of a build in build/.
-_RESOURCE_PLACES = (("..", "share", "sharkarena", "Resources"), ("..", "share", "sharkarena", "assets", "Resources"),
-                    ("..", "assets", "Resources"))
+# The game's data folder, relative to the binary's folder: a build tree's, then an installed
+# tree's (the game looks in the same places, after SHARKARENA_ASSETS_DIR).
+_DATA_PLACES = (("share", "sharkarena"), ("..", "share", "sharkarena"))
 # Pictures and window layouts do not change how a match plays: edits to them leave the hash alone.
 _NOT_TUNING_DIRS = ("UI", "Atlas", "Textures")
 _identity_cache = {}
@@ -150,9 +149,11 @@ def file_hash(path):
 
 def resources_dir(binary):
     """The packaged resources folder the game at `binary` plays with, or None."""
-    here = os.path.dirname(os.path.realpath(binary))
-    for parts in _RESOURCE_PLACES:
-        folder = os.path.normpath(os.path.join(here, *parts))
+    here = os.path.dirname(os.path.abspath(binary))
+    places = [os.environ["SHARKARENA_ASSETS_DIR"]] if os.environ.get("SHARKARENA_ASSETS_DIR") else []
+    places += [os.path.join(here, *parts) for parts in _DATA_PLACES]
+    for place in places:
+        folder = os.path.join(place, "Resources")
         if os.path.isdir(folder):
             return folder
     return None
