@@ -31,7 +31,7 @@ set(SHARK_ASSETS_DIR "/assets")
 
 # The browser's network module is its own file; libcurl's and the MP3 encoder (a build tool's) stay native.
 file(GLOB_RECURSE engine_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/engine/*.cpp")
-list(FILTER engine_sources EXCLUDE REGEX "/engine/net/(Network|CurlLibrary)\\.cpp$|/engine/audio/Mp3Encoder\\.cpp$")
+list(FILTER engine_sources EXCLUDE REGEX "/engine/net/(Network|CurlLibrary)\\.cpp$|/engine/audio/Mp3Encoder\\.cpp$|/engine/render/FontFetch\\.cpp$")
 add_library(engine STATIC ${engine_sources})
 target_include_directories(engine PUBLIC "${CMAKE_SOURCE_DIR}")
 target_include_directories(engine SYSTEM PUBLIC "${SHARK_WEB_DEPS}/include")
