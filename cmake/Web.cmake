@@ -22,9 +22,10 @@ target_compile_options(shark_warnings INTERFACE -Wall -Wextra -Wshadow -Wnon-vir
 
 add_library(shark_web_platform INTERFACE)
 target_include_directories(shark_web_platform SYSTEM INTERFACE "${SHARK_WEB_DEPS}/include" "${SHARK_WEB_DEPS}/include/SDL2"
-                           "${SHARK_WEB_DEPS}/include/freetype2")
+                           "${SHARK_WEB_DEPS}/include/freetype2" "${SHARK_WEB_DEPS}/include/harfbuzz"
+                           "${SHARK_WEB_DEPS}/include/fribidi")
 target_link_libraries(shark_web_platform INTERFACE "${SHARK_WEB_DEPS}/lib/libSDL2.a"
-  "${SHARK_WEB_DEPS}/lib/libfreetype.a" "${SHARK_WEB_DEPS}/lib/libpng16.a" "${SHARK_WEB_DEPS}/lib/libz.a"
+  "${SHARK_WEB_DEPS}/lib/libharfbuzz.a" "${SHARK_WEB_DEPS}/lib/libfribidi.a" "${SHARK_WEB_DEPS}/lib/libfreetype.a" "${SHARK_WEB_DEPS}/lib/libpng16.a" "${SHARK_WEB_DEPS}/lib/libz.a"
   "${SHARK_WEB_DEPS}/lib/libmpg123.a" "${SHARK_WEB_DEPS}/lib/libsqlite3.a")
 
 set(SHARK_ASSETS_DIR "/assets")

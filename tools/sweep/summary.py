@@ -47,7 +47,7 @@ def skill_rows(records):
         return sum(1 for r in records if pred(r))
     rows = [
         ("matches", str(n)),
-        ("won (clock ran out)", rate(count(lambda r: r["outcome"] == "win"), n)),
+        ("clock ran out", rate(count(lambda r: r["outcome"] == "win"), n)),
         ("1st", rate(count(lambda r: r["place"] == 1), n)),
         ("top three", rate(count(lambda r: r["place"] <= 3), n)),
         ("2nd to 6th", rate(count(lambda r: 2 <= r["place"] <= 6), n)),
