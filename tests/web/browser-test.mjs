@@ -175,6 +175,9 @@ try {
     const failedFetch = named.lines.filter(l => l.includes('cannot fetch the font') || l.includes('cannot store the fetched'));
     check(hues.size >= 4 && failedFetch.length === 0,
           `the emoji is drawn in colour in the name field (${hues.size} colours)${failedFetch.length ? ': ' + failedFetch[0] : ''}`);
+    // The buttons' click comes with the page, not over the songs' HTTP path.
+    const silent = named.lines.filter(l => l.includes('the buttons stay silent'));
+    check(silent.length === 0, `the buttons' click is loaded${silent.length ? ': ' + silent[0] : ''}`);
     await context.close();
   }
 
