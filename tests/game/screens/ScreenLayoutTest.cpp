@@ -196,8 +196,8 @@ TEST_P(ScreenLayoutTest, TheLoadingOverlayHidesTheNameBehindIt) {
   main->_loadingPanel->gameObject().setActive(false);
 }
 
-// A clock-out at every place, and the ad overlay of both kinds: each title reads whole on the
-// screen, and the place the result names is in it.
+// A clock-out at every place, a loss, and the ad overlay of both kinds: each title reads whole
+// on the screen, and the place the result names is in it.
 TEST_P(ScreenLayoutTest, ResultAndAdTitlesAreNeverCut) {
   ASSERT_TRUE(view.text().hasFont()) << "DejaVu Sans (fonts-dejavu-core) is needed for layout tests";
   Launch::Instance()->gameState = GameplayState::Win;
@@ -219,6 +219,12 @@ TEST_P(ScreenLayoutTest, ResultAndAdTitlesAreNeverCut) {
     EXPECT_FALSE(Overlap(drawn, PixelsOf(*dynamic_cast<engine::RectTransform*>(board), GetParam().height)))
         << "the board covers \"" << title->text << "\" in " << where;
   }
+  // Eaten, and home from the revive panel.
+  Launch::Instance()->gameState = GameplayState::Lose;
+  WindowMgr::Instance().CloseWindow("UIWin");
+  OnlyOpen("UIWin");
+  Check("the result after a loss");
+  ExpectWhole(*UIWin::Instance()->_titleTxt.get(), "the result after a loss");
   Launch::Instance()->gameState = GameplayState::Init;
 
   for (auto kind : {sdk::mediation::AdKind::Interstitial, sdk::mediation::AdKind::RewardedVideo}) {
