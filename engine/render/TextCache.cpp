@@ -150,7 +150,7 @@ struct TextCache::Impl {
   std::vector<FriBidiBracketType> brackets;
   std::vector<FriBidiLevel> paragraphLevels;
   std::vector<uint8_t> levels;
-  std::vector<uint8_t> lineLevels;  // the levels of the line's paragraphs, by line
+  std::vector<uint8_t> lineLevels;  // each paragraph's level, in order
   std::vector<size_t> order;        // a line's pieces in visual order
   std::vector<size_t> cuts;         // where text may be cut short
   uint64_t frame = 0;
@@ -256,9 +256,10 @@ struct TextCache::Impl {
     return kRegular;
   }
 
-  // Bidi levels of every code point of the runs, paragraph by paragraph (a line break ends
-  // one); the level of each paragraph in `paragraphBase` order. FriBidi finds each
-  // paragraph's direction from its first strong letter.
+  // Bidi levels of every code point of the runs into `levels`, paragraph by paragraph (a line
+  // break ends one), and each paragraph's own level into `lineLevels`. FriBidi finds a
+  // paragraph's direction from its first strong letter: an Arabic name reads right to left, a
+  // ranking row that starts with its place and points left to right.
   void computeLevels() {
     levels.clear();
     lineLevels.clear();
