@@ -36,7 +36,7 @@ namespace {
 
 constexpr double kFrame = engine::HeadlessHost::kFrameSeconds;
 // A seed whose first match has the player eaten and revived, and whose two matches both run their full time.
-constexpr uint64_t kSeed = 6;
+constexpr uint64_t kSeed = 43;
 
 // Plays the two matches and reports their frames of play.
 void RunTwoMatches(benchmark::State& state) {

@@ -89,7 +89,8 @@ void RegisterEngineTypes() {
         .field("richText", &Text::richText)
         .field("bold", &Text::bold)
         .field("wrap", &Text::wrap)
-        .field("minFitScale", &Text::minFitScale);
+        .field("minFitScale", &Text::minFitScale)
+        .field("maxLines", &Text::maxLines);
   });
   TypeRegistry::RegisterComponent<RectMask>("RectMask");
   TypeRegistry::RegisterComponent<Button>("Button", [](FieldBinder<Button>& b) { BindSelectable(b); });

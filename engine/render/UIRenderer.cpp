@@ -272,6 +272,7 @@ UIRenderer::TextLayout UIRenderer::layoutText(const Text& text) {
     style.boxWidth = std::max(1, out.box.width);
     style.boxHeight = std::max(1, out.box.height);
     style.minScale = text.minFitScale;
+    style.maxLines = text.maxLines;
   }
   out.image = text_.get(text.text, style);
   return out;

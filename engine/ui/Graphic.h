@@ -58,6 +58,10 @@ class Text : public Graphic {
   /// then cut short with an ellipsis. 1 keeps the size (the text is only cut); 0 turns
   /// fitting off, and the text may run past the rectangle.
   float minFitScale = 0.6f;
+  /// Lines a wrapped label may take before it is drawn smaller, even where its rectangle is
+  /// lower than that: the extra lines stand out of it evenly above and below (centred) or on
+  /// the side it is not aligned to. 0: as many as the rectangle holds.
+  int maxLines = 0;
 };
 
 }  // namespace engine

@@ -81,6 +81,7 @@ void RegisterScreenTypes() {
         .field("_homeBtn", &RevivePanelProxy::_homeBtn)
         .field("_name", &RevivePanelProxy::_name)
         .field("_noAdsShow", &RevivePanelProxy::_noAdsShow)
+        .field("_box", &RevivePanelProxy::_box)
         .field("_noAdsOriginY", &RevivePanelProxy::_noAdsOriginY);
   });
   RegisterResultScreenTypes();

@@ -50,7 +50,8 @@ void BaseWindow::awake() {
   canvasGroup = Util::AddMissingComponent<engine::CanvasGroup>(&gameObject());
 
   std::vector<engine::Button*> found;
-  gameObject().getComponentsInChildren<engine::Button>(found);
+  // Inactive ones too: a button shown later (the revive panel's home) clicks like the rest.
+  gameObject().getComponentsInChildren<engine::Button>(found, true);
   for (engine::Button* b : found) {
     buttons.emplace_back(b);
     b->onClick.AddListener(&BaseWindow::PlayClickSound);

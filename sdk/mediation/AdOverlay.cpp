@@ -49,8 +49,11 @@ AdOverlay* AdOverlay::Build() {
   engine::Transform* t = &root->transform();
   auto* backdrop = Child(t, "Backdrop", {0, 0}, {1, 1}, {0, 0}, {0, 0});
   backdrop->gameObject().addComponent<engine::Image>()->color = {0.05f, 0.06f, 0.08f, 0.96f};
-  self->title = Label(Child(t, "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {1600, 240}), "Advertisement", 80,
+  // As wide as the screen less a margin: the rewarded video's line is longer than a portrait
+  // canvas is wide, and wraps onto a second line before it is drawn smaller.
+  self->title = Label(Child(t, "Title", {0, 0.5f}, {1, 0.5f}, {0, 200}, {-120, 240}), "Advertisement", 80,
                       engine::Color::white());
+  self->title->maxLines = 2;
   self->countdown = Label(Child(t, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {600, 200}), "", 150,
                           {1, 0.82f, 0.3f, 1});
   auto* close = Child(t, "Close", {1, 1}, {1, 1}, {-110, -90}, {160, 120});

@@ -206,7 +206,7 @@ class Sweep(unittest.TestCase):
             with open(os.path.join(again, "summary.md"), encoding="utf-8") as f:
                 text = f.read()
             self.assertIn("## Against the baseline", text)
-            self.assertIn("| won (clock ran out) | +0.0 (", text)
+            self.assertIn("| won: in play when the clock ran out | +0.0 (", text)
             self.assertTrue(os.path.exists(os.path.join(again, "differences.png")))
             run = balance("-n", "4", "--skills", "casual,expert", "--out", os.path.join(tmp, "other"), "--baseline",
                           local_dir)

@@ -14,6 +14,7 @@ const [webDir, chromium, nativeGame] = process.argv.slice(2);
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.mp3': 'audio/mpeg' };
 let failSongs = false;  // the song server answers 503 while set
 const songRequests = [];
+const fontRequests = [];  // the faces the page fetches the first time a label needs them
 
 const server = createServer((req, res) => {
   const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
@@ -21,6 +22,7 @@ const server = createServer((req, res) => {
     songRequests.push(path);
     if (failSongs) { res.writeHead(503, 'Service Unavailable'); res.end('down'); return; }
   }
+  if (path.startsWith('/fonts/')) fontRequests.push(path);
   const file = join(webDir, path === '/' ? 'index.html' : path);
   if (!existsSync(file) || !statSync(file).isFile()) { res.writeHead(404); res.end(); return; }
   res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
@@ -133,6 +135,50 @@ try {
     }));
     figures.push(`frames per second in headless Chromium (main screen): ${fps.toFixed(1)}`);
     await page.close();
+  }
+
+  // A name in Chinese with an emoji: the page's first download holds neither face; the CJK
+  // and emoji faces are fetched once the name field needs them, and the name is drawn with
+  // them (in colour) instead of boxes. A player of its own: the name is put in its stored
+  // preferences before the page that reads them opens.
+  {
+    const context = await browser.createIncognitoBrowserContext();
+    const first = await context.newPage();
+    await first.setViewport({ width: 1280, height: 720 });
+    const before = fontRequests.length;
+    const run = await open(first, '?seed=1&events=console');
+    await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    await sleep(1000);
+    check(fontRequests.length === before, `a Latin main screen fetches no font (${fontRequests.length - before} fetched)`);
+    await first.evaluate(() => new Promise(r => {
+      const prefs = { version: 1, values: { name_key: { string: '\u9ca8\u9c7c\ud83e\udd88' } } };
+      FS.writeFile('/data/prefs.json', JSON.stringify(prefs));
+      FS.syncfs(false, () => r());
+    }));
+    await first.close();
+    const page = await context.newPage();
+    await page.setViewport({ width: 1280, height: 720 });
+    const named = await open(page, '?seed=1&events=console');
+    await waitFor(hasEvent(named, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    const fetched = await waitFor(() => fontRequests.includes('/fonts/wqy-microhei.ttc') &&
+                                        fontRequests.includes('/fonts/NotoColorEmoji.ttf'), 20);
+    check(fetched, `the name fetches the CJK and emoji faces (${fontRequests.slice(before).join(', ') || 'none'})`);
+    await sleep(1500);  // the faces are stored and the labels drawn again
+    const png = await page.screenshot({ path: join(webDir, 'cjk-emoji-name.png') });
+    // The name field is drawn in white on a pale box: the shark brings colours of its own.
+    const field = await pixels(page, png, 400, 290, 480, 72);
+    const hues = new Set();
+    for (let i = 0; i < field.length; i += 4) {
+      const [r, g, b] = [field[i], field[i + 1], field[i + 2]];
+      if (Math.max(r, g, b) - Math.min(r, g, b) > 60) hues.add((r >> 5) << 6 | (g >> 5) << 3 | (b >> 5));
+    }
+    const failedFetch = named.lines.filter(l => l.includes('cannot fetch the font') || l.includes('cannot store the fetched'));
+    check(hues.size >= 4 && failedFetch.length === 0,
+          `the emoji is drawn in colour in the name field (${hues.size} colours)${failedFetch.length ? ': ' + failedFetch[0] : ''}`);
+    // The buttons' click comes with the page, not over the songs' HTTP path.
+    const silent = named.lines.filter(l => l.includes('the buttons stay silent'));
+    check(silent.length === 0, `the buttons' click is loaded${silent.length ? ': ' + silent[0] : ''}`);
+    await context.close();
   }
 
   // A phone plays a seeded match through the bot; a reload keeps the progress and the songs.

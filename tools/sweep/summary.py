@@ -101,7 +101,7 @@ def _decided_by_first_eater(r):
 # The rates of a sweep, each as (label, which matches count, among which matches). Shared by the
 # summary and the comparison with a baseline sweep.
 RATES = [
-    ("won (clock ran out)", _won, None),
+    ("won: in play when the clock ran out", _won, None),
     ("1st, won", lambda r: r["place"] == 1 and _won(r), None),
     ("1st, lost", lambda r: r["place"] == 1 and not _won(r), None),
     ("top three, won", lambda r: r["place"] <= 3 and _won(r), None),
@@ -218,7 +218,8 @@ def markdown(records, by_skill, title, seconds, flags, plots, binary="build/shar
     lines = [f"# {title}", "", head, "",
              "Rates in percent with their 95% intervals (Wilson); medians with their 95% bootstrap "
              "intervals; means ± the half-width of their 95% interval. A place is the player's place "
-             "when play ended: at the clock for a won match, at the last death for a lost one.", ""]
+             "when play ended: won, the player was still in play when the clock ran out (1st or not); "
+             "lost, an AI shark ate it without a revive, and the place is the one at that moment.", ""]
     seen = identities(records)
     if seen:
         build, resources = seen[0]

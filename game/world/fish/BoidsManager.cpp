@@ -61,6 +61,7 @@ void BoidsManager::Init() {
   aiPositions_.reserve(8);
   IsActive = false;
   rdTimeTarget = engine::Random::Range(intervalRdTarget - 1, intervalRdTarget + 1);
+  ReadArena();  // the hiding rule holds from the match's first fish
 }
 
 void BoidsManager::OnUpdate() {
@@ -72,6 +73,25 @@ void BoidsManager::OnUpdate() {
     ControlTarget();
     ControlBoids();
     IsActive = false;
+  } else {
+    EatStill();
+  }
+}
+
+void BoidsManager::EatStill() {
+  if (boids.empty()) return;
+  const SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get();
+  aiPositions_.clear();
+  if (AICtrl* ai = boids.front()->_aiCtrl.get()) {
+    for (AIProxy* rival : ai->_AIProxies) aiPositions_.push_back(rival ? rival->transform().position().xy() : engine::Vector2{});
+  }
+  const engine::Vector2 playerAt = player ? player->transform().position().xy() : engine::Vector2{};
+  // The player first, then the first live AI shark in reach, as in a step.
+  for (size_t i = 0; i < boids.size();) {
+    Boid* fish = boids[i];
+    if (player) fish->CheckDie(playerAt);
+    fish->CheckDieAi(aiPositions_);
+    if (!fish->isDie) ++i;  // an eaten fish has left the list
   }
 }
 

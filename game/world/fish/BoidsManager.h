@@ -53,6 +53,9 @@ class BoidsManager : public engine::Component {
   void RandomTargetPos();
   /// Removes `boid` from the school and returns it to the pool; nothing if it is not listed.
   void RemoveBoid(Boid* boid);
+  /// In a frame the school does not steer its fish stay where they are, but a shark that
+  /// reaches a drawn one still eats it: what is drawn can be eaten. Poison fish are not eaten.
+  virtual void EatStill();
   /// Whether a point lies in the arena as read at the last step or spawn (anywhere before the
   /// level is known).
   [[nodiscard]] bool InArena(engine::Vector2 p) const noexcept {
@@ -61,6 +64,8 @@ class BoidsManager : public engine::Component {
 
  protected:
   void awake() override;
+  /// Reads the arena for InArena: the hiding rule places a fish as soon as it is spawned.
+  void ReadArena();
 
   /// Whether a fish of the step's arrays moves in it.
   enum class FishInStep : uint8_t {
@@ -123,5 +128,4 @@ class BoidsManager : public engine::Component {
  private:
   engine::Rect arena_;
   bool hasArena_ = false;
-  void ReadArena();
 };

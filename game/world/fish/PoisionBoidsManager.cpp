@@ -25,6 +25,7 @@ void PoisionBoidsManager::Spawn() {
   const engine::Transform* origin = spawnPos ? spawnPos.get() : &transform();
   const engine::Vector2 p = origin->position().xy();
   const float radius = widthSpawn / kSwarmFraction;
+  ReadArena();  // a fish spawned past the arena's edge is hidden from its first frame
   for (int i = 0; i < n; ++i) {
     engine::GameObject* go = pool->GetObj(kPoisonFishKey);
     if (!go) continue;  // the pool has reported the missing template

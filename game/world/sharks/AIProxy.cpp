@@ -222,7 +222,7 @@ void AIProxy::Move() {
   } else {
     if (!_boidTarget) RandomSmallFishPos();
     if (_boidTarget) {
-      if (_boidTarget->isDie)
+      if (_boidTarget->isDie || !_boidTarget->IsShown())
         RandomSmallFishPos();  // stands still for this step
       else
         u = _boidTarget->transform().position() - here;
@@ -281,7 +281,7 @@ void AIProxy::RandomSmallFishPos() {
 
 void AIProxy::CheckTargetDie() {
   Boid* fish = _boidTarget;
-  if (!fish || fish->isDie) return;
+  if (!fish || fish->isDie || !fish->IsShown()) return;
   if ((transform().position() - fish->transform().position()).sqrMagnitude() >= kEatFishSq) return;
   Attack(fish);
   fish->RemoveBoid();
