@@ -59,7 +59,9 @@ void RegisterScreenTypes() {
   TypeRegistry::RegisterComponent<MarkerLayer>(
       "MarkerLayer", [](FieldBinder<MarkerLayer>& b) { b.field("nameGap", &MarkerLayer::nameGap); });
   TypeRegistry::RegisterComponent<RankUIProxy>(
-      "RankUIProxy", [](FieldBinder<RankUIProxy>& b) { b.field("_rankTxt", &RankUIProxy::_rankTxt); });
+      "RankUIProxy", [](FieldBinder<RankUIProxy>& b) {
+        b.field("_rankTxt", &RankUIProxy::_rankTxt).field("_playerSprite", &RankUIProxy::_playerSprite);
+      });
   TypeRegistry::RegisterComponent<NameUIProxy>("NameUIProxy", [](FieldBinder<NameUIProxy>& b) {
     b.field("_canvas", &NameUIProxy::_canvas)
         .field("_levelTxt", &NameUIProxy::_levelTxt)
