@@ -10,6 +10,7 @@
 #include "game/screens/MarkerLayer.h"
 #include "game/screens/NameAIUIProxy.h"
 #include "game/screens/NameUIProxy.h"
+#include "game/screens/MenuSea.h"
 #include "game/screens/RankUIProxy.h"
 #include "game/screens/ResultScreenTypes.h"
 #include "game/screens/RevivePanelProxy.h"
@@ -58,6 +59,9 @@ void RegisterScreenTypes() {
   });
   TypeRegistry::RegisterComponent<MarkerLayer>(
       "MarkerLayer", [](FieldBinder<MarkerLayer>& b) { b.field("nameGap", &MarkerLayer::nameGap); });
+  TypeRegistry::RegisterComponent<MenuSea>("MenuSea", [](FieldBinder<MenuSea>& b) {
+    b.field("seaTemplate", &MenuSea::seaTemplate).field("_covers", &MenuSea::_covers);
+  });
   TypeRegistry::RegisterComponent<RankUIProxy>(
       "RankUIProxy", [](FieldBinder<RankUIProxy>& b) {
         b.field("_rankTxt", &RankUIProxy::_rankTxt).field("_playerSprite", &RankUIProxy::_playerSprite);
