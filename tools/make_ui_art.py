@@ -7,12 +7,15 @@ texture pixels per UI unit (name.png, name@2x.png, name@3x.png), so the renderer
 one that matches the screen and a 3x phone still gets sharp corners. Beside them, name.slice
 tells the engine the borders and how far the drop shadow reaches past the box (in UI units).
 
-The logo (logo.png: the fin mark and the wordmark; logo_mark.png: the fin on its own, square)
-comes from the same shapes as `logo_mark()` and `logo()`, which the icon tools import to draw
-their own sizes:
+The logo (logo.png and its sharper versions: the fin mark and the wordmark; logo_mark.png: the
+fin on its own, square, 256 pixels) comes from `logo_rgba()` and `mark_rgba()`, which the icon
+tools import to draw their own sizes:
 
+    sys.path.insert(0, "tools")
     import make_ui_art
-    pixels = make_ui_art.logo_mark(256)   # rows of RGBA bytes
+    rgba = make_ui_art.mark_rgba(48)        # an (h, w, 4) array of floats in [0, 1]
+    rows = make_ui_art.logo_mark(48)        # the same as rows of RGBA bytes
+    make_ui_art.write_png("icon-48.png", rgba)
 
 Run it again after changing a shape; the outputs are committed, and a test checks that they
 are what this script draws.
@@ -44,8 +47,8 @@ ACCENT = hexrgb("#ffb020")
 # their contrast even over the bright surface.
 BOX_TOP = hexrgb("#0c1d30")
 BOX_BOTTOM = hexrgb("#07121f")
-FIN = hexrgb("#4fb3e8")
-FIN_DARK = hexrgb("#1f6fa3")
+FIN = hexrgb("#3d6f99")
+FIN_DARK = hexrgb("#0f2438")
 WORD = hexrgb("#ffffff")
 WORD_SHADOW = hexrgb("#06182a")
 
@@ -191,18 +194,19 @@ STYLES = [
 
 # ---- the logo: a shark's dorsal fin over a wave, then the wordmark
 
-def fin_inside(u, v):
-    """The fin mark in a unit square (u right, v down, both 0..1): a dorsal fin cutting a wave."""
-    # The fin: a curved leading edge from the base's front to the tip, a hollow trailing edge.
+def fin_inside(u, v, grow=0.0):
+    """The fin mark in a unit square (u right, v down, both 0..1): a dorsal fin cutting a wave.
+    `grow` widens it on every side (its outline)."""
     base_front, base_back, tip = (0.2, 0.72), (0.8, 0.72), (0.62, 0.1)
-    below_tip = v >= tip[1]
-    # Leading edge: a bulging curve from the base's front to the tip.
+    top = tip[1] - grow * 1.6
+    # Leading edge: a bulging curve from the base's front to the tip; trailing edge: a hollow
+    # curve from the tip down to the base's back.
     s = np.clip((v - tip[1]) / (base_front[1] - tip[1]), 0, 1)
-    lead_x = tip[0] + (base_front[0] - tip[0]) * (s ** 0.75) - 0.1 * np.sin(s * math.pi) * (1 - s)
-    # Trailing edge: a hollow curve from the tip down to the base's back.
-    trail_x = tip[0] + (base_back[0] - tip[0]) * (s ** 1.8)
-    fin = below_tip & (v <= base_front[1]) & (u >= lead_x) & (u <= trail_x)
-    return fin
+    # Above the tip the outline narrows to a point.
+    side = np.where(v < tip[1], grow * (v - top) / max(tip[1] - top, 1e-9), grow)
+    lead_x = tip[0] + (base_front[0] - tip[0]) * (s ** 0.75) - 0.1 * np.sin(s * math.pi) * (1 - s) - side
+    trail_x = tip[0] + (base_back[0] - tip[0]) * (s ** 1.8) + side
+    return (v >= top) & (v <= base_front[1]) & (u >= lead_x) & (u <= trail_x)
 
 
 def wave_inside(u, v):
@@ -214,15 +218,20 @@ def mark_rgba(size, samples=SUPERSAMPLE):
     n = size * samples
     c = (np.arange(n) + 0.5) / n
     u, v = np.meshgrid(c, c)
-    fin = down(fin_inside(u, v).astype(np.float64), samples)
+    fin_ss = fin_inside(u, v)
+    # A white outline keeps the dark fin apart from the sea behind it.
+    ring_ss = fin_inside(u, v, 0.035) & ~fin_ss
+    fin = down(fin_ss.astype(np.float64), samples)
+    ring = down(ring_ss.astype(np.float64), samples)
     wave = down(wave_inside(u, v).astype(np.float64), samples)
     pu, pv = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
     shade = np.clip((pv - 0.1) / 0.62, 0, 1)[..., None]
     fin_rgb = FIN[None, None, :] * (1 - shade) + FIN_DARK[None, None, :] * shade
-    wave_rgb = np.broadcast_to(hexrgb("#ffffff"), (size, size, 3))
+    white = np.broadcast_to(hexrgb("#ffffff"), (size, size, 3))
+    ring_l = np.concatenate([white, ring[..., None]], axis=-1)
     fin_l = np.concatenate([fin_rgb, fin[..., None]], axis=-1)
-    wave_l = np.concatenate([wave_rgb, wave[..., None]], axis=-1)
-    return over(wave_l, fin_l)
+    wave_l = np.concatenate([white, wave[..., None]], axis=-1)
+    return over(wave_l, over(fin_l, ring_l))
 
 
 def logo_mark(size):
@@ -266,37 +275,49 @@ def stroke_distance(x, y, strokes, scale, ox, oy):
     return d
 
 
-def logo_rgba(height, samples=SUPERSAMPLE):
-    """The fin mark and "SHARK ARENA" on one line, `height` pixels tall, transparent around."""
-    text = "SHARK ARENA"
-    cell_w, cell_h, gap = 10.0, 14.0, 1.6
-    scale = height * 0.62 / cell_h
+WORDMARK = "SHARK ARENA"
+CELL_W, CELL_H, GAP, SPACE_W = 10.0, 14.0, 1.6, 5.0
+
+
+def logo_rgba(height):
+    """The fin mark and "SHARK ARENA" on one line, `height` pixels tall, transparent around.
+
+    The letters are round-pen strokes, so their coverage comes straight from the distance to
+    the stroke (half a pixel of ramp), each letter worked out only over its own box."""
+    scale = height * 0.62 / CELL_H
     pen = 1.25 * scale
     mark = height
-    text_w = sum((5.0 if ch == " " else cell_w) + gap for ch in text) * scale
-    width = int(math.ceil(mark + height * 0.12 + text_w + pen * 2))
-    n, m = height * samples, width * samples
-    ys = (np.arange(n) + 0.5) / samples
-    xs = (np.arange(m) + 0.5) / samples
-    x, y = np.meshgrid(xs, ys)
-    oy = (height - cell_h * scale) / 2
-    ox = mark + height * 0.12 + pen
-    d = np.full(x.shape, np.inf)
-    shadow_d = np.full(x.shape, np.inf)
+    advance = [((SPACE_W if ch == " " else CELL_W) + GAP) * scale for ch in WORDMARK]
+    width = int(math.ceil(mark + height * 0.12 + sum(advance) + pen * 2))
+    oy = (height - CELL_H * scale) / 2
     drop = height * 0.045
-    for ch in text:
+    word = np.zeros((height, width))
+    shadow = np.zeros((height, width))
+    ox = mark + height * 0.12 + pen
+    for ch, step in zip(WORDMARK, advance):
         strokes = GLYPHS[ch]
         if strokes:
-            d = np.minimum(d, stroke_distance(x, y, strokes, scale, ox, oy))
-            shadow_d = np.minimum(shadow_d, stroke_distance(x, y - drop, strokes, scale, ox, oy))
-        ox += ((5.0 if ch == " " else cell_w) + gap) * scale
-    word = down((d < pen).astype(np.float64), samples)
-    shadow = down((shadow_d < pen * 1.35).astype(np.float64), samples) * 0.75
+            x0 = max(0, int(ox - pen * 2))
+            x1 = min(width, int(math.ceil(ox + CELL_W * scale + pen * 2)))
+            xs = np.arange(x0, x1) + 0.5
+            ys = np.arange(height) + 0.5
+            x, y = np.meshgrid(xs, ys)
+            d = stroke_distance(x, y, strokes, scale, ox, oy)
+            word[:, x0:x1] = np.maximum(word[:, x0:x1], np.clip(pen - d + 0.5, 0, 1))
+            sd = stroke_distance(x, y - drop, strokes, scale, ox, oy)
+            shadow[:, x0:x1] = np.maximum(shadow[:, x0:x1], np.clip(pen * 1.35 - sd + 0.5, 0, 1) * 0.75)
+        ox += step
     rgba = np.zeros((height, width, 4))
     rgba = over(np.concatenate([np.broadcast_to(WORD_SHADOW, (height, width, 3)), shadow[..., None]], axis=-1), rgba)
     rgba = over(np.concatenate([np.broadcast_to(WORD, (height, width, 3)), word[..., None]], axis=-1), rgba)
-    rgba[:, :mark] = over(mark_rgba(mark, samples), rgba[:, :mark])
+    rgba[:, :mark] = over(mark_rgba(mark), rgba[:, :mark])
     return rgba
+
+
+# The logo's sizes: 200 UI units tall on the main screen, from half a pixel a unit (a phone's
+# portrait screen) to three.
+LOGO_UNITS = 200
+LOGO_DENSITIES = (0.5, 1, 2, 3)
 
 
 def main(out):
@@ -309,9 +330,13 @@ def main(out):
             json.dump(style.meta(), f, indent=1)
             f.write("\n")
         print("wrote", style.name)
-    # The main screen's logo is drawn at three times its size there (300 units tall), the mark
-    # alone at the largest icon size.
-    write_png(os.path.join(out, "logo.png"), logo_rgba(300))
+    for i, density in enumerate(LOGO_DENSITIES):
+        suffix = "" if i == 0 else f"@{density:g}x"
+        write_png(os.path.join(out, "logo" + suffix + ".png"), logo_rgba(int(LOGO_UNITS * density)))
+    with open(os.path.join(out, "logo.slice"), "w") as f:
+        json.dump({"slice": {"densities": list(LOGO_DENSITIES)}}, f, indent=1)
+        f.write("\n")
+    # The mark alone, for the window and the installed icons.
     write_png(os.path.join(out, "logo_mark.png"), mark_rgba(256))
     print("wrote logo")
 

@@ -199,8 +199,9 @@ bool ReadSides(const Json& j, const char* key, std::array<float, 4>& out, std::s
 }
 
 // The slicing of `sprite` from a .slice file: {"slice": {"border": [l, b, r, t], "outset":
-// [l, b, r, t], "densities": [1, 2, 3]}}, sizes in UI units. Each density above 1 is a PNG of
-// its own beside the first, named path@2x, path@3x.
+// [l, b, r, t], "densities": [1, 2, 3]}}, sizes in UI units, every part optional. The PNG itself
+// is the first density; each further one is a PNG of its own beside it, named path@2x,
+// path@0.5x and so on, and the image drawing it picks the one that suits the screen.
 bool ApplySlice(Sprite& sprite, std::string_view path, const std::string& text, std::string& error) {
   Json root = Json::parse(text, nullptr, false);
   if (root.is_discarded() || !root.is_object() || !root.contains("slice") || !root["slice"].is_object()) {
@@ -210,21 +211,21 @@ bool ApplySlice(Sprite& sprite, std::string_view path, const std::string& text, 
   const Json& j = root["slice"];
   std::array<float, 4> border{}, outset{};
   if (!ReadSides(j, "border", border, error) || !ReadSides(j, "outset", outset, error)) return false;
-  std::vector<int> densities{1};
+  std::vector<float> densities{1};
   if (j.contains("densities")) {
     const Json& d = j["densities"];
     if (!d.is_array() || d.empty() || d.size() > 8) {
-      error = "\"densities\" must be a list of one to eight whole numbers";
+      error = "\"densities\" must be a list of one to eight numbers";
       return false;
     }
     densities.clear();
     for (const Json& v : d) {
-      if (!v.is_number_integer() || v.get<int>() < 1 || v.get<int>() > 8 ||
-          (!densities.empty() && v.get<int>() <= densities.back())) {
-        error = "\"densities\" must rise from 1 to at most 8";
+      if (!v.is_number() || v.get<double>() < 0.25 || v.get<double>() > 8 ||
+          (!densities.empty() && v.get<float>() <= densities.back())) {
+        error = "\"densities\" must rise, from 0.25 to 8 pixels a unit";
         return false;
       }
-      densities.push_back(v.get<int>());
+      densities.push_back(v.get<float>());
     }
   }
   auto fits = [&](const Sprite& s, float ppu) {
@@ -237,14 +238,14 @@ bool ApplySlice(Sprite& sprite, std::string_view path, const std::string& text, 
       s.outset[i] = outset[i] * ppu;
     }
   };
-  auto first = static_cast<float>(densities.front());
+  const float first = densities.front();
   if (!fits(sprite, first)) {
     error = fmt::format("the borders do not fit the {}x{} picture", sprite.width, sprite.height);
     return false;
   }
   setUp(sprite, first);
   for (size_t i = 1; i < densities.size(); ++i) {
-    std::string sharperPath = fmt::format("{}@{}x", path, densities[i]);
+    std::string sharperPath = fmt::format("{}@{:g}x", path, densities[i]);
     auto tex = Resources::LoadTexture(sharperPath);
     if (!tex) {
       Log::Warning(fmt::format("Resources: the sprite {} has no picture {}; it draws from the ones it has", path,
@@ -252,7 +253,7 @@ bool ApplySlice(Sprite& sprite, std::string_view path, const std::string& text, 
       continue;
     }
     auto s = WholeTexture(tex);
-    auto ppu = static_cast<float>(densities[i]);
+    const float ppu = densities[i];
     if (!fits(*s, ppu)) {
       Log::Warning(fmt::format("Resources: the borders of {} do not fit {}; it is left out", path, sharperPath));
       continue;

@@ -234,7 +234,15 @@ void UIRenderer::drawImage(const Image& image, float alpha) {
   BackendTexture texture = 0;
   float u0 = 0, u1 = 1, v0 = 1, v1 = 0;
   float area[4] = {0, 1, 0, 1};  // the part of the rectangle drawn: u min, u max, v min, v max
-  if (const Sprite* s = image.sprite.get(); s && s->texture && !s->texture->empty()) {
+  const Sprite* s = image.sprite.get();
+  if (s && !s->sharper.empty()) {
+    // A picture that comes in several sizes: the one nearest the pixels it covers, since the
+    // backends sample the nearest texel and a picture shrunk much looks ragged.
+    float w = std::hypot(q.x[3] - q.x[0], q.y[3] - q.y[0]);
+    float unitPixels = image.rectTransform()->rect().width > 0 ? w / image.rectTransform()->rect().width : 1;
+    s = &s->forDensity(unitPixels);
+  }
+  if (s && s->texture && !s->texture->empty()) {
     texture = renderer_.textureFor(s->texture);
     auto tw = static_cast<float>(s->texture->width), th = static_cast<float>(s->texture->height);
     float sw = s->width > 0 ? s->width : tw, sh = s->height > 0 ? s->height : th;

@@ -105,7 +105,8 @@ TEST_F(ResourcesTest, ABadSliceFileIsReportedAndThePictureStillDraws) {
       {"not json", "expected {\"slice\": {\"border\": [...], ...}}"},
       {R"({"slice": {"border": [1, 2, 3]}})", "\"border\" must be four numbers (left, bottom, right, top)"},
       {R"({"slice": {"border": [1, 1, 1, 1], "outset": [1, -1, 1, 1]}})", "\"outset\" must be four numbers from 0 to 4096"},
-      {R"({"slice": {"border": [1, 1, 1, 1], "densities": [2, 1]}})", "\"densities\" must rise from 1 to at most 8"},
+      {R"({"slice": {"border": [1, 1, 1, 1], "densities": [2, 1]}})", "\"densities\" must rise, from 0.25 to 8 pixels a unit"},
+      {R"({"slice": {"densities": [0.1, 1]}})", "\"densities\" must rise, from 0.25 to 8 pixels a unit"},
       {R"({"slice": {"border": [20, 1, 20, 1]}})", "the borders do not fit the 20x15 picture"},
   };
   folder.write("Atlas/ui/box.slice", "");
