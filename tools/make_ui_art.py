@@ -139,7 +139,10 @@ class SliceStyle:
         # Colour per pixel centre.
         (px, py), _ = grid(w, h, density, 1)
         pd = rounded_box(px, py, x0, y0, x1, y1, self.radius)
-        t = np.clip((py - y0) / (y1 - y0), 0, 1)
+        # The fill changes down the stretched middle only, flat across the corners above and
+        # below it, so a box of any height darkens smoothly without a step where they meet.
+        mid0 = y0 + self.border_in[3]
+        t = np.clip((py - mid0) / self.middle, 0, 1)
         edge = np.clip(1 - (-pd - 0.25 * self.edge_width) / self.edge_width, 0, 1) * (pd < 0.5)
         rgb = self.fill(t, edge, py - y0, y1 - py)
         top = np.concatenate([rgb, body[..., None]], axis=-1)
