@@ -25,16 +25,23 @@ bool Fits(const engine::Sprite& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Quiet();
-  // One folder for the run: a 24x16 picture and a sharper one at twice the density.
-  static const std::filesystem::path folder = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("sharkarena-slice-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "Atlas");
-    engine::SavePng((dir / "Atlas/box.png").string(), std::vector<uint8_t>(24 * 16 * 4, 200), 24, 16);
-    engine::SavePng((dir / "Atlas/box@2x.png").string(), std::vector<uint8_t>(48 * 32 * 4, 200), 48, 32);
-    engine::Resources::SetPackagedFolder(dir.string());
-    return dir;
-  }();
-  std::ofstream(folder / "Atlas/box.slice", std::ios::binary) << fuzz::Text(data, size);
+  // One folder for the run (removed at its end): a 24x16 picture and a sharper one at twice
+  // the density.
+  struct Folder {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("sharkarena-slice-fuzz-" + std::to_string(::getpid()));
+    Folder() {
+      std::filesystem::create_directories(dir / "Atlas");
+      engine::SavePng((dir / "Atlas/box.png").string(), std::vector<uint8_t>(24 * 16 * 4, 200), 24, 16);
+      engine::SavePng((dir / "Atlas/box@2x.png").string(), std::vector<uint8_t>(48 * 32 * 4, 200), 48, 32);
+      engine::Resources::SetPackagedFolder(dir.string());
+    }
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  };
+  static const Folder folder;
+  std::ofstream(folder.dir / "Atlas/box.slice", std::ios::binary) << fuzz::Text(data, size);
   engine::Resources::ClearCache();
   auto sprite = engine::Resources::LoadSprite("Atlas/box");
   fuzz::Check(sprite != nullptr, "a picture with any slicing loads");

@@ -236,8 +236,9 @@ void UIRenderer::drawImage(const Image& image, float alpha) {
   float area[4] = {0, 1, 0, 1};  // the part of the rectangle drawn: u min, u max, v min, v max
   const Sprite* s = image.sprite.get();
   if (s && !s->sharper.empty()) {
-    // A picture that comes in several sizes: the one nearest the pixels it covers, since the
-    // backends sample the nearest texel and a picture shrunk much looks ragged.
+    // A picture that comes in several sizes: the smallest that still covers the pixels it is
+    // drawn on. The software backend samples the nearest texel, so a picture shrunk a lot
+    // there looks ragged, and even a smoothing window renderer loses its fine lines.
     float w = std::hypot(q.x[3] - q.x[0], q.y[3] - q.y[0]);
     float unitPixels = image.rectTransform()->rect().width > 0 ? w / image.rectTransform()->rect().width : 1;
     s = &s->forDensity(unitPixels);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -307,6 +308,33 @@ TEST(UiPalette, EveryColourAWindowUsesIsNamedOnTheStylePage) {
     }
   }
   EXPECT_GT(seen, 40);
+}
+
+// Every text size a window's template sets is one of the style page's type scale.
+TEST(UiPalette, EveryTextSizeAWindowUsesIsOnTheTypeScale) {
+  std::ifstream page(std::string(SHARK_SOURCE_DIR) + "/docs/ui-style.md");
+  std::set<int> scale;
+  std::string line;
+  const std::regex row(R"(^\| ([0-9]+) \| )");
+  std::smatch m;
+  while (std::getline(page, line)) {
+    if (std::regex_search(line, m, row)) scale.insert(std::stoi(m[1]));
+  }
+  ASSERT_GE(scale.size(), 4u) << "docs/ui-style.md lists the type scale as | size | use |";
+  const std::regex size(R"("fontSize": ([0-9]+))");
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(SHARK_SOURCE_DIR) + "/assets/Resources/UI")) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), size); it != std::sregex_iterator(); ++it) {
+      EXPECT_TRUE(scale.count(std::stoi((*it)[1]))) << (*it)[0] << " in " << entry.path().filename() << " is off the type scale";
+      ++seen;
+    }
+  }
+  EXPECT_GT(seen, 30);
 }
 
 }  // namespace
