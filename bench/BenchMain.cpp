@@ -97,6 +97,9 @@ void PrintSummary(const SummaryReporter& r) {
   add("software render, busy test scene", busy ? fmt::format("{:.2f} ms", busy->time) : none, "<= 3 ms");
   auto played = r.find("BM_RenderPlayedMatchFrame");
   add("software render, a match 20 s in", played ? fmt::format("{:.2f} ms", played->time) : none, "<= 1.5 ms");
+  auto menu = r.find("BM_RenderLivingMainScreen");
+  add("main screen and its sea, frame and render",
+      menu ? fmt::format("{:.2f} ms, {:.0f} meshes", menu->time, menu->counters["meshes"]) : none, "<= 1.5 ms");
 
   size_t w0 = 6, w1 = 5;
   for (const auto& row : rows) {
