@@ -38,10 +38,9 @@ class Selectable : public Component, public PointerHandler {
 
  protected:
   void awake() override;
-  void onDisable() override {
-    pressed_ = false;
-    hovered_ = false;
-  }
+  // The hover stays: the event system still holds this as the widget under the mouse, and
+  // tells it when the mouse leaves.
+  void onDisable() override { pressed_ = false; }
 
  private:
   bool pressed_ = false;
