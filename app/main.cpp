@@ -202,7 +202,9 @@ int Run(const Options& options) {
     if (!engine::WindowHost::DisplayNamed()) {
       Log::Info("No display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are not set): running headless");
     } else {
-      window = std::make_unique<engine::WindowHost>(engine);
+      engine::WindowHost::Config windowConfig;
+      windowConfig.icon = "Atlas/ui/logo_mark";  // the logo's fin
+      window = std::make_unique<engine::WindowHost>(engine, windowConfig);
       if (!window->ok()) {
         Log::Warning("No window (" + window->error() + "): running headless");
         window.reset();

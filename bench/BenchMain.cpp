@@ -111,6 +111,10 @@ void PrintSummary(const SummaryReporter& r) {
   auto played = r.find("BM_RenderPlayedMatchFrame");
   rows.push_back({"software render, a match 20 s in", played ? fmt::format("{:.2f} ms", played->time) : none,
                   "<= 1.5 ms", played ? std::optional(played->time <= 1.5) : std::nullopt});
+  auto menu = r.find("BM_RenderLivingMainScreen");
+  rows.push_back({"main screen and its sea, frame and render",
+                  menu ? fmt::format("{:.2f} ms, {:.0f} meshes", menu->time, menu->counters["meshes"]) : none,
+                  "<= 1.5 ms", menu ? std::optional(menu->time <= 1.5) : std::nullopt});
 
   size_t w0 = 6, w1 = 5, w2 = 4;
   int measured = 0, met = 0;

@@ -63,7 +63,10 @@ void RegisterEngineTypes() {
   TypeRegistry::RegisterComponent<Image>("Image", [](FieldBinder<Image>& b) {
     BindGraphic(b);
     b.field("sprite", &Image::sprite)
-        .enumField("type", &Image::type, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}})
+        .enumField("type", &Image::type, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}, {"Sliced", Image::Type::Sliced}})
+        // A template's "type" names the component, so templates set the image's type by this name.
+        .enumField("imageType", &Image::type,
+                   {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}, {"Sliced", Image::Type::Sliced}})
         .enumField("fillMethod", &Image::fillMethod,
                    {{"Horizontal", Image::FillMethod::Horizontal},
                     {"Vertical", Image::FillMethod::Vertical},

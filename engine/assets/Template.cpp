@@ -253,8 +253,9 @@ std::shared_ptr<Template> Template::Parse(const std::string& path, std::string_v
   return t;
 }
 
-GameObject* Instantiate(const Template& t, Transform* parent) {
-  Scene& scene = Engine::Get().scene();
+GameObject* Instantiate(const Template& t, Transform* parent) { return Instantiate(t, Engine::Get().scene(), parent); }
+
+GameObject* Instantiate(const Template& t, Scene& scene, Transform* parent) {
   Scene::ActivationBatch batch(scene);
   Builder builder{scene, {}, {}};
   GameObject* root = builder.build(t.root, parent, nullptr, t.path);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/assets/Resources.h"
 #include "engine/audio/SdlAudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameStats.h"
@@ -111,6 +112,7 @@ struct WindowHost::Impl final : FrameModule {
   void updateSizes();
   void setFocused(bool focused);
   void toggleFullscreen();
+  void setIcon(const std::string& resource);
   void addPad(int deviceIndex);
   void removePad(SDL_JoystickID instance);
 
@@ -157,6 +159,7 @@ bool WindowHost::Impl::open(const Config& config, std::string& error) {
     error = fmt::format("cannot create the window: {}", sdl->GetError());
     return false;
   }
+  if (!config.icon.empty()) setIcon(config.icon);
   // The loop paces itself to 60 fps; waiting for vsync as well would tie the rate to the
   // display's refresh instead.
   backend = std::make_unique<WindowRenderBackend>(window, false);
@@ -376,6 +379,24 @@ void WindowHost::Impl::removePad(SDL_JoystickID instance) {
   HostInputEvent rest;
   rest.kind = HostInputEvent::Kind::PadRemoved;
   mapper.handle(rest);
+}
+
+void WindowHost::Impl::setIcon(const std::string& resource) {
+  auto texture = Resources::LoadTexture(resource);
+  if (!texture || texture->empty()) {
+    Log::Warning("The window has no icon: no picture " + resource);
+    return;
+  }
+  // SDL reads the pixels while it sets the icon; the surface is only a view of the texture's.
+  SDL_Surface* surface = sdl->CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture->pixels.data()), texture->width,
+                                                             texture->height, 32, texture->width * 4,
+                                                             SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    Log::Warning(fmt::format("The window has no icon: {}", sdl->GetError()));
+    return;
+  }
+  sdl->SetWindowIcon(window, surface);
+  sdl->FreeSurface(surface);
 }
 
 WindowHost::WindowHost(Engine& engine, const Config& config) : impl_(std::make_unique<Impl>(engine)) {

@@ -20,6 +20,8 @@ class WindowHost {
     int width = 1280;
     int height = 720;
     std::string title = "Shark Arena";
+    /// A texture resource shown as the window's icon; none when empty or missing.
+    std::string icon;
   };
   static constexpr double kFrameSeconds = 1.0 / 60.0;
   /// A longer frame (a stall, a debugger break) counts as this long, so tweens and the match

@@ -42,6 +42,8 @@ class UIRenderer {
  private:
   void walk(const Transform& t, float alpha, const PixelRect* clip);
   void drawImage(const Image& image, float alpha);
+  /// A nine-slice sprite over the image's rectangle; false when the image cannot be sliced.
+  bool drawSliced(const Image& image, Color color, float alpha);
   void drawText(const Text& text, float alpha);
   void drawCaret(const InputField& field, float alpha);
   void useClip(const PixelRect* clip);

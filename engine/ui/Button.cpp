@@ -13,7 +13,8 @@ bool Selectable::IsInteractable() const { return interactable && GroupStateOf(tr
 
 Color Selectable::currentTint() const {
   if (!IsInteractable()) return disabledColor;
-  return pressed_ ? pressedColor : normalColor;
+  if (pressed_) return pressedColor;
+  return hovered_ ? hoveredColor : normalColor;
 }
 
 void Button::Press() {

@@ -67,10 +67,9 @@ void EventSystem::screenCanvases(std::vector<Canvas*>& out) const {
 }
 
 Graphic* EventSystem::Raycast(Vector2 p) const {
-  std::vector<Canvas*> roots;
-  screenCanvases(roots);
+  screenCanvases(roots_);
   Graphic* hit = nullptr;
-  for (Canvas* c : roots) {
+  for (Canvas* c : roots_) {
     if (!c->isActiveAndEnabled()) continue;
     Graphic* inCanvas = nullptr;
     Walk(c->transform(), p, GroupStateOf(c->transform()).blocksRaycasts, inCanvas);
@@ -108,6 +107,7 @@ void EventSystem::pointer(const PointerEvent& e) {
       Component* target = handlerAt(e.position);
       InputField* f = focus_.get();
       if (f && static_cast<Component*>(f) != target) f->DeactivateInputField();
+      if (e.id == 0) hover(target);
       if (!target) return;
       pressed_[e.id] = target;
       pressPositions_[e.id] = e.position;
@@ -116,7 +116,11 @@ void EventSystem::pointer(const PointerEvent& e) {
     }
     case PointerEvent::Type::Move: {
       auto it = pressed_.find(e.id);
-      if (it == pressed_.end()) return;
+      if (it == pressed_.end()) {
+        // The mouse moving with no button held: it hovers over what it is on.
+        if (e.id == 0) hover(handlerAt(e.position));
+        return;
+      }
       data.pressPosition = pressPositions_[e.id];
       if (Component* target = it->second.get()) dynamic_cast<PointerHandler*>(target)->onDrag(data);
       break;
@@ -129,14 +133,27 @@ void EventSystem::pointer(const PointerEvent& e) {
       pressed_.erase(it);
       pressPositions_.erase(e.id);
       Component* target = pressed.get();
-      if (!target) return;
+      if (!target) {
+        if (e.id == 0) hover(handlerAt(e.position));
+        return;
+      }
       auto* h = dynamic_cast<PointerHandler*>(target);
       h->onPointerUp(data);
       // The release must land on the element pressed (and it may have gone in onPointerUp).
-      if (pressed.get() && handlerAt(e.position) == target) h->onPointerClick(data);
+      Component* under = handlerAt(e.position);
+      if (pressed.get() && under == target) h->onPointerClick(data);
+      if (e.id == 0) hover(handlerAt(e.position));  // the click may have changed what is there
       break;
     }
   }
+}
+
+void EventSystem::hover(Component* target) {
+  Component* current = hovered_.get();
+  if (current == target) return;
+  hovered_ = target;
+  if (current) dynamic_cast<PointerHandler*>(current)->onPointerExit();
+  if (target) dynamic_cast<PointerHandler*>(target)->onPointerEnter();
 }
 
 void EventSystem::key(KeyCode k) {

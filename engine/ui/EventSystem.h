@@ -30,6 +30,8 @@ class EventSystem {
   void setFocus(InputField* field);
   void clearFocus(InputField* field);
   [[nodiscard]] InputField* focused() const { return focus_.get(); }
+  /// The handler the mouse rests on, or null.
+  [[nodiscard]] Component* hovered() const { return hovered_.get(); }
 
   /// The screen canvases in drawing order (the renderer draws them so).
   void screenCanvases(std::vector<Canvas*>& out) const;
@@ -38,11 +40,15 @@ class EventSystem {
   void pointer(const PointerEvent& e);
   void key(KeyCode k);
   [[nodiscard]] Component* handlerAt(Vector2 screenPoint) const;
+  void hover(Component* target);
 
   std::vector<Canvas*> canvases_;  // registered on awake, removed on destroy
   std::map<int, Weak<Component>> pressed_;
   std::map<int, Vector2> pressPositions_;
   Weak<InputField> focus_;
+  Weak<Component> hovered_;
+  // Raycast's list of canvases, kept so that a mouse moving over a match allocates nothing.
+  mutable std::vector<Canvas*> roots_;
   Input::Frame frame_;
 };
 

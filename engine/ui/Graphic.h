@@ -23,10 +23,11 @@ class Graphic : public Component {
   [[nodiscard]] Canvas* canvas() const;
 };
 
-/// A sprite (or a plain colour) filling the rectangle; "filled" images show a fraction.
+/// A sprite (or a plain colour) filling the rectangle; "filled" images show a fraction, and
+/// "sliced" ones draw a nine-slice sprite at any size with corners of a fixed size.
 class Image : public Graphic {
  public:
-  enum class Type { Simple, Filled };
+  enum class Type { Simple, Filled, Sliced };
   enum class FillMethod { Horizontal, Vertical, Radial360 };
 
   std::shared_ptr<const Sprite> sprite;

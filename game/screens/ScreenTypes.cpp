@@ -10,6 +10,7 @@
 #include "game/screens/MarkerLayer.h"
 #include "game/screens/NameAIUIProxy.h"
 #include "game/screens/NameUIProxy.h"
+#include "game/screens/MenuSea.h"
 #include "game/screens/RankUIProxy.h"
 #include "game/screens/ResultScreenTypes.h"
 #include "game/screens/RevivePanelProxy.h"
@@ -63,8 +64,13 @@ void RegisterScreenTypes() {
         b.field("leaderAfter", &MarkerLayer::leaderAfter);
         b.field("leaderWidth", &MarkerLayer::leaderWidth);
       });
+  TypeRegistry::RegisterComponent<MenuSea>("MenuSea", [](FieldBinder<MenuSea>& b) {
+    b.field("seaTemplate", &MenuSea::seaTemplate).field("_covers", &MenuSea::_covers);
+  });
   TypeRegistry::RegisterComponent<RankUIProxy>(
-      "RankUIProxy", [](FieldBinder<RankUIProxy>& b) { b.field("_rankTxt", &RankUIProxy::_rankTxt); });
+      "RankUIProxy", [](FieldBinder<RankUIProxy>& b) {
+        b.field("_rankTxt", &RankUIProxy::_rankTxt).field("_playerSprite", &RankUIProxy::_playerSprite);
+      });
   TypeRegistry::RegisterComponent<NameUIProxy>("NameUIProxy", [](FieldBinder<NameUIProxy>& b) {
     b.field("_canvas", &NameUIProxy::_canvas)
         .field("_levelTxt", &NameUIProxy::_levelTxt)
