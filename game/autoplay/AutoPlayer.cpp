@@ -241,12 +241,19 @@ Vector2 AutoPlayer::SteeringDirection() const {
   // Sharks: run from those that would eat us, go for those we out-point when they are close.
   float bestPrey = 1e9f;
   Vector2 prey;
+  // With a kill margin a shark must out-point the other by that much to eat it; between the two
+  // neither can, and the bot leaves such a rival alone. The player's bite comes first in a step,
+  // so at a margin of 0 a tie is prey.
   for (AIProxy* ai : AICtrl::Instance()->_AIProxies) {
     if (!ai || ai->_IsDie || !ai->_Statictis()) continue;
     Vector2 d = XY(ai->transform().position()) - pos;
     float dist = d.magnitude();
     if (dist < 0.001f) continue;
-    if (ai->_Statictis()->Compare(me) > 0) {
+    const int theirs = ai->_Statictis()->_Point;
+    const int margin = ai->killMargin;
+    const bool canEatMe = theirs >= me._Point + margin && me._Point < theirs + margin;
+    if (!canEatMe && me._Point < theirs + margin) continue;  // neither can eat the other
+    if (canEatMe) {
       // A careless bot overlooks a threat in range now and then (a draw only for those).
       const bool seen = dist < dangerRange && !(forgetChance > 0 && BotDraws().value() < forgetChance);
       if (seen) steer = steer - d * ((dangerRange - dist) / (dangerRange * dist) * 4.0f);

@@ -98,9 +98,7 @@ void RegisterWorldTypes() {
         .field("_textureSharks", &AICtrl::_textureSharks)
         .field("_sharkDefaultMat", &AICtrl::_sharkDefaultMat)
         .field("_sharkDieMat", &AICtrl::_sharkDieMat)
-        .field("reviveClearance", &AICtrl::reviveClearance)
-        .field("killMargin", &AICtrl::killMargin)
-        .field("spawnCells", &AICtrl::spawnCells);
+        .field("reviveClearance", &AICtrl::reviveClearance);
   });
   TypeRegistry::RegisterComponent<AIProxy>("AIProxy", [](FieldBinder<AIProxy>& b) {
     b.field("_speed", &AIProxy::_speed)
@@ -110,7 +108,9 @@ void RegisterWorldTypes() {
         .field("firstGainAfter", &AIProxy::firstGainAfter)
         .field("firstGainExp", &AIProxy::firstGainExp)
         .field("gainEvery", &AIProxy::gainEvery)
-        .field("gainExp", &AIProxy::gainExp);
+        .field("gainExp", &AIProxy::gainExp)
+        .field("killMargin", &AIProxy::killMargin)
+        .field("spawnCells", &AIProxy::spawnCells);
   });
   TypeRegistry::RegisterComponent<SkinProxy>("SkinProxy", [](FieldBinder<SkinProxy>& b) {
     b.field("_renderer", &SkinProxy::_renderer)

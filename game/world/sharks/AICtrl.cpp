@@ -124,7 +124,7 @@ void AICtrl::Init(const MsgArgs&) {
     const engine::Color color = slot < _nameColors.size() ? _nameColors[slot] : engine::Color::white();
     std::shared_ptr<const engine::Texture> texture =
         slot < _textureSharks.size() ? _textureSharks[slot] : nullptr;
-    ai->Init(SpawnCell(limit, i), color, std::move(texture), _name[static_cast<size_t>(names[slot])]);
+    ai->Init(SpawnCell(*ai, limit, i), color, std::move(texture), _name[static_cast<size_t>(names[slot])]);
     _AIProxies.push_back(ai);
     if (ai->_statictis) {  // a broken template has none
       ai->_statictis->slot = i + 1;
@@ -143,15 +143,15 @@ void AICtrl::Continue(const MsgArgs&) {
   const engine::Rect limit = level->_Limit();
   const SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get();
   for (size_t i = 0; i < _AIProxies.size(); ++i) {
-    engine::Vector3 at = SpawnCell(limit, static_cast<int>(i));
+    engine::Vector3 at = SpawnCell(*_AIProxies[i], limit, static_cast<int>(i));
     if (player) at = ClearOfRevivedPlayer(at, player->transform().position(), limit, reviveClearance);
     _AIProxies[i]->transform().setPosition(at);
   }
 }
 
-engine::Vector3 AICtrl::SpawnCell(const engine::Rect& limit, int i) const {
-  if (spawnCells.empty()) return GridCell(limit, i);
-  const engine::Vector2 f = spawnCells[static_cast<size_t>(i) % spawnCells.size()];
+engine::Vector3 AICtrl::SpawnCell(const AIProxy& ai, const engine::Rect& limit, int i) {
+  if (ai.spawnCells.empty()) return GridCell(limit, i);
+  const engine::Vector2 f = ai.spawnCells[static_cast<size_t>(i) % ai.spawnCells.size()];
   return {limit.x + f.x * limit.width, limit.y + f.y * limit.height, 0};
 }
 

@@ -43,13 +43,6 @@ class AICtrl : public SingletonComponent<AICtrl> {
   /// shark (20 units a second) and the player's shark (30) close in half a second, plus the
   /// reach of a bite (1.5), so that a revived player has time to see a shark and turn away.
   float reviveClearance = 27;
-  /// Points a shark needs beyond another's to eat it on contact (0: at least as many), for the
-  /// player and the AI sharks alike.
-  int killMargin = 0;
-  /// Where the AI sharks start, as fractions of the arena from its lower left corner, the i-th
-  /// shark at the i-th cell (repeating when there are fewer cells than sharks). Empty: three
-  /// columns and two rows, filled column by column.
-  std::vector<engine::Vector2> spawnCells;
 
   [[nodiscard]] const std::shared_ptr<const engine::Material>& _SharkDefaultMat() const noexcept {
     return _sharkDefaultMat;
@@ -65,8 +58,8 @@ class AICtrl : public SingletonComponent<AICtrl> {
   void Init(const MsgArgs& objs);
   void Continue(const MsgArgs& objs);
   void ResetResource(const MsgArgs& objs);
-  /// Where the i-th AI shark of a match starts, in the arena `limit`.
-  [[nodiscard]] engine::Vector3 SpawnCell(const engine::Rect& limit, int i) const;
+  /// Where the i-th AI shark of a match starts, in the arena `limit`, by its template's cells.
+  [[nodiscard]] static engine::Vector3 SpawnCell(const AIProxy& ai, const engine::Rect& limit, int i);
 
  protected:
   void awake() override;

@@ -217,8 +217,7 @@ void AIProxy::Move() {
   Vector3 u = Vector3::zero();
   if (engaged) {
     // It chases a player it out-points by more than the kill margin and flees any other.
-    const int margin = _aiCtrl ? _aiCtrl->killMargin : AICtrl::Instance()->killMargin;
-    u = record->_Point <= playerRecord->_Point + margin ? here - playerPos : playerPos - here;
+    u = record->_Point <= playerRecord->_Point + killMargin ? here - playerPos : playerPos - here;
   } else {
     if (!_boidTarget) RandomSmallFishPos();
     if (_boidTarget) {
@@ -298,7 +297,7 @@ void AIProxy::CheckPlayerDie() {
   engine::Transform& trf = transform();
   const Vector3 toPlayer = player->transform().position() - trf.position();
   // Ties go to the AI here; the player's own test runs first in the step and reaches further.
-  if (toPlayer.sqrMagnitude() > kEatPlayerSq || record->_Point < playerRecord->_Point + ctrl->killMargin) return;
+  if (toPlayer.sqrMagnitude() > kEatPlayerSq || record->_Point < playerRecord->_Point + killMargin) return;
 
   if (toPlayer.sqrMagnitude() >= 0.0001f)
     trf.setRotation(engine::Quaternion::LookRotation(toPlayer.normalized(), Vector3::up()));

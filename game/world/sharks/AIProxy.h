@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
@@ -66,6 +67,13 @@ class AIProxy : public engine::Component {
   engine::Vector2 firstGainExp{1, 6};
   engine::Vector2 gainEvery{1, 2};
   engine::Vector2 gainExp{2, 5};
+  /// Points a shark needs beyond another's to eat it on contact (0: at least as many), between
+  /// this shark and the player either way.
+  int killMargin = 0;
+  /// Where the AI sharks start, as fractions of the arena from its lower left corner: the i-th
+  /// shark of a match at the i-th cell (repeating when there are fewer cells than sharks). Empty:
+  /// three columns and two rows, filled column by column.
+  std::vector<engine::Vector2> spawnCells;
 
   [[nodiscard]] SharkStatistics* _Statictis() const noexcept { return _statictis.get(); }
   [[nodiscard]] engine::Transform* _CenterTrf() const noexcept { return _centerTrf.get(); }

@@ -192,7 +192,7 @@ void SharkProxy::CheckDieVsAi() {
     engine::Transform* center = rival->_CenterTrf();
     SharkStatistics* rivalStats = rival->_Statictis();
     if (!center || !rivalStats) continue;
-    if ((center->position() - pos).sqrMagnitude() > kEatAiDistanceSq || stats->_Point < rivalStats->_Point + ai->killMargin)
+    if ((center->position() - pos).sqrMagnitude() > kEatAiDistanceSq || stats->_Point < rivalStats->_Point + rival->killMargin)
       continue;
 
     if (engine::Animator* anim = _anim.get()) anim->Play("attack");

@@ -177,6 +177,21 @@ TEST_F(AICtrlTest, ContinuePutsEverySharkBackOnItsCellAndChangesNothingElse) {
   EXPECT_EQ(ai->_AIProxies[2]->_cTimeRevive, 1.5f);
 }
 
+TEST_F(AICtrlTest, SpawnCellsFromTheTemplatePlaceTheSharksAsFractionsOfTheArena) {
+  ai->Init(EmptyArgs());
+  const engine::Rect limit = test::AITestScene::kLimit;
+  const std::vector<engine::Vector2> cells = {{0.05f, 0.25f}, {0.95f, 0.75f}};
+  for (AIProxy* shark : ai->_AIProxies) shark->spawnCells = cells;
+  ai->Continue(EmptyArgs());  // the player is far away: every shark goes to its cell
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const engine::Vector2 f = cells[i % 2];  // fewer cells than sharks: they repeat
+    const engine::Vector3 at = ai->_AIProxies[i]->transform().position();
+    EXPECT_FLOAT_EQ(at.x, limit.x + f.x * limit.width);
+    EXPECT_FLOAT_EQ(at.y, limit.y + f.y * limit.height);
+  }
+}
+
 TEST_F(AICtrlTest, ARevivedPlayerFindsNoSharkPutBackWithinChasingReach) {
   ai->Init(EmptyArgs());
   const engine::Rect limit = test::AITestScene::kLimit;
