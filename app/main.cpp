@@ -146,7 +146,9 @@ int Run(const Options& options) {
     if (!engine::WindowHost::DisplayNamed()) {
       Log::Info("No display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are not set): running headless");
     } else {
-      window = std::make_unique<engine::WindowHost>(engine);
+      engine::WindowHost::Config windowConfig;
+      windowConfig.placementFile = dataDir + "/window.txt";
+      window = std::make_unique<engine::WindowHost>(engine, windowConfig);
       if (!window->ok()) {
         Log::Warning("No window (" + window->error() + "): running headless");
         window.reset();

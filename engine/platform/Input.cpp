@@ -9,7 +9,7 @@
 namespace engine {
 
 namespace {
-constexpr size_t kKeys = static_cast<size_t>(KeyCode::F11) + 1;
+constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
 struct InputState {
   Input::Frame queued;
   std::array<bool, kKeys> held{};

@@ -18,8 +18,13 @@ struct PointerEvent {
   Vector2 position;
 };
 
+/// Keys and pad buttons the game and the UI read. A pad's D-pad arrives as the arrows, A as
+/// Return, B and Back as Escape and Start as Pause. New codes go at the end: recorded input
+/// stores them as numbers.
 enum class KeyCode {
   None, Left, Right, Up, Down, W, A, S, D, Space, Return, Escape, Backspace, Delete, Home, End, Tab, F11,
+  P, Pause, Shift,
+  Count,  // not a key: the number of codes
 };
 
 /// What the player does, fed by the host (window events), by tests and by the autoplay bot, and

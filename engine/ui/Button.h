@@ -16,10 +16,16 @@ class Selectable : public Component, public PointerHandler {
   Color normalColor = Color::white();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  /// Selected for keys and pads when its window or panel opens (EventSystem::selectDefaultIn).
+  bool defaultSelected = false;
 
   /// Interactable and not inside a canvas group that forbids it.
   [[nodiscard]] bool IsInteractable() const;
   [[nodiscard]] bool isPressed() const noexcept { return pressed_; }
+  /// The event system's selection: what Return, Space and a pad's A act on.
+  [[nodiscard]] bool isSelected() const;
+  /// Selected and shown so (the player is on keys or a pad): the look of a hovered button.
+  [[nodiscard]] bool isHighlighted() const;
   /// The tint for the current state.
   [[nodiscard]] Color currentTint() const;
 
