@@ -27,13 +27,24 @@ enum class KeyCode {
   Count,  // not a key: the number of codes
 };
 
+/// An edit made in the page's own text box, which stands over the text field on the screen so
+/// that a phone's keyboard, an IME and paste work: it took the focus, its whole text is now
+/// `text`, or it let the focus go.
+struct FieldEdit {
+  enum class Kind { Focus, Text, Blur };
+  Kind kind = Kind::Text;
+  std::string text;
+};
+
 /// What the player does, fed by the host (window events), by tests and by the autoplay bot, and
 /// read once per frame by the event system and the game.
 class Input {
  public:
   static void PushPointer(PointerEvent e);
+  /// Typed text; it keeps its place among the keys pushed around it.
   static void PushText(std::string utf8);
   static void PushKey(KeyCode key, bool down);
+  static void PushFieldEdit(FieldEdit edit);
 
   /// Held now.
   [[nodiscard]] static bool GetKey(KeyCode key);
@@ -55,6 +66,10 @@ class Input {
     std::vector<PointerEvent> pointers;
     std::vector<std::string> texts;
     std::vector<std::pair<KeyCode, bool>> keys;
+    /// For each text, how many of the keys came before it: "Yo", Backspace, "u" in one frame
+    /// must not read as "You" then Backspace.
+    std::vector<uint32_t> textAt;
+    std::vector<FieldEdit> fieldEdits;
   };
   /// Moves the events queued since the last call into `out` (whose buffers are reused).
   static void TakeEvents(Frame& out);

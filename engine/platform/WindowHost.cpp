@@ -18,6 +18,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/PagePhone.h"
+#include "engine/platform/PageTextBox.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowActivity.h"
 #include "engine/platform/WindowPlacement.h"
@@ -137,6 +139,8 @@ struct WindowHost::Impl final : FrameModule {
   InputMapper mapper;
   std::vector<SDL_GameController*> pads;
   WindowActivity activity;
+  PageTextBox pageText;  // the page's text box over the name field (browser builds)
+  PagePhone pagePhone;   // its safe insets and wake lock (browser builds)
   bool typing = false;
   std::string placementFile;
   WindowPlacement::Rect windowedRect;  // the last size and position out of fullscreen
@@ -271,6 +275,8 @@ void WindowHost::Impl::beginFrame() {
   SDL_Event e;
   while (sdl->PollEvent(&e)) handle(e);
   updateSizes();
+  pagePhone.update(engine);
+  pageText.update(engine.eventSystem());
   bool wantsText = engine.eventSystem().focused() != nullptr;
   if (wantsText != typing) {
     typing = wantsText;

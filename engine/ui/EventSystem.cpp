@@ -125,14 +125,47 @@ void EventSystem::process() {
   Input::TakeEvents(frame_);
   if (paused_) return;
   for (const PointerEvent& e : frame_.pointers) pointer(e);
-  if (InputField* f = focus_.get()) {
-    for (const std::string& t : frame_.texts) f->InsertText(t);
-  }
-  for (const auto& [k, down] : frame_.keys) {
+  for (const FieldEdit& e : frame_.fieldEdits) fieldEdit(e);
+  // Texts and keys in the order they came: a fast typist's letters and Backspaces share frames.
+  size_t text = 0;
+  for (size_t i = 0; i <= frame_.keys.size(); ++i) {
+    for (; text < frame_.texts.size() && frame_.textAt[text] <= i; ++text) {
+      if (InputField* f = focus_.get()) f->InsertText(frame_.texts[text]);
+    }
+    if (i == frame_.keys.size()) break;
+    const auto& [k, down] = frame_.keys[i];
     if (!down) continue;
     if (focus_.get()) key(k);
     else navigate(k);
   }
+}
+
+void EventSystem::fieldEdit(const FieldEdit& e) {
+  switch (e.kind) {
+    case FieldEdit::Kind::Focus:
+      if (InputField* f = textFieldOnScreen()) {
+        selected_ = f;
+        focusVisible_ = false;  // a tap put it there
+        f->ActivateInputField();
+      }
+      break;
+    case FieldEdit::Kind::Text:
+      if (InputField* f = focus_.get()) f->ReplaceText(e.text);
+      break;
+    case FieldEdit::Kind::Blur:
+      if (InputField* f = focus_.get()) f->DeactivateInputField();
+      break;
+  }
+}
+
+InputField* EventSystem::textFieldOnScreen() {
+  fields_.clear();
+  if (!Engine::Exists()) return nullptr;
+  Engine::Get().scene().findObjectsOfType<InputField>(fields_);
+  for (InputField* f : fields_) {
+    if (reachable(*f)) return f;
+  }
+  return nullptr;
 }
 
 void EventSystem::setPaused(bool paused) {

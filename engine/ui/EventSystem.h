@@ -51,6 +51,9 @@ class EventSystem {
   [[nodiscard]] bool focusVisible() const noexcept { return focusVisible_; }
   /// Whether a pointer could press `s` now (see the class comment).
   [[nodiscard]] bool reachable(const Selectable& s) const;
+  /// The text field a pointer could press now (the first in tree order), or null: the one a
+  /// page's own text box stands over.
+  [[nodiscard]] InputField* textFieldOnScreen();
   /// Drops this frame's pointer and button input and lets go of pressed handlers without a
   /// click (the game is paused: only the pause keys count).
   void setPaused(bool paused);
@@ -61,6 +64,7 @@ class EventSystem {
  private:
   void pointer(const PointerEvent& e);
   void key(KeyCode k);
+  void fieldEdit(const FieldEdit& e);
   /// Selection keys when no field is being edited; true when the key was used.
   bool navigate(KeyCode k);
   void releaseAll();
@@ -77,6 +81,7 @@ class EventSystem {
   bool focusVisible_ = false;
   bool paused_ = false;
   std::vector<Selectable*> candidates_;
+  std::vector<InputField*> fields_;  // kept: the page asks every frame
   mutable std::vector<Canvas*> raycastRoots_;  // kept: gathered on selection keys only
   Input::Frame frame_;
 };
