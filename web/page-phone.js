@@ -5,10 +5,22 @@
 // out of sight, so it is asked for again when the page comes back. A phone goes fullscreen on the
 // first tap, since browsers allow that only in answer to the player's own gesture.
 (function () {
-  var phone = { running: false, lock: null, probe: null };
+  var phone = { running: false, lock: null, probe: null, insetsRead: null, insetsAt: 0 };
   Module.sharkPhone = phone;
 
+  // Asked every frame: read again when the page changes size or turns, and once a second besides
+  // (reading computed style costs a style pass).
+  addEventListener('resize', function () { phone.insetsRead = null; });
   phone.insets = function () {
+    var now = performance.now();
+    if (!phone.insetsRead || now - phone.insetsAt > 1000) {
+      phone.insetsRead = readInsets();
+      phone.insetsAt = now;
+    }
+    return phone.insetsRead;
+  };
+
+  function readInsets() {
     var canvas = Module.canvas;
     if (!phone.probe) {
       var p = document.createElement('div');
@@ -22,7 +34,7 @@
     var k = w > 0 ? canvas.width / w : 1;  // CSS pixels to the canvas's
     return [parseFloat(s.paddingLeft) * k, parseFloat(s.paddingTop) * k, parseFloat(s.paddingRight) * k,
             parseFloat(s.paddingBottom) * k].map(function (v) { return Math.round(v) || 0; });
-  };
+  }
 
   function lock() {
     if (!phone.running || phone.lock || document.hidden || !navigator.wakeLock) return;

@@ -132,6 +132,18 @@ try {
       requestAnimationFrame(tick);
     }));
     figures.push(`frames per second in headless Chromium (main screen): ${fps.toFixed(1)}`);
+    // F3: the frame-time overlay, a dark strip along the top left over the main screen's blue.
+    const strip = async () => {
+      const rgba = await pixels(page, await page.screenshot(), 0, 0, 200, 16);
+      let dark = 0;
+      for (let i = 0; i < rgba.length; i += 4) dark += rgba[i] + rgba[i + 1] + rgba[i + 2] < 60;
+      return dark / (rgba.length / 4);
+    };
+    const before = await strip();
+    await page.keyboard.press('F3');
+    await sleep(500);
+    const after = await strip();
+    check(after > 0.5 && before < 0.2, `F3 shows the frame-time overlay in the page (${(before * 100).toFixed(0)} % dark, then ${(after * 100).toFixed(0)} %)`);
     await page.close();
   }
 
