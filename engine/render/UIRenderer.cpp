@@ -67,14 +67,18 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-// The graphic's colour under the tint of a selectable on its object that targets it.
+// The graphic's colour under the tint of a selectable that targets it: on its own object, or a
+// parent's whose press area is larger than its picture (an icon inside a finger-sized button).
 Color TintedColor(const Graphic& g) {
   Color c = g.color;
-  for (const auto& comp : g.gameObject().components()) {
-    auto* s = dynamic_cast<const Selectable*>(comp.get());
-    if (s && s->enabled() && s->targetGraphic.get() == &g) {
-      Color t = s->currentTint();
-      c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+  int levels = 0;
+  for (const Transform* t = &g.transform(); t && levels < 2; t = t->parent(), ++levels) {
+    for (const auto& comp : t->gameObject().components()) {
+      auto* s = dynamic_cast<const Selectable*>(comp.get());
+      if (s && s->enabled() && s->targetGraphic.get() == &g) {
+        Color tint = s->currentTint();
+        c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+      }
     }
   }
   return c;

@@ -305,6 +305,20 @@ TEST_F(UIDrawTest, ButtonsTintTheirGraphic) {
   EXPECT_TRUE(Near(at(136, 54), {99, 99, 99, 255}));  // 0.78 at half alpha over black
 }
 
+TEST_F(UIDrawTest, AButtonLargerThanItsIconTintsTheIcon) {
+  // A finger-sized press area (transparent) around a smaller picture, which the button targets.
+  Image* area = addImage("Area", nullptr, {0, 0}, {400, 400}, {1, 1, 1, 0});
+  Image* icon = addImage("Icon", &area->transform(), {0, 0}, {200, 200}, Color::white());
+  icon->raycastTarget = false;
+  auto* button = area->gameObject().addComponent<Button>();
+  button->targetGraphic = icon;
+  host.step();
+  Input::PushPointer({PointerEvent::Type::Down, 0, {80, 40}});  // on the area, off the icon
+  render();
+  EXPECT_TRUE(button->isPressed());
+  EXPECT_TRUE(Near(at(96, 54), {199, 199, 199, 255})) << "the icon shows the press";
+}
+
 class TextDrawTest : public UIDrawTest {
  protected:
   Text* addText(const std::string& s, Vector2 pos, Vector2 size, TextAnchor align) {
