@@ -344,8 +344,9 @@ try {
     });
     const cdp = await page.target().createCDPSession();
     await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34 } });
-    const run = await open(page, '?seed=7&autoplay&duration=8&matches=1&events=console');
-    await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    // The main screen first, without the bot, which would leave it before the picture is taken.
+    const still = await open(page, '?seed=7&events=console');
+    await waitFor(hasEvent(still, e => e.kind === 'bus' && e.msg === 'Init'), 30);
     const insets = await page.evaluate(() => Module.sharkPhone.insets());
     check(insets[1] === 141 && insets[3] === 102, `the page hands the notch's insets to the game (${insets.join(', ')} canvas pixels)`);
     await sleep(1000);
@@ -354,9 +355,11 @@ try {
     const column = await pixels(page, shot, 10, 0, 1, 120);
     let top = -1;
     for (let y = 0; y < 120 && top < 0; y++) {
-      if (column[y * 4] + column[y * 4 + 1] + column[y * 4 + 2] < 150) top = y;
+      if (column[y * 4] + column[y * 4 + 1] + column[y * 4 + 2] < 230) top = y;  // the screen's navy, not the sea
     }
     check(top >= 46 && top <= 49, `the screens stand clear of the notch (the main screen starts ${top} CSS px down)`);
+
+    const run = await open(page, '?seed=7&autoplay&duration=8&matches=1&events=console');
 
     const playing = await waitFor(hasEvent(run, e => e.kind === 'state' && e.to === 'Play'), 60);
     await sleep(300);
