@@ -50,6 +50,10 @@ void Engine::frame(double unscaledDt) {
   for (FrameModule* m : modules_) m->beginFrame();
   eventSystem_.setPaused(paused());
   eventSystem_.process();
+  // The window's focus arrives as input, so that a recorded run pauses where the live one did.
+  if (const auto& focus = eventSystem_.frameInput().focusChanges; !focus.empty() && focus.back() == applicationPaused_) {
+    setPaused(!focus.back());
+  }
   if (pauseAllowed_ || playerPaused_) {
     for (KeyCode k : {KeyCode::Escape, KeyCode::P, KeyCode::Pause}) {
       if (!Input::GetKeyDown(k)) continue;

@@ -36,6 +36,8 @@ void Input::PushText(std::string utf8) {
 
 void Input::PushFieldEdit(FieldEdit edit) { S().queued.fieldEdits.push_back(std::move(edit)); }
 
+void Input::PushFocus(bool focused) { S().queued.focusChanges.push_back(focused); }
+
 void Input::PushKey(KeyCode key, bool down) { S().queued.keys.emplace_back(key, down); }
 
 bool Input::GetKey(KeyCode key) { return S().held[Index(key)]; }
@@ -53,11 +55,13 @@ void Input::TakeEvents(Frame& out) {
   out.keys.clear();
   out.textAt.clear();
   out.fieldEdits.clear();
+  out.focusChanges.clear();
   std::swap(out.pointers, s.queued.pointers);
   std::swap(out.texts, s.queued.texts);
   std::swap(out.keys, s.queued.keys);
   std::swap(out.textAt, s.queued.textAt);
   std::swap(out.fieldEdits, s.queued.fieldEdits);
+  std::swap(out.focusChanges, s.queued.focusChanges);
   s.downThisFrame.fill(false);
   for (const auto& [key, down] : out.keys) {
     if (down && !s.held[Index(key)]) s.downThisFrame[Index(key)] = true;

@@ -45,6 +45,9 @@ class Input {
   static void PushText(std::string utf8);
   static void PushKey(KeyCode key, bool down);
   static void PushFieldEdit(FieldEdit edit);
+  /// The host's window (or page) lost or regained the player's attention (focus, sight): the
+  /// engine pauses or resumes in the frame that takes it.
+  static void PushFocus(bool focused);
 
   /// Held now.
   [[nodiscard]] static bool GetKey(KeyCode key);
@@ -70,6 +73,7 @@ class Input {
     /// must not read as "You" then Backspace.
     std::vector<uint32_t> textAt;
     std::vector<FieldEdit> fieldEdits;
+    std::vector<bool> focusChanges;  // in order; the last one holds
   };
   /// Moves the events queued since the last call into `out` (whose buffers are reused).
   static void TakeEvents(Frame& out);

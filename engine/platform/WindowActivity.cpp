@@ -1,6 +1,6 @@
 #include "engine/platform/WindowActivity.h"
 
-#include "engine/core/Engine.h"
+#include "engine/platform/Input.h"
 
 namespace engine {
 
@@ -18,7 +18,7 @@ void WindowActivity::handle(Event e) {
   const bool paused = !runsFrames();
   if (paused == paused_) return;
   paused_ = paused;
-  engine_.setPaused(paused);
+  Input::PushFocus(!paused);  // the engine pauses in the frame that takes it
 }
 
 }  // namespace engine

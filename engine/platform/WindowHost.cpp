@@ -109,7 +109,7 @@ bool WindowHost::DisplayNamed() {
 }
 
 struct WindowHost::Impl final : FrameModule {
-  explicit Impl(Engine& e) : engine(e), activity(e) {}
+  explicit Impl(Engine& e) : engine(e) {}
   ~Impl() override;
 
   /// False with `error` set when there is no window to be had.

@@ -34,6 +34,8 @@ class EventSystem {
 
   /// Handles the input queued since the last frame; the loop calls it after the host's input.
   void process();
+  /// The input process() took this frame (the engine reads the focus changes from it).
+  [[nodiscard]] const Input::Frame& frameInput() const noexcept { return frame_; }
 
   void setFocus(InputField* field);
   void clearFocus(InputField* field);

@@ -43,8 +43,11 @@ TEST(WindowActivity, AwayFromTheWindowNoFramesRunAndTheEngineIsPausedOnce) {
   for (const Case& c : cases) {
     test::TestHost host;
     auto* log = host.scene().createGameObject("Log")->addComponent<PauseLog>();
-    WindowActivity activity(host.engine());
-    for (Event e : c.events) activity.handle(e);
+    WindowActivity activity;
+    for (Event e : c.events) {
+      activity.handle(e);
+      host.step();  // the host runs the frame that takes the change, then stops if it must
+    }
     EXPECT_EQ(activity.runsFrames(), c.runs) << c.what;
     EXPECT_EQ(host.engine().paused(), !c.runs) << c.what;
     EXPECT_EQ(log->calls, c.pauseCalls) << c.what;
