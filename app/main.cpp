@@ -204,6 +204,7 @@ int Run(const Options& options) {
     } else {
       engine::WindowHost::Config windowConfig;
       windowConfig.icon = "Atlas/ui/logo_mark";  // the logo's fin
+      windowConfig.placementFile = dataDir + "/window.txt";
       window = std::make_unique<engine::WindowHost>(engine, windowConfig);
       if (!window->ok()) {
         Log::Warning("No window (" + window->error() + "): running headless");

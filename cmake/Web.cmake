@@ -94,11 +94,14 @@ target_link_options(sharkarena PRIVATE
   # The runtime's socket layer calls htons and ntohs from its script; nothing else exports them.
   "-sEXPORTED_RUNTIME_METHODS=['FS']" "-sEXPORTED_FUNCTIONS=['_main','_htons','_ntohs']"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-text-box.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-phone.js"
   "SHELL:--preload-file ${packed}@/assets"
   "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
   "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
   ${web_packed_extras})
-set_property(TARGET sharkarena APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js" ${asset_files})
+set_property(TARGET sharkarena APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js"
+             "${CMAKE_SOURCE_DIR}/web/page-text-box.js" "${CMAKE_SOURCE_DIR}/web/page-phone.js" ${asset_files})
 
 # The page and the songs beside it.
 set(fetched_font_copies)

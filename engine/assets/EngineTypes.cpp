@@ -30,7 +30,8 @@ void BindSelectable(FieldBinder<T>& b) {
       .field("targetGraphic", &T::targetGraphic)
       .field("normalColor", &T::normalColor)
       .field("pressedColor", &T::pressedColor)
-      .field("disabledColor", &T::disabledColor);
+      .field("disabledColor", &T::disabledColor)
+      .field("defaultSelected", &T::defaultSelected);
 }
 
 }  // namespace

@@ -152,7 +152,8 @@ void AudioMixer::exchange() {
     source->state_ = voice.state;
     source->position_ = voice.position;
   }
-  listenerPaused_ = AudioListener::pause;
+  // The engine's pause (the player's, or the window out of focus) holds the music with the world.
+  listenerPaused_ = AudioListener::pause || engine_.paused();
   exchangedAt_ = advancedFrames_;
 }
 

@@ -52,9 +52,28 @@ void Engine::prepareDraw() {
 }
 
 void Engine::frame(double unscaledDt) {
-  Time::BeginFrame(unscaledDt);
+  // A paused frame is a frame (it is drawn, counted and recorded) of no time: nothing timed
+  // comes due during a pause.
+  Time::BeginFrame(paused() ? 0.0 : unscaledDt);
   for (FrameModule* m : modules_) m->beginFrame();
+  eventSystem_.setPaused(paused());
   eventSystem_.process();
+  // The window's focus arrives as input, so that a recorded run pauses where the live one did.
+  if (const auto& focus = eventSystem_.frameInput().focusChanges; !focus.empty() && focus.back() == applicationPaused_) {
+    setPaused(!focus.back());
+  }
+  if (pauseAllowed_ || playerPaused_) {
+    for (KeyCode k : {KeyCode::Escape, KeyCode::P, KeyCode::Pause}) {
+      if (!Input::GetKeyDown(k)) continue;
+      Input::ConsumeKeyDown(k);
+      setPlayerPaused(!playerPaused_);
+      break;
+    }
+  }
+  if (paused()) {
+    for (FrameModule* m : modules_) m->endFrame();
+    return;
+  }
 
   scene_->runStarts();
   while (Time::BeginFixedStep()) {
@@ -71,6 +90,16 @@ void Engine::frame(double unscaledDt) {
   for (FrameModule* m : modules_) m->endFrame();
 }
 
-void Engine::setPaused(bool paused) { scene_->applicationPause(paused); }
+void Engine::setPaused(bool paused) {
+  applicationPaused_ = paused;
+  eventSystem_.setPaused(this->paused());
+  scene_->applicationPause(paused);
+}
+
+void Engine::setPlayerPaused(bool paused) {
+  if (paused == playerPaused_) return;
+  playerPaused_ = paused;
+  eventSystem_.setPaused(this->paused());
+}
 
 }  // namespace engine

@@ -64,8 +64,20 @@ class Engine {
   /// each picture.
   void prepareDraw();
 
-  /// Tells every component the application was paused or resumed.
+  /// Tells every component the application was paused or resumed (the window lost or regained
+  /// focus, the page was hidden or shown). While it is, no frame advances the scene.
   void setPaused(bool paused);
+
+  /// Whether the player may pause now; the game allows it while a match runs. Escape, P or a
+  /// pad's Start then pause, and the same keys resume (a pause outlives a change of mind here).
+  void setPauseAllowed(bool allowed) noexcept { pauseAllowed_ = allowed; }
+  [[nodiscard]] bool pauseAllowed() const noexcept { return pauseAllowed_; }
+  /// Pauses or resumes as the pause keys do.
+  void setPlayerPaused(bool paused);
+  /// The player paused: frames show the scene under a "Paused" overlay and advance nothing.
+  [[nodiscard]] bool playerPaused() const noexcept { return playerPaused_; }
+  /// Either pause holds: the scene, its tasks, its tweens and the clocks stand still.
+  [[nodiscard]] bool paused() const noexcept { return playerPaused_ || applicationPaused_; }
 
   void requestQuit() noexcept { quitRequested_ = true; }
   [[nodiscard]] bool quitRequested() const noexcept { return quitRequested_; }
@@ -78,6 +90,9 @@ class Engine {
   std::vector<FrameModule*> modules_;
   std::vector<DrawPreparer*> drawPreparers_;
   bool quitRequested_ = false;
+  bool applicationPaused_ = false;
+  bool playerPaused_ = false;
+  bool pauseAllowed_ = false;
 };
 
 }  // namespace engine

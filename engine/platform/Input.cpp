@@ -9,7 +9,7 @@
 namespace engine {
 
 namespace {
-constexpr size_t kKeys = static_cast<size_t>(KeyCode::F11) + 1;
+constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
 struct InputState {
   Input::Frame queued;
   std::array<bool, kKeys> held{};
@@ -29,7 +29,14 @@ void Input::PushPointer(PointerEvent e) {
   S().queued.pointers.push_back(e);
 }
 
-void Input::PushText(std::string utf8) { S().queued.texts.push_back(std::move(utf8)); }
+void Input::PushText(std::string utf8) {
+  S().queued.textAt.push_back(static_cast<uint32_t>(S().queued.keys.size()));
+  S().queued.texts.push_back(std::move(utf8));
+}
+
+void Input::PushFieldEdit(FieldEdit edit) { S().queued.fieldEdits.push_back(std::move(edit)); }
+
+void Input::PushFocus(bool focused) { S().queued.focusChanges.push_back(focused); }
 
 void Input::PushKey(KeyCode key, bool down) { S().queued.keys.emplace_back(key, down); }
 
@@ -46,9 +53,15 @@ void Input::TakeEvents(Frame& out) {
   out.pointers.clear();
   out.texts.clear();
   out.keys.clear();
+  out.textAt.clear();
+  out.fieldEdits.clear();
+  out.focusChanges.clear();
   std::swap(out.pointers, s.queued.pointers);
   std::swap(out.texts, s.queued.texts);
   std::swap(out.keys, s.queued.keys);
+  std::swap(out.textAt, s.queued.textAt);
+  std::swap(out.fieldEdits, s.queued.fieldEdits);
+  std::swap(out.focusChanges, s.queued.focusChanges);
   s.downThisFrame.fill(false);
   for (const auto& [key, down] : out.keys) {
     if (down && !s.held[Index(key)]) s.downThisFrame[Index(key)] = true;

@@ -18,8 +18,22 @@ struct PointerEvent {
   Vector2 position;
 };
 
+/// Keys and pad buttons the game and the UI read. A pad's D-pad arrives as the arrows, A as
+/// Return, B and Back as Escape and Start as Pause. New codes go at the end: recorded input
+/// stores them as numbers.
 enum class KeyCode {
   None, Left, Right, Up, Down, W, A, S, D, Space, Return, Escape, Backspace, Delete, Home, End, Tab, F11,
+  P, Pause, Shift,
+  Count,  // not a key: the number of codes
+};
+
+/// An edit made in the page's own text box, which stands over the text field on the screen so
+/// that a phone's keyboard, an IME and paste work: it took the focus, its whole text is now
+/// `text`, or it let the focus go.
+struct FieldEdit {
+  enum class Kind { Focus, Text, Blur };
+  Kind kind = Kind::Text;
+  std::string text;
 };
 
 /// What the player does, fed by the host (window events), by tests and by the autoplay bot, and
@@ -27,8 +41,13 @@ enum class KeyCode {
 class Input {
  public:
   static void PushPointer(PointerEvent e);
+  /// Typed text; it keeps its place among the keys pushed around it.
   static void PushText(std::string utf8);
   static void PushKey(KeyCode key, bool down);
+  static void PushFieldEdit(FieldEdit edit);
+  /// The host's window (or page) lost or regained the player's attention (focus, sight): the
+  /// engine pauses or resumes in the frame that takes it.
+  static void PushFocus(bool focused);
 
   /// Held now.
   [[nodiscard]] static bool GetKey(KeyCode key);
@@ -50,6 +69,11 @@ class Input {
     std::vector<PointerEvent> pointers;
     std::vector<std::string> texts;
     std::vector<std::pair<KeyCode, bool>> keys;
+    /// For each text, how many of the keys came before it: "Yo", Backspace, "u" in one frame
+    /// must not read as "You" then Backspace.
+    std::vector<uint32_t> textAt;
+    std::vector<FieldEdit> fieldEdits;
+    std::vector<bool> focusChanges;  // in order; the last one holds
   };
   /// Moves the events queued since the last call into `out` (whose buffers are reused).
   static void TakeEvents(Frame& out);

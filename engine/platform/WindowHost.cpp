@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "engine/assets/Resources.h"
@@ -18,7 +19,11 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/PagePhone.h"
+#include "engine/platform/PageTextBox.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/WindowActivity.h"
+#include "engine/platform/WindowPlacement.h"
 #include "engine/platform/SdlLibrary.h"
 #include "engine/render/FrameDrawer.h"
 #include "engine/render/Renderer.h"
@@ -50,6 +55,10 @@ KeyCode ToKeyCode(SDL_Keycode k) {
     case SDLK_END: return KeyCode::End;
     case SDLK_TAB: return KeyCode::Tab;
     case SDLK_F11: return KeyCode::F11;
+    case SDLK_p: return KeyCode::P;
+    case SDLK_PAUSE: return KeyCode::Pause;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return KeyCode::Shift;
     default: return KeyCode::None;
   }
 }
@@ -63,6 +72,7 @@ KeyCode DpadKey(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_A: return KeyCode::Return;
     case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::Escape;
+    case SDL_CONTROLLER_BUTTON_START: return KeyCode::Pause;
     default: return KeyCode::None;
   }
 }
@@ -110,9 +120,12 @@ struct WindowHost::Impl final : FrameModule {
   void handle(const SDL_Event& e);
   void windowEvent(const SDL_WindowEvent& e);
   void updateSizes();
-  void setFocused(bool focused);
+  void activityEvent(WindowActivity::Event e);
   void toggleFullscreen();
   void setIcon(const std::string& resource);
+  /// The saved placement fitted to the displays there are now; null for none.
+  std::optional<WindowPlacement> restorablePlacement() const;
+  void savePlacement() const;
   void addPad(int deviceIndex);
   void removePad(SDL_JoystickID instance);
 
@@ -127,9 +140,12 @@ struct WindowHost::Impl final : FrameModule {
   SdlAudioOutput* audio = nullptr;
   InputMapper mapper;
   std::vector<SDL_GameController*> pads;
-  bool minimised = false;
-  bool paused = false;
+  WindowActivity activity;
+  PageTextBox pageText;  // the page's text box over the name field (browser builds)
+  PagePhone pagePhone;   // its safe insets and wake lock (browser builds)
   bool typing = false;
+  std::string placementFile;
+  WindowPlacement::Rect windowedRect;  // the last size and position out of fullscreen
   uint64_t vibrations = 0;  // Haptics::count() already turned into rumbles
   FrameStats stats;
   bool showStats = false;   // F3
@@ -153,11 +169,24 @@ bool WindowHost::Impl::open(const Config& config, std::string& error) {
     error = fmt::format("SDL video does not start: {}", sdl->GetError());
     return false;
   }
-  window = sdl->CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             config.width, config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  placementFile = config.placementFile;
+  std::optional<WindowPlacement> placed = restorablePlacement();
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (placed && placed->fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window = placed ? sdl->CreateWindow(config.title.c_str(), placed->rect.x, placed->rect.y, placed->rect.width,
+                                      placed->rect.height, flags)
+                  : sdl->CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      config.width, config.height, flags);
   if (!window) {
     error = fmt::format("cannot create the window: {}", sdl->GetError());
     return false;
+  }
+  if (placed) {
+    windowedRect = placed->rect;
+  } else {
+    windowedRect.width = config.width;
+    windowedRect.height = config.height;
+    sdl->GetWindowPosition(window, &windowedRect.x, &windowedRect.y);
   }
   if (!config.icon.empty()) setIcon(config.icon);
   // The loop paces itself to 60 fps; waiting for vsync as well would tie the rate to the
@@ -187,6 +216,7 @@ bool WindowHost::Impl::open(const Config& config, std::string& error) {
 
 WindowHost::Impl::~Impl() {
   engine.removeModule(this);
+  if (window) savePlacement();
   for (SDL_GameController* pad : pads) sdl->GameControllerClose(pad);
   drawer.reset();
   text.reset();
@@ -199,6 +229,34 @@ WindowHost::Impl::~Impl() {
   // name. The window is gone; the process ends soon after.
 }
 
+std::optional<WindowPlacement> WindowHost::Impl::restorablePlacement() const {
+#ifdef __EMSCRIPTEN__
+  return std::nullopt;  // the page's canvas fills the page
+#else
+  if (placementFile.empty()) return std::nullopt;
+  std::optional<WindowPlacement> saved = WindowPlacement::Load(placementFile);
+  if (!saved) return std::nullopt;
+  std::vector<WindowPlacement::Rect> displays;
+  const int count = sdl->GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect r;
+    if (sdl->GetDisplayUsableBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+  }
+  if (displays.empty()) return std::nullopt;  // nowhere to check it against: the default
+  return saved->FitTo(displays);
+#endif
+}
+
+void WindowHost::Impl::savePlacement() const {
+#ifndef __EMSCRIPTEN__
+  if (placementFile.empty()) return;
+  WindowPlacement p;
+  p.rect = windowedRect;
+  p.fullscreen = (sdl->GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  p.Save(placementFile);
+#endif
+}
+
 void WindowHost::Impl::updateSizes() {
   int ww = 0, wh = 0;
   sdl->GetWindowSize(window, &ww, &wh);
@@ -206,6 +264,10 @@ void WindowHost::Impl::updateSizes() {
   if (ww == windowWidth && wh == windowHeight && dw == drawableWidth && dh == drawableHeight) return;
   windowWidth = ww;
   windowHeight = wh;
+  if ((sdl->GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0) {
+    windowedRect.width = ww;
+    windowedRect.height = wh;
+  }
   drawableWidth = dw;
   drawableHeight = dh;
   mapper.setViewport(ww, wh, dw, dh);
@@ -216,6 +278,8 @@ void WindowHost::Impl::beginFrame() {
   SDL_Event e;
   while (sdl->PollEvent(&e)) handle(e);
   updateSizes();
+  pagePhone.update(engine);
+  pageText.update(engine.eventSystem());
   bool wantsText = engine.eventSystem().focused() != nullptr;
   if (wantsText != typing) {
     typing = wantsText;
@@ -232,7 +296,7 @@ void WindowHost::Impl::beginFrame() {
 
 void WindowHost::Impl::endFrame() {
   drawTicks = 0;
-  if (minimised) return;
+  if (activity.unseen()) return;
   const Uint64 start = sdl->GetPerformanceCounter();
   drawer->DrawFrame(engine.scene(), engine.eventSystem());
   drawTicks = sdl->GetPerformanceCounter() - start;
@@ -311,35 +375,32 @@ void WindowHost::Impl::handle(const SDL_Event& e) {
 }
 
 void WindowHost::Impl::windowEvent(const SDL_WindowEvent& e) {
+  using Event = WindowActivity::Event;
   switch (e.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: setFocused(true); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: setFocused(false); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: activityEvent(Event::FocusGained); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: activityEvent(Event::FocusLost); break;
 #ifdef __EMSCRIPTEN__
     // The page's tab going out of sight and coming back.
-    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_HIDDEN: activityEvent(Event::Hidden); break;
+    case SDL_WINDOWEVENT_SHOWN: activityEvent(Event::Shown); break;
 #endif
-    case SDL_WINDOWEVENT_MINIMIZED:
-      minimised = true;
-      setFocused(false);
-      break;
-#ifdef __EMSCRIPTEN__
-    case SDL_WINDOWEVENT_SHOWN:
-      minimised = false;
-      setFocused(true);
-      break;
-#endif
+    case SDL_WINDOWEVENT_MINIMIZED: activityEvent(Event::Minimised); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: updateSizes(); break;  // before the next mouse event is mapped
+    case SDL_WINDOWEVENT_MOVED:
+      if ((sdl->GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) == 0) {
+        windowedRect.x = e.data1;
+        windowedRect.y = e.data2;
+      }
+      break;
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; break;
+    case SDL_WINDOWEVENT_MAXIMIZED: activityEvent(Event::Restored); break;
     default: break;
   }
 }
 
-void WindowHost::Impl::setFocused(bool focused) {
-  if (!focused) mapper.releaseAll();
-  if (paused == !focused) return;
-  paused = !focused;
-  engine.setPaused(paused);
+void WindowHost::Impl::activityEvent(WindowActivity::Event e) {
+  activity.handle(e);
+  if (!activity.runsFrames()) mapper.releaseAll();  // the key-ups will go to another window
 }
 
 void WindowHost::Impl::toggleFullscreen() {
@@ -431,27 +492,35 @@ int64_t WindowHost::run(int64_t maxFrames) {
   while (!engine.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
 #ifdef __EMSCRIPTEN__
     WaitForAnimationFrame();
-    if (w.minimised) {
+    if (!w.activity.runsFrames()) {
       SDL_Event e;
       while (sdl->PollEvent(&e)) w.handle(e);
       last = 0;
       continue;
     }
     const Uint64 frameStart = sdl->GetPerformanceCounter();
-    engine.frame(std::min(last == 0 ? kFrameSeconds : static_cast<double>(frameStart - last) / ticksPerSecond,
-                          kMaxFrameSeconds));
+    const double pageDt = last == 0 ? kFrameSeconds : static_cast<double>(frameStart - last) / ticksPerSecond;
+    engine.frame(std::min(pageDt, kMaxFrameSeconds));
     last = frameStart;
     ++frames;
+    {
+      // The F3 overlay's figures, as the desktop loop records them.
+      const Uint64 pageWork = sdl->GetPerformanceCounter() - frameStart;
+      w.stats.add(pageDt, static_cast<double>(pageWork) / ticksPerSecond,
+                  static_cast<double>(pageWork - std::min(pageWork, w.drawTicks)) / ticksPerSecond);
+    }
     (void)frameTicks;
     (void)deadline;
     continue;
 #endif
-    if (w.minimised) {
-      // Nothing to show: sleep until the window comes back (or is closed) instead of running
-      // frames nobody sees.
+    if (!w.activity.runsFrames()) {
+      // Minimised or out of focus: sleep until the window comes back (or is closed) instead of
+      // running frames, so nothing moves while the player is away.
       SDL_Event e;
       if (sdl->WaitEventTimeout(&e, 500)) w.handle(e);
-      last = 0;  // the time spent minimised is not a frame
+      // Still on the screen behind another window: keep the picture (and its "Paused") whole.
+      if (!w.activity.unseen() && !w.activity.runsFrames()) w.endFrame();
+      last = 0;  // the time away is not a frame
       deadline = sdl->GetPerformanceCounter();
       continue;
     }

@@ -67,14 +67,18 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-// The graphic's colour under the tint of a selectable on its object that targets it.
+// The graphic's colour under the tint of a selectable that targets it: on its own object, or a
+// parent's whose press area is larger than its picture (an icon inside a finger-sized button).
 Color TintedColor(const Graphic& g) {
   Color c = g.color;
-  for (const auto& comp : g.gameObject().components()) {
-    auto* s = dynamic_cast<const Selectable*>(comp.get());
-    if (s && s->enabled() && s->targetGraphic.get() == &g) {
-      Color t = s->currentTint();
-      c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+  int levels = 0;
+  for (const Transform* t = &g.transform(); t && levels < 2; t = t->parent(), ++levels) {
+    for (const auto& comp : t->gameObject().components()) {
+      auto* s = dynamic_cast<const Selectable*>(comp.get());
+      if (s && s->enabled() && s->targetGraphic.get() == &g) {
+        Color tint = s->currentTint();
+        c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+      }
     }
   }
   return c;
@@ -97,6 +101,40 @@ void UIRenderer::draw(const EventSystem& events) {
     walk(c->transform(), parent ? GroupStateOf(*parent).alpha : 1.0f, nullptr);
   }
   renderer_.setClip(nullptr);
+  // The focus ring, over everything: the selection is the topmost thing at its centre whenever
+  // keys can reach it, and a ring under a neighbour's picture would be hard to see.
+  if (const Selectable* s = events.selected(); s && events.focusVisible() && events.reachable(*s)) drawFocusRing(*s);
+}
+
+void UIRenderer::drawFocusRing(const Selectable& s) {
+  auto* rt = dynamic_cast<const RectTransform*>(&s.transform());
+  if (!rt) return;
+  const PixelRect box = Bounds(PixelQuad(*rt, renderer_.height(), nullptr));
+  // A few pixels clear of the button and about as thick, at any resolution.
+  const float thick = std::max(3.0f, std::round(static_cast<float>(renderer_.height()) / 270.0f));
+  const float gap = thick;
+  const float x0 = static_cast<float>(box.x) - gap - thick, y0 = static_cast<float>(box.y) - gap - thick;
+  const float x1 = static_cast<float>(box.x + box.width) + gap + thick;
+  const float y1 = static_cast<float>(box.y + box.height) + gap + thick;
+  const float edges[4][4] = {
+      {x0, y0, x1, y0 + thick}, {x0, y1 - thick, x1, y1}, {x0, y0 + thick, x0 + thick, y1 - thick},
+      {x1 - thick, y0 + thick, x1, y1 - thick}};
+  for (int pass = 0; pass < 2; ++pass) {
+    // A dark outline under a light ring: visible on the bright play button and on the dark sea.
+    const float grow = pass == 0 ? 1.5f : 0.0f;
+    const Color c = pass == 0 ? Color{0.0f, 0.1f, 0.2f, 0.8f} : Color{1.0f, 0.92f, 0.35f, 1.0f};
+    for (const auto& e : edges) {
+      DrawVertex quad[4];
+      const float xs[4] = {e[0] - grow, e[0] - grow, e[2] + grow, e[2] + grow};
+      const float ys[4] = {e[3] + grow, e[1] - grow, e[1] - grow, e[3] + grow};
+      for (int i = 0; i < 4; ++i) {
+        quad[i].x = xs[i];
+        quad[i].y = ys[i];
+        SetColor(quad[i], c, 1.0f);
+      }
+      renderer_.addQuad(quad, 0);
+    }
+  }
 }
 
 void UIRenderer::drawWorld(const Canvas& canvas, const WorldProjection& view) {

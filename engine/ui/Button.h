@@ -20,6 +20,8 @@ class Selectable : public Component, public PointerHandler {
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   /// While held, the widget and everything on it are drawn this much smaller about its centre.
   float pressedScale = 0.95f;
+  /// Selected for keys and pads when its window or panel opens (EventSystem::selectDefaultIn).
+  bool defaultSelected = false;
 
   /// Interactable and not inside a canvas group that forbids it.
   [[nodiscard]] bool IsInteractable() const;
@@ -27,7 +29,11 @@ class Selectable : public Component, public PointerHandler {
   [[nodiscard]] bool isHovered() const noexcept { return hovered_; }
   /// The event system marks the widget under the mouse; a keyboard focus can mark one too.
   void setHovered(bool hovered) noexcept { hovered_ = hovered; }
-  /// The tint for the current state: disabled, pressed, hovered or normal.
+  /// The event system's selection: what Return, Space and a pad's A act on.
+  [[nodiscard]] bool isSelected() const;
+  /// Selected and shown so (the player is on keys or a pad): the look of a hovered button.
+  [[nodiscard]] bool isHighlighted() const;
+  /// The tint for the current state: disabled, pressed, hovered (or highlighted) or normal.
   [[nodiscard]] Color currentTint() const;
 
   [[nodiscard]] bool acceptsPointer() const override { return isActiveAndEnabled() && IsInteractable(); }

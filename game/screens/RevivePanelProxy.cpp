@@ -1,5 +1,6 @@
 #include "game/screens/RevivePanelProxy.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
@@ -110,6 +111,8 @@ void RevivePanelProxy::Show() {
 
   gameObject().setActive(true);
   Tweens::Scale(transform(), Vector3::one(), 0.1f).setUnscaled();
+  // Revive while it is offered, else home (both are marked in the template).
+  engine::Engine::Get().eventSystem().selectDefaultIn(transform());
 }
 
 void RevivePanelProxy::ReviveBtn() {
@@ -119,7 +122,10 @@ void RevivePanelProxy::ReviveBtn() {
       [this] {
         Send::SendMsg(SendType::Continue, EmptyArgs());
         if (UIIngame* hud = UIIngame::Instance()) {
-          if (engine::Button* play = hud->_PlayBtn()) play->gameObject().setActive(true);
+          if (engine::Button* play = hud->_PlayBtn()) {
+            play->gameObject().setActive(true);
+            engine::Engine::Get().eventSystem().setSelected(play);
+          }
         }
         Tweens::Scale(transform(), Vector3::zero(), 0.1f).setUnscaled();
         SharkCtrl::Instance()->_ReviveCount += 1;

@@ -34,7 +34,10 @@ void RegisterScreenTypes() {
         .field("_popupPanel", &UIMain::_popupPanel)
         .field("_soundSprites", &UIMain::_soundSprites)
         .field("_vibrateSprites", &UIMain::_vibrateSprites)
-        .field("_progressText", &UIMain::_progressText);
+        .field("_progressText", &UIMain::_progressText)
+        .field("_quitPanel", &UIMain::_quitPanel)
+        .field("_quitBtn", &UIMain::_quitBtn)
+        .field("_stayBtn", &UIMain::_stayBtn);
   });
   TypeRegistry::RegisterComponent<UIIngame>("UIIngame", [](FieldBinder<UIIngame>& b) {
     b.field("_joystick", &UIIngame::_joystick)

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
@@ -42,6 +43,8 @@ void UIMain::InitCtrl() {
   bind(_vibrateBtn, &UIMain::VibrateBtn);
   bind(_soundBtn, &UIMain::SoundBtn);
   bind(_closePopupBtn, &UIMain::ClosePopup);
+  if (engine::Button* b = _quitBtn.get()) b->onClick.AddListener([] { engine::Application::Quit(); });
+  if (engine::Button* b = _stayBtn.get()) b->onClick.AddListener([this] { Back(); });
   if (engine::InputField* field = _nameInput.get()) {
     field->onValueChanged.AddListener([this](const std::string& text) { NameInput(text); });
   }
@@ -58,6 +61,7 @@ void UIMain::OnPreOpen() {
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
   if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(false);
   _isPopupOpen = false;
+  if (engine::RectTransform* p = _quitPanel.get()) p->gameObject().setActive(false);
   // Whatever play sequence was under way when the screen closed no longer counts.
   busy_ = false;
   ++attempt_;
@@ -103,6 +107,30 @@ void UIMain::VibrateBtn() {
 void UIMain::ClosePopup() {
   if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(false);
   _isPopupOpen = false;
+  engine::Engine::Get().eventSystem().selectDefaultIn(transform());  // back on play
+}
+
+bool UIMain::IsQuitAsked() const {
+  const engine::RectTransform* p = _quitPanel.get();
+  return p && p->gameObject().activeSelf();
+}
+
+void UIMain::Back() {
+  engine::EventSystem& events = engine::Engine::Get().eventSystem();
+  if (_isPopupOpen) {
+    ClosePopup();
+  } else if (IsQuitAsked()) {
+    _quitPanel.get()->gameObject().setActive(false);
+    events.selectDefaultIn(transform());
+  } else if (_isSettingOpen) {
+    SettingBtn();
+    if (engine::Button* b = _settingBtn.get()) events.setSelected(b);
+  } else if (engine::RectTransform* p = _quitPanel.get()) {
+    p->gameObject().setActive(true);
+    events.selectDefaultIn(*p);  // "Stay": a second press of Return does not quit by surprise
+  } else {
+    engine::Application::Quit();  // a template without the question: back leaves, as before
+  }
 }
 
 void UIMain::PlayBtn() {
@@ -227,16 +255,25 @@ void UIMain::ErrorDlSong() {
   busy_ = false;
   if (_isPopupOpen) return;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
-  if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(true);
+  if (engine::RectTransform* p = _popupPanel.get()) {
+    p->gameObject().setActive(true);
+    engine::Engine::Get().eventSystem().selectDefaultIn(*p);
+  }
   _isPopupOpen = true;
   // A new press of play starts over; late answers of this attempt no longer count.
   ++attempt_;
 }
 
+void UIMain::lateUpdate() {
+  // Back (Escape, a pad's B), late so that a pop-up window over this screen takes the press in
+  // its update first; an input field that used the key to end its edit has taken it as well.
+  if (hasOpen && engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+    engine::Input::ConsumeKeyDown(engine::KeyCode::Escape);
+    Back();
+  }
+}
+
 void UIMain::update() {
-  // Back (Escape) on the first screen leaves the game; an input field that used the key to end
-  // its edit has already taken the press.
-  if (hasOpen && engine::Input::GetKeyDown(engine::KeyCode::Escape)) engine::Application::Quit();
   engine::Text* progress = _progressText.get();
   engine::RectTransform* loading = _loadingPanel.get();
   if (!progress || !loading || !loading->gameObject().activeInHierarchy()) return;

@@ -1,5 +1,6 @@
 #include "game/shell/BaseWindow.h"
 
+#include "engine/core/Engine.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -87,6 +88,8 @@ void BaseWindow::DoOpen() {
   OnPreOpen();
   InitMsg();
   if (engine::Canvas* c = canvas.get()) c->setEnabled(true);
+  // Keys and pads start on the window's natural choice (its template marks it).
+  engine::Engine::Get().eventSystem().selectDefaultIn(transform());
   PlayOpenAnimation();
   ShowMask();
 }

@@ -1,5 +1,6 @@
 #include "game/shell/Launch.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
 #include "engine/platform/Application.h"
 #include "engine/tween/Tweens.h"
@@ -95,6 +96,8 @@ void Launch::ContinueGame() { SetState(GameplayState::Play); }
 void Launch::SetState(GameplayState next) {
   GameplayState previous = gameState;
   gameState = next;
+  // The player may pause a running match (Escape, P, a pad's Start); nothing else pauses.
+  engine::Engine::Get().setPauseAllowed(next == GameplayState::Play);
   if (previous != next && engine::EventLog::enabled()) {
     engine::EventLog::Write("state", {{"from", GameplayStateName(previous)}, {"to", GameplayStateName(next)}});
   }

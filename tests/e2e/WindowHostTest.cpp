@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -212,6 +214,43 @@ TEST_F(WindowHostTest, RunsFramesOnTheRealClockAtSixtyASecond) {
   EXPECT_LT(wall, 3.0);
   EXPECT_GT(game, 0.45 + StallOnce::kSeconds) << "the clock is the real one, not one frame per loop";
   EXPECT_NEAR(game, wall, 0.1);
+}
+
+// The window comes back as the player left it: its size and position from the file beside the
+// settings, and a position on a display that is no longer there brought back onto this one.
+TEST_F(WindowHostTest, TheWindowOpensWhereAndHowLargeItWasLeft) {
+  ScopedEnv env{{"DISPLAY", xvfb->display()}, {"SDL_AUDIODRIVER", "dummy"}};
+  const std::string data = dir.str() + "/data", file = data + "/window.txt";
+  auto readFile = [&file] {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  test::RunResult first = test::RunGame("--frames 3 --data-dir " + data);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_NE(readFile().find("\n320 180 1280 720 0\n"), std::string::npos)
+      << "the default window, centred on the 1920x1080 screen, is remembered:\n" << readFile();
+
+  struct Case {
+    const char* what;
+    const char* saved;
+    const char* opens;   // the log line's size
+    const char* stored;  // the values written back at the end
+  } cases[] = {
+      {"where it was left", "sharkarena-window 1\n100 50 800 600 0\n", "Window 800x600", "100 50 800 600 0"},
+      {"on a display that is gone", "sharkarena-window 1\n5000 3000 800 600 0\n", "Window 800x600", "560 240 800 600 0"},
+      {"a damaged file", "sharkarena-window 1\nnonsense\n", "Window 1280x720", "320 180 1280 720 0"},
+      // Fullscreen over the whole display, and its windowed size kept for leaving it.
+      {"fullscreen", "sharkarena-window 1\n100 50 800 600 1\n", "Window 1920x1080", "100 50 800 600 1"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file) << c.saved;
+    test::RunResult r = test::RunGame("--frames 3 --data-dir " + data);
+    ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.opens), std::string::npos) << c.what << "\n" << r.output;
+    EXPECT_NE(readFile().find(c.stored), std::string::npos) << c.what << ": " << readFile();
+  }
 }
 
 TEST(WindowHostFallback, WithoutADisplayOrWithABrokenOneTheGameRunsHeadless) {

@@ -134,6 +134,18 @@ try {
       requestAnimationFrame(tick);
     }));
     figures.push(`frames per second in headless Chromium (main screen): ${fps.toFixed(1)}`);
+    // F3: the frame-time overlay, a dark strip along the top left over the main screen's blue.
+    const strip = async () => {
+      const rgba = await pixels(page, await page.screenshot(), 0, 0, 200, 16);
+      let dark = 0;
+      for (let i = 0; i < rgba.length; i += 4) dark += rgba[i] + rgba[i + 1] + rgba[i + 2] < 60;
+      return dark / (rgba.length / 4);
+    };
+    const before = await strip();
+    await page.keyboard.press('F3');
+    await sleep(500);
+    const after = await strip();
+    check(after > 0.5 && before < 0.2, `F3 shows the frame-time overlay in the page (${(before * 100).toFixed(0)} % dark, then ${(after * 100).toFixed(0)} %)`);
     await page.close();
   }
 
@@ -307,6 +319,122 @@ try {
     check(reported && changed > 0.05 && !run.events().some(e => e.kind === 'state' && e.to === 'Play'),
           `a failing song server gives the error pop-up (${run.lines.filter(l => l.includes('503')).length} errors logged, ${(changed * 100).toFixed(0)} % of the screen changed)`);
     failSongs = false;
+    await context.close();
+  }
+
+  // The nick name on a phone: a tap on the field focuses a real input element (the on-screen
+  // keyboard's), and text sent as a keyboard, an IME or a fast typist sends it reaches the field.
+  {
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    const run = await open(page, '?seed=6&events=console');
+    await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    await sleep(1500);
+    const scale = Math.min(Math.sqrt((390 / 1920) * (844 / 1080)), 390 / 1080);
+    const storedName = async () => { const p = await readPrefs(page); return p && p.values.name_key ? p.values.name_key.string : null; };
+    const nameIs = async want => waitFor(async () => await storedName() === want, 3);
+    const active = () => page.evaluate(() => document.activeElement.tagName);
+    await page.touchscreen.tap(195, 422 - 50 * scale);
+    await sleep(300);
+    check(await active() === 'INPUT', `a tap on the name field focuses an input element (${await active()})`);
+    const cdp = await page.target().createCDPSession();
+    const selectAll = () => page.evaluate(() => document.activeElement.select && document.activeElement.select());
+
+    await selectAll();
+    await cdp.send('Input.insertText', { text: '鲨鱼' });
+    check(await nameIs('鲨鱼'), `an on-screen keyboard's text reaches the field (${await storedName()})`);
+    await page.keyboard.sendCharacter('🦈');
+    check(await nameIs('鲨鱼🦈'), `an emoji reaches the field (${await storedName()})`);
+
+    await selectAll();
+    await cdp.send('Input.imeSetComposition', { text: 'sha', selectionStart: 3, selectionEnd: 3 });
+    const composing = await nameIs('sha');
+    await cdp.send('Input.insertText', { text: '鲨' });
+    check(composing && await nameIs('鲨'), `an IME's composition shows, then its choice stays (${await storedName()})`);
+
+    await selectAll();
+    await cdp.send('Input.insertText', { text: 'A name far longer than sixteen' });
+    check(await nameIs('A name far longe'), `the field's character limit holds for a paste (${await storedName()})`);
+
+    // "You", three Backspaces and "Finn", 30 ms a key.
+    await selectAll();
+    await page.keyboard.type('You', { delay: 30 });
+    for (let i = 0; i < 3; i++) { await page.keyboard.press('Backspace'); await sleep(30); }
+    await page.keyboard.type('Finn', { delay: 30 });
+    check(await nameIs('Finn'), `fast typing loses nothing (${await storedName()})`);
+    await page.keyboard.press('Enter');
+    await sleep(300);
+    check(await active() !== 'INPUT', `Enter ends the edit (${await active()})`);
+    await cdp.detach();
+    await context.close();
+  }
+
+  // A phone's habits: the notch's insets reach the game, a wake lock is held while a match runs
+  // and let go after it, the first tap asks for fullscreen, and a page out of focus stands still.
+  {
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    // The browser's own wake lock and fullscreen answer a headless page as they please: these
+    // record what the page asks for instead.
+    await page.evaluateOnNewDocument(() => {
+      window.phoneLog = { locks: 0, released: 0, fullscreen: 0 };
+      Object.defineProperty(navigator, 'wakeLock', { value: { request: () => {
+        phoneLog.locks++;
+        const sentinel = new EventTarget();
+        sentinel.release = () => { phoneLog.released++; return Promise.resolve(); };
+        return Promise.resolve(sentinel);
+      } } });
+      Element.prototype.requestFullscreen = function () { phoneLog.fullscreen++; return Promise.resolve(); };
+    });
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34 } });
+    // The main screen first, without the bot, which would leave it before the picture is taken.
+    const still = await open(page, '?seed=7&events=console');
+    await waitFor(hasEvent(still, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    const insets = await page.evaluate(() => Module.sharkPhone.insets());
+    check(insets[1] === 141 && insets[3] === 102, `the page hands the notch's insets to the game (${insets.join(', ')} canvas pixels)`);
+    await sleep(1000);
+    // The main screen's dark picture starts below the notch's 47 CSS pixels; the sea shows above.
+    const shot = await page.screenshot({ path: join(webDir, 'phone-notch.png') });
+    const column = await pixels(page, shot, 10, 0, 1, 120);
+    let top = -1;
+    for (let y = 0; y < 120 && top < 0; y++) {
+      if (column[y * 4] + column[y * 4 + 1] + column[y * 4 + 2] < 230) top = y;  // the screen's navy, not the sea
+    }
+    check(top >= 46 && top <= 49, `the screens stand clear of the notch (the main screen starts ${top} CSS px down)`);
+
+    const run = await open(page, '?seed=7&autoplay&duration=8&matches=1&events=console');
+
+    const playing = await waitFor(hasEvent(run, e => e.kind === 'state' && e.to === 'Play'), 60);
+    await sleep(300);
+    const during = await page.evaluate(() => ({ ...phoneLog }));
+    check(playing && during.locks >= 1 && during.released < during.locks,
+          `a wake lock is held while the match runs (${during.locks} asked, ${during.released} let go)`);
+
+    // Away from the page (another app, another window): no frame runs, so the match stands still.
+    const lastT = () => { const e = run.events().filter(e => typeof e.match_t === 'number').pop(); return e ? e.match_t : -1; };
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await sleep(300);
+    const away = run.events().length, awayT = lastT();
+    await sleep(1500);
+    const stood = run.events().length === away;
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    await sleep(1500);
+    check(stood && run.events().length > away,
+          `a page out of focus stands still and runs on when it is back (${away} events at ${awayT.toFixed(2)} s, then ${run.events().length})`);
+
+    await waitFor(hasEvent(run, e => e.kind === 'result'), 60);
+    await sleep(500);
+    const after = await page.evaluate(() => ({ ...phoneLog }));
+    check(after.released === after.locks && after.locks >= 1, `the wake lock is let go on the result screen (${after.locks} asked, ${after.released} let go)`);
+
+    await page.touchscreen.tap(195, 600);
+    await page.touchscreen.tap(195, 600);
+    const fullscreen = await page.evaluate(() => phoneLog.fullscreen);
+    check(fullscreen === 1, `the first tap asks for fullscreen, once (${fullscreen})`);
+    await cdp.detach();
     await context.close();
   }
 

@@ -15,6 +15,7 @@
 #include "engine/render/TextCache.h"
 #include "engine/render/UIRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -407,6 +408,20 @@ TEST_F(UIDrawTest, TheMouseRestingOnAButtonLightensIt) {
   EXPECT_FALSE(pressable->isHovered());
 }
 
+TEST_F(UIDrawTest, AButtonLargerThanItsIconTintsTheIcon) {
+  // A finger-sized press area (transparent) around a smaller picture, which the button targets.
+  Image* area = addImage("Area", nullptr, {0, 0}, {400, 400}, {1, 1, 1, 0});
+  Image* icon = addImage("Icon", &area->transform(), {0, 0}, {200, 200}, Color::white());
+  icon->raycastTarget = false;
+  auto* button = area->gameObject().addComponent<Button>();
+  button->targetGraphic = icon;
+  host.step();
+  Input::PushPointer({PointerEvent::Type::Down, 0, {80, 40}});  // on the area, off the icon
+  render();
+  EXPECT_TRUE(button->isPressed());
+  EXPECT_TRUE(Near(at(96, 54), {199, 199, 199, 255})) << "the icon shows the press";
+}
+
 class TextDrawTest : public UIDrawTest {
  protected:
   Text* addText(const std::string& s, Vector2 pos, Vector2 size, TextAnchor align) {
@@ -612,6 +627,38 @@ TEST_F(TextDrawTest, AFocusedInputFieldShowsABlinkingCaret) {
   host.step(30);  // 1.12 s: on again, now before the text
   render();
   EXPECT_GT(litIn(55, 58, 44, 64), litAtStartWithoutCaret + 5) << "a full-height caret before the first letter";
+}
+
+TEST_F(UIDrawTest, TheSelectionHasARingWhileKeysAreInUseAndNoneAfterAPointer) {
+  fullScreen(Color::black());
+  Image* face = addImage("Button", nullptr, {0, 0}, {400, 400}, {0.5f, 0.5f, 0.5f, 1});
+  auto* button = face->gameObject().addComponent<Button>();
+  button->defaultSelected = true;
+  EventSystem& events = host.engine().eventSystem();
+  // The button spans columns 76..115; the ring stands a gap of three pixels off it, three thick.
+  auto ringShown = [this] {
+    const Rgba left = at(71, 54), right = at(120, 54), above = at(96, 29);
+    return left.r > 200 && left.b < 150 && right.r > 200 && above.r > 200;
+  };
+  render();
+  EXPECT_FALSE(ringShown()) << "nothing selected yet";
+  Input::PushKey(KeyCode::Tab, true);
+  render();
+  Input::PushKey(KeyCode::Tab, false);
+  ASSERT_EQ(events.selected(), button);
+  render();
+  EXPECT_TRUE(ringShown());
+  EXPECT_TRUE(Near(at(74, 54), {0, 0, 0, 255}, 60)) << "a dark gap between the ring and the button";
+  EXPECT_TRUE(Near(at(96, 54), {143, 143, 143, 255})) << "the selected button takes the hovered look";
+
+  Input::PushPointer({PointerEvent::Type::Down, 0, {96, 54}});
+  Input::PushPointer({PointerEvent::Type::Up, 0, {96, 54}});
+  render();
+  EXPECT_EQ(events.selected(), button);
+  EXPECT_FALSE(ringShown()) << "a pointer player sees no ring";
+  Input::PushPointer({PointerEvent::Type::Move, 0, {20, 20}});  // the mouse leaves it
+  render();
+  EXPECT_TRUE(Near(at(96, 54), {128, 128, 128, 255})) << "selected without the ring: its normal look";
 }
 
 }  // namespace

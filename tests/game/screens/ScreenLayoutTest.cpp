@@ -54,6 +54,13 @@ bool Overlap(const PixelRect& a, const PixelRect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
+// The distance between two rectangles' nearest edges (0 when they touch or overlap).
+int Gap(const PixelRect& a, const PixelRect& b) {
+  const int dx = std::max({0, b.x - (a.x + a.width), a.x - (b.x + b.width)});
+  const int dy = std::max({0, b.y - (a.y + a.height), a.y - (b.y + b.height)});
+  return std::max(dx, dy);
+}
+
 PixelRect PixelsOf(const engine::RectTransform& rect, int screenHeight) {
   auto c = rect.worldCorners();
   float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
@@ -108,13 +115,24 @@ class ScreenLayoutTest : public test::ScreenSceneFixture, public testing::WithPa
     for (engine::Canvas* canvas : canvases) {
       if (canvas->isActiveAndEnabled() && canvas->visibleInHierarchy()) Walk(canvas->transform(), where, controls);
     }
+    // A phone's page (these sizes are its CSS pixels): a finger needs 44 across a control and 8
+    // between two, or it presses the neighbour.
+    const bool phone = std::min(size.width, size.height) <= 500;
     for (size_t i = 0; i < controls.size(); ++i) {
+      const auto* a = controls[i].transform;
+      if (phone) {
+        EXPECT_GE(controls[i].rect.width, 44) << a->gameObject().name << " is too narrow for a finger in " << where;
+        EXPECT_GE(controls[i].rect.height, 44) << a->gameObject().name << " is too low for a finger in " << where;
+      }
       for (size_t j = 0; j < i; ++j) {
-        const auto* a = controls[i].transform;
         const auto* b = controls[j].transform;
         if (a->isChildOf(b) || b->isChildOf(a)) continue;
         EXPECT_FALSE(Overlap(controls[i].rect, controls[j].rect))
             << a->gameObject().name << " covers " << b->gameObject().name << " in " << where;
+        if (phone) {
+          EXPECT_GE(Gap(controls[i].rect, controls[j].rect), 8)
+              << a->gameObject().name << " stands too close to " << b->gameObject().name << " in " << where;
+        }
       }
     }
   }
@@ -144,7 +162,8 @@ class ScreenLayoutTest : public test::ScreenSceneFixture, public testing::WithPa
         if (r.x <= 0 && r.y <= 0 && r.x + r.width >= GetParam().width && r.y + r.height >= h) controls.clear();
       }
       const auto* button = dynamic_cast<const engine::Selectable*>(c.get());
-      const bool pressable = (button && button->enabled() && button->IsInteractable()) ||
+      // What a pointer could press: a button a folded panel's mask hides is not a target.
+      const bool pressable = (button && host.engine().eventSystem().reachable(*button)) ||
                              dynamic_cast<const engine::Joystick*>(c.get());
       if (pressable) controls.push_back({PixelsOf(*rect, h), &t});
     }
@@ -338,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, HudColumnsTest,
                          });
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest,
-                         testing::Values(Size{1280, 720}, Size{800, 600}, Size{1080, 1920}, Size{390, 844}),
+                         testing::Values(Size{1280, 720}, Size{800, 600}, Size{1080, 1920}, Size{390, 844},
+                                         Size{360, 640}),
                          [](const auto& param) {
                            return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
                          });
