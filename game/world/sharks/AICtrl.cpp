@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "game/shell/ObjectPool.h"
 #include "game/shell/Send.h"
 #include "game/world/LevelCtrl.h"
@@ -55,6 +57,18 @@ void AICtrl::OnUpdate() {
   }
 }
 
+const std::vector<engine::Vector2>& AICtrl::_PlanePositions() {
+  const int frame = engine::Time::frameCount();
+  if (frame != planePositionsFrame_ || planePositions_.size() != _AIProxies.size()) {
+    planePositionsFrame_ = frame;
+    planePositions_.clear();
+    for (AIProxy* rival : _AIProxies) {
+      planePositions_.push_back(rival ? rival->transform().position().xy() : engine::Vector2{});
+    }
+  }
+  return planePositions_;
+}
+
 void AICtrl::Init(const MsgArgs&) {
   // A set-up without a reset before it gives the previous match's sharks back first.
   if (!_AIProxies.empty()) ResetResource(EmptyArgs());
@@ -82,6 +96,8 @@ void AICtrl::Init(const MsgArgs&) {
   RankCtrl* rank = _rankCtrl.get();
 
   const engine::Rect limit = level->_Limit();
+  planePositions_.reserve(kSharkCount);
+  planePositionsFrame_ = -1;
   for (int i = 0; i < kSharkCount; ++i) {
     engine::GameObject* go = pool->GetObj(aiPath);
     AIProxy* ai = go ? go->getComponent<AIProxy>() : nullptr;
@@ -109,11 +125,13 @@ void AICtrl::Continue(const MsgArgs&) {
   const engine::Rect limit = level->_Limit();
   for (size_t i = 0; i < _AIProxies.size(); ++i)
     _AIProxies[i]->transform().setPosition(GridCell(limit, static_cast<int>(i)));
+  planePositionsFrame_ = -1;
 }
 
 void AICtrl::ResetResource(const MsgArgs&) {
   for (AIProxy* ai : _AIProxies) ai->ResetResource();
   _AIProxies.clear();
+  planePositionsFrame_ = -1;
 }
 
 const std::array<const char*, 129> AICtrl::_name = {

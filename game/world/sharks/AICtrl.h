@@ -6,6 +6,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Object.h"
+#include "engine/core/Vector2.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "game/shell/BroadcastCallBack.h"
@@ -46,6 +47,11 @@ class AICtrl : public SingletonComponent<AICtrl> {
   }
   [[nodiscard]] const std::vector<engine::Color>& _NameColor() const noexcept { return _nameColors; }
 
+  /// The AI sharks' plane positions, in list order, read once a frame: every school's steering
+  /// step of the frame shares them (no shark moves during the fish pass, which runs after the
+  /// physics steps).
+  [[nodiscard]] const std::vector<engine::Vector2>& _PlanePositions();
+
   /// Called by Launch every physics step while the match is in Play, after the player's shark.
   void OnUpdate();
   void Init(const MsgArgs& objs);
@@ -58,4 +64,7 @@ class AICtrl : public SingletonComponent<AICtrl> {
 
  private:
   bool shortSettingsReported_ = false;
+  std::vector<engine::Vector2> planePositions_;
+  /// The frame whose positions planePositions_ holds (-1: none, read afresh).
+  int planePositionsFrame_ = -1;
 };
