@@ -1,8 +1,10 @@
 // The fish simulation: one steering step of a school, and the level's per-frame pass over a
 // level of twenty chunks, with heap allocations per call once warm.
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -173,6 +175,36 @@ void BM_SchoolSteeringStep(benchmark::State& state) {
   ISingleton::DestroyAll();
 }
 BENCHMARK(BM_SchoolSteeringStep)->Arg(3)->Arg(10);
+
+// One school of about N fish at the level's density (a 12-fish school in a box of half-size 10),
+// its box growing with it: the step's cost a fish should stay flat as schools grow, where
+// comparing every pair grows with N.
+void BM_SchoolSteeringBySize(benchmark::State& state) {
+  {
+    WorldFixture world;
+    world.shark->transform().setPosition({0, 60, 0});
+    engine::GameObject* go = world.engine().scene().createGameObject("School");
+    go->transform().setPosition({0, 40, 0});
+    BoidsManager* school = go->addComponent<BoidsManager>();
+    const auto fishWanted = static_cast<int>(state.range(0));
+    const float halfSize = 10 * std::sqrt(static_cast<float>(fishWanted) / 12);
+    school->heightSpawn = halfSize;
+    school->widthSpawn = halfSize;
+    school->maxBois = fishWanted;
+    school->Init();
+    school->IsActive = true;
+    school->OnUpdate();
+    while (static_cast<int>(school->boids.size()) < school->maxBois) school->Spawn();
+    for (int i = 0; i < 600; ++i) school->ControlBoids();
+    Measure(state, [&] { school->ControlBoids(); });
+    const double fish = static_cast<double>(school->boids.size());
+    state.counters["fish"] = fish;
+    state.counters["ns_per_fish"] = benchmark::Counter(fish, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+  }
+  ISingleton::DestroyAll();
+}
+BENCHMARK(BM_SchoolSteeringBySize)->Arg(12)->Arg(24)->Arg(48)->Arg(96)->Arg(192);
 
 // The same step written plainly on arrays: what the game's step is held against. Twelve fish
 // (the game's school size) in the same spawn boxes, 20 units from the shark, the AI sharks far.

@@ -58,7 +58,6 @@ void BoidsManager::Init() {
   stepPositions_.reserve(capacity);
   stepVelocities_.reserve(capacity);
   stepStates_.reserve(capacity);
-  stepCandidates_.reserve(capacity);
   grid_.Reserve(capacity);
   IsActive = false;
   rdTimeTarget = engine::Random::Range(intervalRdTarget - 1, intervalRdTarget + 1);

@@ -20,9 +20,9 @@ class Transform;
 class BoidsManager : public engine::Component {
  public:
   /// Schools of at least this many fish search their neighbours in a grid; smaller ones compare
-  /// every pair, which is cheaper there (the grid's filing and its nine cells cost more than the
-  /// pairs of a small school).
-  static constexpr size_t kGridFromFish = 28;
+  /// every pair, which is cheaper there. Measured (BM_SchoolSteeringBySize, ns a fish, pairs
+  /// against grid): 12 fish 46 / 94, 48 fish 78 / 100, 81 fish 120 / 118, 88 fish 141 / 130.
+  static constexpr size_t kGridFromFish = 80;
   engine::Weak<engine::Transform> target;
   float NeighborDistance = 0.8f;
   float MaxVelocty = 2;
@@ -88,8 +88,8 @@ class BoidsManager : public engine::Component {
   template <class Visit>
   void VisitNeighbourCandidates(size_t i, Visit&& visit) {
     if (stepGridded_) {
-      grid_.Candidates(stepPositions_[i], static_cast<uint32_t>(i), stepCandidates_);
-      for (const uint32_t j : stepCandidates_) visit(static_cast<size_t>(j));
+      grid_.VisitCandidates(stepPositions_[i], static_cast<uint32_t>(i),
+                            [&visit](uint32_t j) { visit(static_cast<size_t>(j)); });
       return;
     }
     const size_t n = stepFish_.size();
@@ -115,7 +115,7 @@ class BoidsManager : public engine::Component {
     stepPositions_[i] += v;
     stepVelocities_[i] = v;
     stepStates_[i] = FishInStep::Moved;
-    if (stepGridded_ && !grid_.Move(static_cast<uint32_t>(i), stepPositions_[i])) stepGridded_ = false;
+    if (stepGridded_) grid_.Move(static_cast<uint32_t>(i), stepPositions_[i]);
   }
   /// Places fish i's object now, if it moved: a shark that reaches it reads it in the scene.
   void Place(size_t i) {
@@ -155,7 +155,6 @@ class BoidsManager : public engine::Component {
   /// The step's neighbour grid, while it has one (a large school whose fish all fit a grid).
   NeighbourGrid grid_;
   bool stepGridded_ = false;
-  std::vector<uint32_t> stepCandidates_;
 
  private:
   engine::Rect arena_;

@@ -1,123 +1,137 @@
 #include "game/world/fish/NeighbourGrid.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace {
 
-// Cells are this much wider than the radius. Two fish within the radius then differ by less
-// than 0.9991 of a cell on each axis, even after the float rounding of their difference (the
-// step's own distance test rounds it) and the double rounding of the cell division, so they
-// lie in the same or adjacent cells.
+// Cells are at least this much wider than the radius. Two fish within the radius then differ by
+// less than 0.9991 of a cell on each axis, even after the float rounding of their difference
+// (the step's own distance test rounds it) and the double rounding of the cell arithmetic, so
+// they lie in the same or adjacent cells.
 constexpr double kCellOverRadius = 1.001;
-// Cell coordinates stay well inside int32, so that the cells around one can be named.
-constexpr double kFarthestCell = 1 << 30;
-// Buckets per fish: few enough to clear at every step, enough that unrelated cells seldom share.
-constexpr size_t kBucketsPerFish = 2;
+// Cells at most, per fish and in all: a school strewn wide gets wider cells rather than a
+// large, sparse array. Cells no wider than they must be keep the candidates
+// few: a school's box spans its stragglers, while most fish crowd near its target, and widening
+// the cells to the box's size gave most fish dozens of candidates and cost more than the pairs.
+constexpr double kCellsPerFish = 32;
+constexpr double kCellsAtLeast = 1024;
+// Cells of margin around the box on each side: a step moves a fish by its velocity, a few
+// units at most, and a fish that leaves the cells is read by every query.
+constexpr double kMarginCells = 2;
+
+// floor for values already clamped to a small range: a conversion and a compare, where
+// std::floor is a call on the baseline instruction set.
+int32_t FloorSmall(double v) {
+  const auto t = static_cast<int32_t>(v);
+  return t - (v < static_cast<double>(t) ? 1 : 0);
+}
 
 }  // namespace
 
 void NeighbourGrid::Reserve(size_t fish) {
-  const size_t buckets = std::bit_ceil(std::max<size_t>(fish * kBucketsPerFish, 16));
-  heads_.reserve(buckets);
-  bucketQuery_.reserve(buckets);
+  heads_.reserve(static_cast<size_t>(static_cast<double>(fish) * kCellsPerFish + kCellsAtLeast) + 1);
   next_.reserve(fish);
   prev_.reserve(fish);
-  bucketOf_.reserve(fish);
+  cellOf_.reserve(fish);
+  marks_.reserve((fish + 63) / 64);
 }
 
-bool NeighbourGrid::CellOf(engine::Vector2 p, Cell& cell) const {
-  const double x = std::floor(static_cast<double>(p.x) * invCellSize_);
-  const double y = std::floor(static_cast<double>(p.y) * invCellSize_);
-  // Also false for a position that is not a number: no comparison with it holds.
-  if (!(std::fabs(x) < kFarthestCell && std::fabs(y) < kFarthestCell)) return false;
-  cell = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
-  return true;
+uint32_t NeighbourGrid::CellOf(engine::Vector2 p) const noexcept {
+  const double fx = (static_cast<double>(p.x) - originX_) * invCellSize_;
+  const double fy = (static_cast<double>(p.y) - originY_) * invCellSize_;
+  // Written so that a position that is not a number fails too.
+  if (!(fx >= 0 && fx < columns_ && fy >= 0 && fy < rows_)) return overflow_;
+  return static_cast<uint32_t>(static_cast<int32_t>(fy) * columns_ + static_cast<int32_t>(fx));
 }
 
-uint32_t NeighbourGrid::BucketOf(Cell cell) const noexcept {
-  const uint32_t h = static_cast<uint32_t>(cell.x) * 73856093u ^ static_cast<uint32_t>(cell.y) * 19349663u;
-  return (h ^ (h >> 16)) & bucketMask_;
-}
-
-void NeighbourGrid::Link(uint32_t i, uint32_t bucket) {
-  bucketOf_[i] = bucket;
+void NeighbourGrid::Link(uint32_t i, uint32_t cell) {
+  cellOf_[i] = cell;
   prev_[i] = kNone;
-  next_[i] = heads_[bucket];
+  next_[i] = First(cell);
   if (next_[i] != kNone) prev_[next_[i]] = i;
-  heads_[bucket] = i;
+  SetFirst(cell, i);
 }
 
 void NeighbourGrid::Unlink(uint32_t i) {
-  const uint32_t bucket = bucketOf_[i];
-  if (bucket == kNone) return;
+  const uint32_t cell = cellOf_[i];
+  if (cell == kNone) return;
   if (prev_[i] != kNone) {
     next_[prev_[i]] = next_[i];
   } else {
-    heads_[bucket] = next_[i];
+    SetFirst(cell, next_[i]);
   }
   if (next_[i] != kNone) prev_[next_[i]] = prev_[i];
-  bucketOf_[i] = kNone;
+  cellOf_[i] = kNone;
 }
 
 bool NeighbourGrid::Build(std::span<const engine::Vector2> positions, float radius) {
-  if (!(radius > 0) || !std::isfinite(radius)) return false;
-  invCellSize_ = 1 / (static_cast<double>(radius) * kCellOverRadius);
+  if (!(radius > 0) || !std::isfinite(radius) || positions.empty()) return false;
+  double minX = positions[0].x, maxX = minX, minY = positions[0].y, maxY = minY;
+  for (const engine::Vector2 p : positions) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    minX = std::min(minX, static_cast<double>(p.x));
+    maxX = std::max(maxX, static_cast<double>(p.x));
+    minY = std::min(minY, static_cast<double>(p.y));
+    maxY = std::max(maxY, static_cast<double>(p.y));
+  }
   const size_t n = positions.size();
-  const size_t buckets = std::bit_ceil(std::max<size_t>(n * kBucketsPerFish, 16));
-  bucketMask_ = static_cast<uint32_t>(buckets - 1);
-  heads_.assign(buckets, kNone);
-  bucketQuery_.assign(buckets, 0);
-  query_ = 0;
+  const double most = static_cast<double>(n) * kCellsPerFish + kCellsAtLeast;
+  double cell = static_cast<double>(radius) * kCellOverRadius;
+  // Widen the cells until the box and its margins take no more than `most` of them.
+  for (;;) {
+    const double columns = std::floor((maxX - minX) / cell) + 1 + 2 * kMarginCells;
+    const double rows = std::floor((maxY - minY) / cell) + 1 + 2 * kMarginCells;
+    if (columns * rows <= most) {
+      columns_ = static_cast<int32_t>(columns);
+      rows_ = static_cast<int32_t>(rows);
+      break;
+    }
+    cell *= std::sqrt(columns * rows / most);
+  }
+  invCellSize_ = 1 / cell;
+  originX_ = minX - kMarginCells * cell;
+  originY_ = minY - kMarginCells * cell;
+  overflow_ = static_cast<uint32_t>(columns_ * rows_);
+  if (heads_.size() <= overflow_) heads_.resize(static_cast<size_t>(overflow_) + 1);
+  if (++build_ == 0) {
+    std::fill(heads_.begin(), heads_.end(), Head{});  // the count wrapped: start over
+    build_ = 1;
+  }
   next_.resize(n);
   prev_.resize(n);
-  bucketOf_.resize(n);
-  // Filed last to first, so that each bucket's list runs in ascending order (fewer swaps for
-  // the sort of the candidates).
-  for (size_t k = n; k-- > 0;) {
-    Cell cell;
-    if (!CellOf(positions[k], cell)) return false;
-    Link(static_cast<uint32_t>(k), BucketOf(cell));
-  }
+  cellOf_.resize(n);
+  marks_.assign((n + 63) / 64, 0);
+  for (size_t k = 0; k < n; ++k) Link(static_cast<uint32_t>(k), CellOf(positions[k]));
   return true;
 }
 
-bool NeighbourGrid::Move(uint32_t i, engine::Vector2 to) {
-  Cell cell;
-  if (!CellOf(to, cell)) return false;
-  const uint32_t bucket = BucketOf(cell);
-  if (bucket == bucketOf_[i]) return true;
+void NeighbourGrid::Move(uint32_t i, engine::Vector2 to) {
+  const uint32_t cell = CellOf(to);
+  if (cell == cellOf_[i]) return;
   Unlink(i);
-  Link(i, bucket);
-  return true;
+  Link(i, cell);
 }
 
 void NeighbourGrid::Remove(uint32_t i) { Unlink(i); }
 
-void NeighbourGrid::Candidates(engine::Vector2 p, uint32_t self, std::vector<uint32_t>& out) {
-  out.clear();
-  Cell centre;
-  if (!CellOf(p, centre)) return;  // a fish that has left the school asks for no one
-  if (++query_ == 0) {
-    std::fill(bucketQuery_.begin(), bucketQuery_.end(), 0);  // the counter wrapped: start over
-    query_ = 1;
-  }
-  for (int32_t dy = -1; dy <= 1; ++dy) {
-    for (int32_t dx = -1; dx <= 1; ++dx) {
-      const uint32_t bucket = BucketOf({centre.x + dx, centre.y + dy});
-      if (bucketQuery_[bucket] == query_) continue;
-      bucketQuery_[bucket] = query_;
-      for (uint32_t j = heads_[bucket]; j != kNone; j = next_[j]) {
-        if (j != self) out.push_back(j);
-      }
+void NeighbourGrid::Mark(engine::Vector2 p, uint32_t self) {
+  auto markList = [this](uint32_t cell) {
+    for (uint32_t j = First(cell); j != kNone; j = next_[j]) marks_[j / 64] |= uint64_t{1} << (j % 64);
+  };
+  markList(overflow_);
+  // The cells around p, clamped to the array: for a point outside it, the edge cells next to it
+  // (a neighbour inside lies in one of them). Clamping before the conversion keeps far points
+  // and non-numbers out of the integer range.
+  const double fx = std::clamp((static_cast<double>(p.x) - originX_) * invCellSize_, -2.0, columns_ + 1.0);
+  const double fy = std::clamp((static_cast<double>(p.y) - originY_) * invCellSize_, -2.0, rows_ + 1.0);
+  if (std::isfinite(fx) && std::isfinite(fy)) {
+    const int32_t cx = FloorSmall(fx), cy = FloorSmall(fy);
+    const int32_t x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, columns_ - 1);
+    const int32_t y0 = std::max(cy - 1, 0), y1 = std::min(cy + 1, rows_ - 1);
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) markList(static_cast<uint32_t>(y * columns_ + x));
     }
   }
-  // A handful each: an insertion sort beats the general one here.
-  for (size_t k = 1; k < out.size(); ++k) {
-    const uint32_t v = out[k];
-    size_t m = k;
-    for (; m > 0 && out[m - 1] > v; --m) out[m] = out[m - 1];
-    out[m] = v;
-  }
+  marks_[self / 64] &= ~(uint64_t{1} << (self % 64));
 }

@@ -82,8 +82,8 @@ Layout PackedCluster() {
 // lie on either side of cell edges and at the radius itself: a grid that missed a neighbour
 // across an edge, or counted one at the radius, would part the twins.
 Layout RadiusLattice() {
-  Layout l{"60 fish a radius apart", {}};
-  for (int i = 0; i < 60; ++i) {
+  Layout l{"100 fish a radius apart", {}};
+  for (int i = 0; i < 100; ++i) {
     const Vector2 at{static_cast<float>(i % 10) * 0.8f - 3.6f, static_cast<float>(i / 10) * 0.79f - 2};
     const float heading = static_cast<float>(i) * 2.3f;
     l.fish.push_back({at, {0.3f * std::cos(heading), 0.3f * std::sin(heading)}});
@@ -111,7 +111,7 @@ Layout StrewnSchool() {
 // A large school with one fish too far out for any grid's cells: the step compares every pair.
 Layout OneFarOut() {
   Layout l = RadiusLattice();
-  l.name = "60 fish and one far out";
+  l.name = "100 fish and one far out";
   l.fish.push_back({{3e37f, 1}, {0.1f, 0}});
   return l;
 }
