@@ -1,7 +1,6 @@
 #include "game/world/sharks/AICtrl.h"
 
 #include <algorithm>
-#include <array>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -15,17 +14,22 @@
 #include "game/world/LevelCtrl.h"
 #include "game/world/LevelProxy.h"
 #include "game/world/sharks/AIProxy.h"
+#include "game/world/sharks/AISettings.h"
 #include "game/world/sharks/RankCtrl.h"
 
 namespace {
 
-constexpr int kSharkCount = 6;
+// The name colours and textures a template gives, one for each of the usual six sharks; more
+// sharks take them again in turn.
+constexpr size_t kSharkLooks = 6;
 
-// The centre of grid cell i of the arena's three columns and two rows, filled column by column.
-engine::Vector3 GridCell(const engine::Rect& limit, int i) {
+// The centre of grid cell i of the arena's columns and two rows, filled column by column: three
+// columns for six sharks, one more for every two more.
+engine::Vector3 GridCell(const engine::Rect& limit, int i, int sharks) {
+  const int columns = std::max(1, (sharks + 1) / 2);
   const int c = i / 2;
   const int r = i % 2;
-  return {limit.x + limit.width / 6 + static_cast<float>(c) * limit.width / 3,
+  return {limit.x + limit.width / static_cast<float>(2 * columns) + static_cast<float>(c) * limit.width / static_cast<float>(columns),
           limit.y + limit.height / 4 + static_cast<float>(r) * limit.height / 2, 0};
 }
 
@@ -74,20 +78,21 @@ void AICtrl::Init(const MsgArgs&) {
   if (!_AIProxies.empty()) ResetResource(EmptyArgs());
   _playerEaten = false;
 
-  // Six different table entries, in the order each was first drawn.
-  std::array<int, kSharkCount> names{};
-  int drawn = 0;
-  while (drawn < kSharkCount) {
+  // As many different table entries as there are sharks (the settings keep the count within
+  // the table), in the order each was first drawn.
+  const int count = AISettings::Load()->count;
+  std::vector<int>& names = drawnNames_;
+  names.clear();
+  while (static_cast<int>(names.size()) < count) {
     const int index = engine::Random::Range(0, static_cast<int>(_name.size()));
-    if (std::find(names.begin(), names.begin() + drawn, index) == names.begin() + drawn)
-      names[static_cast<size_t>(drawn++)] = index;
+    if (std::find(names.begin(), names.end(), index) == names.end()) names.push_back(index);
   }
 
   _levelCtrl = LevelCtrl::Instance();
   LevelProxy* level = _levelCtrl->_LevelProxy();
   ObjectPool* pool = ObjectPool::Instance.get();
   if (!level || !pool) return;  // no match world to set up
-  if ((_nameColors.size() < kSharkCount || _textureSharks.size() < kSharkCount) && !shortSettingsReported_) {
+  if ((_nameColors.size() < kSharkLooks || _textureSharks.size() < kSharkLooks) && !shortSettingsReported_) {
     shortSettingsReported_ = true;
     engine::Log::Error("AICtrl needs six name colours and six textures on " + gameObject().name +
                        "; the sharks past the last one get white and no texture");
@@ -96,26 +101,26 @@ void AICtrl::Init(const MsgArgs&) {
   RankCtrl* rank = _rankCtrl.get();
 
   const engine::Rect limit = level->_Limit();
-  planePositions_.reserve(kSharkCount);
+  planePositions_.reserve(static_cast<size_t>(count));
   planePositionsFrame_ = -1;
-  for (int i = 0; i < kSharkCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     engine::GameObject* go = pool->GetObj(aiPath);
     AIProxy* ai = go ? go->getComponent<AIProxy>() : nullptr;
     if (!ai) {
       if (go) engine::Log::Error(std::string("AI shark template without an AIProxy: ") + aiPath);
       return;  // the pool has reported a missing template
     }
-    const auto slot = static_cast<size_t>(i);
+    const auto slot = static_cast<size_t>(i) % kSharkLooks;
     const engine::Color color = slot < _nameColors.size() ? _nameColors[slot] : engine::Color::white();
     std::shared_ptr<const engine::Texture> texture =
         slot < _textureSharks.size() ? _textureSharks[slot] : nullptr;
-    ai->Init(GridCell(limit, i), color, std::move(texture), _name[static_cast<size_t>(names[slot])]);
+    ai->Init(GridCell(limit, i, count), color, std::move(texture), _name[static_cast<size_t>(names[static_cast<size_t>(i)])]);
     _AIProxies.push_back(ai);
     if (ai->_statictis) rank->_Statistics.push_back(ai->_statictis);  // a broken template has none
   }
-  // Blood bursts of bites and kills, made before play: the most a seeded match had out at once
-  // was eight.
-  pool->Prewarm(AIProxy::bloodVfxPath, 8);
+  // Blood bursts of bites and kills, made before play: the most a seeded match of six sharks had
+  // out at once was eight; more sharks bite more.
+  pool->Prewarm(AIProxy::bloodVfxPath, std::max(8, count * 4 / 3));
 }
 
 void AICtrl::Continue(const MsgArgs&) {
@@ -124,7 +129,7 @@ void AICtrl::Continue(const MsgArgs&) {
   if (!level) return;
   const engine::Rect limit = level->_Limit();
   for (size_t i = 0; i < _AIProxies.size(); ++i)
-    _AIProxies[i]->transform().setPosition(GridCell(limit, static_cast<int>(i)));
+    _AIProxies[i]->transform().setPosition(GridCell(limit, static_cast<int>(i), static_cast<int>(_AIProxies.size())));
   planePositionsFrame_ = -1;
 }
 

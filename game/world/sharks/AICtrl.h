@@ -16,7 +16,7 @@ class AIProxy;
 class LevelCtrl;
 class RankCtrl;
 
-/// The AI sharks' controller: sets up the six rivals for each match, advances them every
+/// The AI sharks' controller: sets up the rivals for each match (six unless AISettings says), advances them every
 /// physics step of play, puts them back on their grid after a revive and returns them to the
 /// pool at reset.
 class AICtrl : public SingletonComponent<AICtrl> {
@@ -64,6 +64,7 @@ class AICtrl : public SingletonComponent<AICtrl> {
 
  private:
   bool shortSettingsReported_ = false;
+  std::vector<int> drawnNames_;  // the names table entries of this match's sharks, in order
   std::vector<engine::Vector2> planePositions_;
   /// The frame whose positions planePositions_ holds (-1: none, read afresh).
   int planePositionsFrame_ = -1;
