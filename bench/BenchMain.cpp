@@ -98,6 +98,15 @@ void PrintSummary(const SummaryReporter& r) {
   auto played = r.find("BM_RenderPlayedMatchFrame");
   add("software render, a match 20 s in", played ? fmt::format("{:.2f} ms", played->time) : none, "<= 1.5 ms");
 
+  auto large = r.find("BM_SchoolSteeringBySize/192"), small = r.find("BM_SchoolSteeringBySize/12");
+  add("fish steering, a fish of the largest school",
+      large && small ? fmt::format("{:.2f}x one of 12 ({:.0f} fish: {:.0f} / {:.0f} ns)",
+                                   large->counters["ns_per_fish"] / small->counters["ns_per_fish"],
+                                   large->counters["fish"], large->counters["ns_per_fish"] * 1e9,
+                                   small->counters["ns_per_fish"] * 1e9)
+                     : none,
+      "<= 1.5x (cost linear in the school)");
+
   size_t w0 = 6, w1 = 5;
   for (const auto& row : rows) {
     w0 = std::max(w0, row[0].size());
@@ -110,6 +119,39 @@ void PrintSummary(const SummaryReporter& r) {
   }
 }
 
+// The frame of play at 1x, 4x and 16x fish per school, schools and AI sharks, each with its
+// growth over the 1x run of the same row.
+void PrintScaling(const SummaryReporter& r) {
+  struct Row {
+    const char* name;
+    int axis;
+    const char* goal;
+  };
+  const Row rows[] = {{"fish per school", 0, "16x: <= 9x"}, {"schools", 1, "16x: <= 9x"}, {"AI sharks", 2, "16x: <= 4x"}};
+  bool any = false;
+  std::vector<std::array<std::string, 5>> lines;
+  for (const Row& row : rows) {
+    std::array<std::string, 5> line{row.name, "-", "-", "-", row.goal};
+    std::optional<Figures> base;
+    for (int k : {1, 4, 16}) {
+      const auto f = r.find(fmt::format("BM_ScaledMatchFrame/axis:{}/k:{}", row.axis, k));
+      if (!f) continue;
+      any = true;
+      if (k == 1) base = f;
+      const size_t column = k == 1 ? 1 : k == 4 ? 2 : 3;
+      line[column] = k == 1 || !base ? fmt::format("{:.1f} us", f->time)
+                                     : fmt::format("{:.1f} us ({:.1f}x)", f->time, f->time / base->time);
+    }
+    lines.push_back(line);
+  }
+  if (!any) return;
+  std::printf("\n%s\n", fmt::format("{:<16}  {:<10}  {:<16}  {:<16}  {}", "frame of play", "1x", "4x", "16x", "goal").c_str());
+  std::printf("%s\n", std::string(80, '-').c_str());
+  for (const auto& l : lines) {
+    std::printf("%s\n", fmt::format("{:<16}  {:<10}  {:<16}  {:<16}  {}", l[0], l[1], l[2], l[3], l[4]).c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,5 +161,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintSummary(reporter);
+  PrintScaling(reporter);
   return 0;
 }

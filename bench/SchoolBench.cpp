@@ -182,12 +182,13 @@ BENCHMARK(BM_SchoolSteeringStep)->Arg(3)->Arg(10);
 void BM_SchoolSteeringBySize(benchmark::State& state) {
   {
     WorldFixture world;
-    world.shark->transform().setPosition({0, 60, 0});
+    const auto fishWanted = static_cast<int>(state.range(0));
+    const float halfSize = 10 * std::sqrt(static_cast<float>(fishWanted) / 12);
+    // The shark 20 units above the school's box, as in the step above: no fish is eaten.
+    world.shark->transform().setPosition({0, 40 + halfSize + 20, 0});
     engine::GameObject* go = world.engine().scene().createGameObject("School");
     go->transform().setPosition({0, 40, 0});
     BoidsManager* school = go->addComponent<BoidsManager>();
-    const auto fishWanted = static_cast<int>(state.range(0));
-    const float halfSize = 10 * std::sqrt(static_cast<float>(fishWanted) / 12);
     school->heightSpawn = halfSize;
     school->widthSpawn = halfSize;
     school->maxBois = fishWanted;

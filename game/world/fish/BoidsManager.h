@@ -21,7 +21,8 @@ class BoidsManager : public engine::Component {
  public:
   /// Schools of at least this many fish search their neighbours in a grid; smaller ones compare
   /// every pair, which is cheaper there. Measured (BM_SchoolSteeringBySize, ns a fish, pairs
-  /// against grid): 12 fish 46 / 94, 48 fish 78 / 100, 81 fish 120 / 118, 88 fish 141 / 130.
+  /// against grid): 12 fish 43 / 85, 48 fish 68 / 98, 81 fish 119 / 118, 88 fish 139 / 131. The
+  /// grid's cost is mostly its lists' dependent loads.
   static constexpr size_t kGridFromFish = 80;
   engine::Weak<engine::Transform> target;
   float NeighborDistance = 0.8f;

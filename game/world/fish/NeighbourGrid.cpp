@@ -5,11 +5,13 @@
 
 namespace {
 
-// Cells are at least this much wider than the radius. Two fish within the radius then differ by
-// less than 0.9991 of a cell on each axis, even after the float rounding of their difference
-// (the step's own distance test rounds it) and the double rounding of the cell arithmetic, so
-// they lie in the same or adjacent cells.
-constexpr double kCellOverRadius = 1.001;
+// Cells are at least this much wider than the radius: twice, and a little more. A fish within
+// the radius of a point then lies less than 0.4996 of a cell from it on each axis, even after
+// the float rounding of their difference (the step's own distance test rounds it) and the
+// double rounding of the cell arithmetic, so it lies in the two cells on each axis that hold
+// the points half a cell either side: four cells to read, where cells as wide as the radius
+// need nine (measured: the four read faster, their extra candidates cost less than five lists).
+constexpr double kCellOverRadius = 2.002;
 // Cells at most, per fish and in all: a school strewn wide gets wider cells rather than a
 // large, sparse array. Cells no wider than they must be keep the candidates
 // few: a school's box spans its stragglers, while most fish crowd near its target, and widening
@@ -120,15 +122,15 @@ void NeighbourGrid::Mark(engine::Vector2 p, uint32_t self) {
     for (uint32_t j = First(cell); j != kNone; j = next_[j]) marks_[j / 64] |= uint64_t{1} << (j % 64);
   };
   markList(overflow_);
-  // The cells around p, clamped to the array: for a point outside it, the edge cells next to it
-  // (a neighbour inside lies in one of them). Clamping before the conversion keeps far points
-  // and non-numbers out of the integer range.
-  const double fx = std::clamp((static_cast<double>(p.x) - originX_) * invCellSize_, -2.0, columns_ + 1.0);
-  const double fy = std::clamp((static_cast<double>(p.y) - originY_) * invCellSize_, -2.0, rows_ + 1.0);
+  // The two by two cells holding the points half a cell either side of p, clamped to the array:
+  // for a point outside it, the edge cells next to it (a neighbour inside lies in one of them).
+  // Clamping before the conversion keeps far points and non-numbers out of the integer range.
+  const double fx = std::clamp((static_cast<double>(p.x) - originX_) * invCellSize_ - 0.5, -2.0, columns_ + 1.0);
+  const double fy = std::clamp((static_cast<double>(p.y) - originY_) * invCellSize_ - 0.5, -2.0, rows_ + 1.0);
   if (std::isfinite(fx) && std::isfinite(fy)) {
     const int32_t cx = FloorSmall(fx), cy = FloorSmall(fy);
-    const int32_t x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, columns_ - 1);
-    const int32_t y0 = std::max(cy - 1, 0), y1 = std::min(cy + 1, rows_ - 1);
+    const int32_t x0 = std::max(cx, 0), x1 = std::min(cx + 1, columns_ - 1);
+    const int32_t y0 = std::max(cy, 0), y1 = std::min(cy + 1, rows_ - 1);
     for (int32_t y = y0; y <= y1; ++y) {
       for (int32_t x = x0; x <= x1; ++x) markList(static_cast<uint32_t>(y * columns_ + x));
     }

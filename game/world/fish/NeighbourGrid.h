@@ -7,7 +7,7 @@
 #include "engine/core/Vector2.h"
 
 /// A grid over one school's fish for its steering step: it answers "which fish may lie within
-/// the neighbour radius of this point" from the nine cells around it instead of from the whole
+/// the neighbour radius of this point" from the four cells around it instead of from the whole
 /// school, and follows each fish as the step moves it. It only narrows the search: the caller
 /// still tests every candidate's distance exactly, so a step over the grid finds the same
 /// neighbours, bit for bit, as one that compares every pair.
@@ -21,7 +21,7 @@ class NeighbourGrid {
 
   /// Makes room for a school of `fish` fish, so that a step over as many allocates nothing.
   void Reserve(size_t fish);
-  /// Files fish 0 to n-1 at `positions` in cells at least a little wider than `radius`. False
+  /// Files fish 0 to n-1 at `positions` in cells a little over twice `radius` wide. False
   /// when the radius or a position is not a finite number, or the radius is not positive: the
   /// caller then compares every pair.
   [[nodiscard]] bool Build(std::span<const engine::Vector2> positions, float radius);
@@ -47,7 +47,7 @@ class NeighbourGrid {
  private:
   /// The cell of a point, or the overflow list's index for a point outside the cells.
   [[nodiscard]] uint32_t CellOf(engine::Vector2 p) const noexcept;
-  /// Marks the fish of the nine cells around `p` and of the overflow list, `self` left out.
+  /// Marks the fish of the four cells around `p` and of the overflow list, `self` left out.
   void Mark(engine::Vector2 p, uint32_t self);
   void Link(uint32_t i, uint32_t cell);
   void Unlink(uint32_t i);
