@@ -13,6 +13,7 @@
 #include "AllocationCounter.h"
 #include "SchoolReferenceKernel.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -25,7 +26,7 @@
 #include "game/world/CameraCtrl.h"
 #include "game/world/LevelCtrl.h"
 #include "game/world/LevelProxy.h"
-#include "game/world/WorldTypes.h"
+#include "game/GameTypes.h"
 #include "game/world/fish/BoidsChunk.h"
 #include "game/world/fish/BoidsManager.h"
 #include "game/world/sharks/AICtrl.h"
@@ -65,14 +66,14 @@ std::string LevelTemplate(int distant) {
       "children": [)" + chunks + "]}}";
 }
 
-/// A match world built in code: the pool over a temporary resources folder, the player's shark
-/// with its record, six AI sharks far from the fish, and the camera the spawner asks. There is no
-/// HUD or music content, so the shark's first level-ups log what they miss.
+/// A match world built in code: the pool over a temporary resources folder searched before the
+/// game's, the player's shark with its record, six AI sharks far from the fish, and the camera
+/// the spawner asks.
 class WorldFixture {
  public:
   explicit WorldFixture(int distantChunks = 0) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-    RegisterWorldTypes();
+    RegisterGameTypes();
     dir_ = fs::temp_directory_path() / ("sharkarena-school-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "Prefab/Gameplay");
     fs::create_directories(dir_ / "Prefab/Level");
@@ -84,9 +85,24 @@ class WorldFixture {
       std::ofstream(dir_ / "Prefab/Gameplay" / (std::string(side) + ".json")) << R"({"template": {"name": "Rocks"}})";
     }
     std::ofstream(dir_ / "Prefab/Level/Level1.json") << LevelTemplate(distantChunks);
-    engine::Resources::SetPackagedFolder(dir_.string());
+    // The main scene's UI root, for the HUD that the shark's growth updates.
+    fs::create_directories(dir_ / "Prefab/Bench");
+    std::ofstream(dir_ / "Prefab/Bench/UIRoot.json") << R"({"template": {"name": "UIRoot", "layer": 5,
+      "components": [{"type": "UIRootTwoD", "normalCanvas": {"child": "NormalCanvas"},
+        "modalCanvas": {"child": "ModalCanvas"}, "tipCanvas": {"child": "TipCanvas"},
+        "systemCanvas": {"child": "SystemCanvas"}}],
+      "children": [
+        {"name": "NormalCanvas", "layer": 5, "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0, "minWidth": 1080}]},
+        {"name": "ModalCanvas", "layer": 5, "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10, "minWidth": 1080}]},
+        {"name": "TipCanvas", "layer": 5, "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 20, "minWidth": 1080}]},
+        {"name": "SystemCanvas", "layer": 5, "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 30, "minWidth": 1080}]}]}})";
+    // Searched before the packaged resources, as a --resources folder is: the plain fish and the
+    // level replace the game's, and everything else a shark's growth loads (its labels, sounds,
+    // blood, the HUD) is the game's own.
+    engine::Resources::SetOverrideFolder(dir_.string());
 
     engine::Scene& scene = engine_.scene();
+    if (auto root = engine::Resources::LoadTemplate("Prefab/Bench/UIRoot")) engine::Instantiate(*root);
     scene.createGameObject("ObjectPool")->addComponent<ObjectPool>();
     engine::GameObject* sharkObject = scene.createGameObject("Shark");
     SharkStatistics* record = sharkObject->addComponent<SharkStatistics>();
@@ -110,7 +126,7 @@ class WorldFixture {
     engine_.frame(engine::HeadlessHost::kFrameSeconds);
   }
   ~WorldFixture() {
-    engine::Resources::SetPackagedFolder("");
+    engine::Resources::SetOverrideFolder("");
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
