@@ -59,28 +59,28 @@ void PrintSummary(const SummaryReporter& r) {
   };
   const auto none = std::string("-");
   auto match = r.find("BM_HeadlessMatchProcess");
-  add("whole headless match, seed 2", match ? fmt::format("{:.0f} ms ({:.0f}x real time)", match->time,
-                                                          match->counters["real_time_factor"])
+  add("whole headless match, seed 2", match ? fmt::format("{:.0f} ms ({:.0f}x real time), {:.1f} ms CPU", match->time,
+                                                          match->counters["real_time_factor"], match->counters["cpu_ms"])
                                             : none,
-      "<= 100 ms (1200x)");
+      "<= 30 ms CPU");
   auto decode = r.find("BM_PlayPressToHudWithCachedSong");
   add("play press to HUD, song cached", decode ? fmt::format("{:.1f} ms, {:.0f} MB asked for {:.0f} MB of audio",
                                                              decode->time, decode->counters["requested_MB"],
                                                              decode->counters["clip_MB"])
                                                : none,
-      "<= 35 ms, one buffer per clip");
+      "<= 20 ms on 2 cores (taskset -c 0,1), one buffer per clip");
   auto frame = r.find("BM_MatchFrame");
   add("BM_MatchFrame (two matches)", frame ? fmt::format("{:.2f} us mean, p99 {:.1f} us", frame->time,
                                                          frame->counters["p99_us"])
                                            : none,
-      "<= 8 us");
+      "<= 4 us");
   auto step = r.find("BM_SchoolSteeringStep/10"), plain = r.find("BM_SchoolSteeringReference/10");
   add("fish steering against the plain kernel",
       step && plain ? fmt::format("{:.2f}x ({:.0f} / {:.0f} ns a fish)",
                                   step->counters["ns_per_fish"] / plain->counters["ns_per_fish"],
                                   step->counters["ns_per_fish"] * 1e9, plain->counters["ns_per_fish"] * 1e9)
                     : none,
-      "<= 1.3x");
+      "<= 1.3x; <= 400 instructions a fish (callgrind)");
   add("allocations in play after 10 s", frame ? fmt::format("{:.0f} in match 1, {:.0f} in match 2",
                                                             frame->counters["allocs_match1"],
                                                             frame->counters["allocs_match2"])
@@ -92,7 +92,8 @@ void PrintSummary(const SummaryReporter& r) {
                                   : none,
       "<= 120 MB, flat from match 2");
   auto start = r.find("BM_StartupProcess");
-  add("start to main screen, whole process", start ? fmt::format("{:.1f} ms", start->time) : none, "<= 25 ms");
+  add("start to main screen, whole process",
+      start ? fmt::format("{:.1f} ms, {:.1f} ms CPU", start->time, start->counters["cpu_ms"]) : none, "<= 6 ms CPU");
   auto busy = r.find("BM_RenderMatchFrame");
   add("software render, busy test scene", busy ? fmt::format("{:.2f} ms", busy->time) : none, "<= 3 ms");
   auto played = r.find("BM_RenderPlayedMatchFrame");
