@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -63,30 +64,32 @@ void PrintSummary(const SummaryReporter& r) {
   const auto none = std::string("-");
   auto match = r.find("BM_HeadlessMatchProcess");
   rows.push_back({"whole headless match, seed 2",
-                  match ? fmt::format("{:.0f} ms ({:.0f}x real time)", match->time, match->counters["real_time_factor"])
+                  match ? fmt::format("{:.0f} ms ({:.0f}x real time), {:.1f} ms CPU", match->time,
+                                      match->counters["real_time_factor"], match->counters["cpu_ms"])
                         : none,
-                  "<= 100 ms (1200x)", match ? std::optional(match->time <= 100) : std::nullopt});
+                  "<= 30 ms CPU", match ? std::optional(match->counters["cpu_ms"] <= 30) : std::nullopt});
   auto decode = r.find("BM_PlayPressToHudWithCachedSong");
   // One buffer per clip: what the press asks of the heap is the clips' audio and little else.
   rows.push_back({"play press to HUD, song cached",
                   decode ? fmt::format("{:.1f} ms, {:.0f} MB asked for {:.0f} MB of audio", decode->time,
                                        decode->counters["requested_MB"], decode->counters["clip_MB"])
                          : none,
-                  "<= 35 ms, one buffer per clip (<= audio + 10%)",
-                  decode ? std::optional(decode->time <= 35 &&
+                  "<= 20 ms on 2 cores (taskset -c 0,1), one buffer per clip (<= audio + 10%)",
+                  decode ? std::optional(decode->time <= 20 &&
                                          decode->counters["requested_MB"] <= decode->counters["clip_MB"] * 1.1)
                          : std::nullopt});
   auto frame = r.find("BM_MatchFrame");
   rows.push_back({"BM_MatchFrame (two matches)",
                   frame ? fmt::format("{:.2f} us mean, p99 {:.1f} us", frame->time, frame->counters["p99_us"]) : none,
-                  "<= 8 us", frame ? std::optional(frame->time <= 8) : std::nullopt});
+                  "<= 4 us", frame ? std::optional(frame->time <= 4) : std::nullopt});
   auto step = r.find("BM_SchoolSteeringStep/10"), plain = r.find("BM_SchoolSteeringReference/10");
   const double ratio = step && plain ? step->counters["ns_per_fish"] / plain->counters["ns_per_fish"] : 0;
   rows.push_back({"fish steering against the plain kernel",
                   step && plain ? fmt::format("{:.2f}x ({:.0f} / {:.0f} ns a fish)", ratio,
                                               step->counters["ns_per_fish"] * 1e9, plain->counters["ns_per_fish"] * 1e9)
                                 : none,
-                  "<= 1.3x", step && plain ? std::optional(ratio <= 1.3) : std::nullopt});
+                  "<= 1.3x; <= 400 instructions a fish (callgrind)",
+                  step && plain ? std::optional(ratio <= 1.3) : std::nullopt});
   rows.push_back({"allocations in play after 10 s",
                   frame ? fmt::format("{:.0f} in match 1, {:.0f} in match 2", frame->counters["allocs_match1"],
                                       frame->counters["allocs_match2"])
@@ -103,8 +106,9 @@ void PrintSummary(const SummaryReporter& r) {
                   rss ? std::optional(rss->counters["peak_rss_MB"] <= 120 && rss->counters["growth_after_match2_MB"] <= 1)
                       : std::nullopt});
   auto start = r.find("BM_StartupProcess");
-  rows.push_back({"start to main screen, whole process", start ? fmt::format("{:.1f} ms", start->time) : none,
-                  "<= 25 ms", start ? std::optional(start->time <= 25) : std::nullopt});
+  rows.push_back({"start to main screen, whole process",
+                  start ? fmt::format("{:.1f} ms, {:.1f} ms CPU", start->time, start->counters["cpu_ms"]) : none,
+                  "<= 6 ms CPU", start ? std::optional(start->counters["cpu_ms"] <= 6) : std::nullopt});
   auto busy = r.find("BM_RenderMatchFrame");
   rows.push_back({"software render, busy test scene", busy ? fmt::format("{:.2f} ms", busy->time) : none, "<= 3 ms",
                   busy ? std::optional(busy->time <= 3) : std::nullopt});
@@ -115,6 +119,15 @@ void PrintSummary(const SummaryReporter& r) {
   rows.push_back({"main screen and its sea, frame and render",
                   menu ? fmt::format("{:.2f} ms, {:.0f} meshes", menu->time, menu->counters["meshes"]) : none,
                   "<= 1.5 ms", menu ? std::optional(menu->time <= 1.5) : std::nullopt});
+
+  auto large = r.find("BM_SchoolSteeringBySize/192"), small = r.find("BM_SchoolSteeringBySize/12");
+  const double growth = large && small ? large->counters["ns_per_fish"] / small->counters["ns_per_fish"] : 0;
+  rows.push_back({"fish steering, a fish of the largest school",
+                  large && small ? fmt::format("{:.2f}x one of 12 ({:.0f} fish: {:.0f} / {:.0f} ns)", growth,
+                                               large->counters["fish"], large->counters["ns_per_fish"] * 1e9,
+                                               small->counters["ns_per_fish"] * 1e9)
+                                 : none,
+                  "<= 1.5x (cost linear in the school)", large && small ? std::optional(growth <= 1.5) : std::nullopt});
 
   size_t w0 = 6, w1 = 5, w2 = 4;
   int measured = 0, met = 0;
@@ -134,6 +147,39 @@ void PrintSummary(const SummaryReporter& r) {
   std::printf("%s\n", fmt::format("{} of the {} goals measured were met", met, measured).c_str());
 }
 
+// The frame of play at 1x, 4x and 16x fish per school, schools and AI sharks, each with its
+// growth over the 1x run of the same row.
+void PrintScaling(const SummaryReporter& r) {
+  struct Row {
+    const char* name;
+    int axis;
+    const char* goal;
+  };
+  const Row rows[] = {{"fish per school", 0, "16x: <= 9x"}, {"schools", 1, "16x: <= 9x"}, {"AI sharks", 2, "16x: <= 4x"}};
+  bool any = false;
+  std::vector<std::array<std::string, 5>> lines;
+  for (const Row& row : rows) {
+    std::array<std::string, 5> line{row.name, "-", "-", "-", row.goal};
+    std::optional<Figures> base;
+    for (int k : {1, 4, 16}) {
+      const auto f = r.find(fmt::format("BM_ScaledMatchFrame/axis:{}/k:{}", row.axis, k));
+      if (!f) continue;
+      any = true;
+      if (k == 1) base = f;
+      const size_t column = k == 1 ? 1 : k == 4 ? 2 : 3;
+      line[column] = k == 1 || !base ? fmt::format("{:.1f} us", f->time)
+                                     : fmt::format("{:.1f} us ({:.1f}x)", f->time, f->time / base->time);
+    }
+    lines.push_back(line);
+  }
+  if (!any) return;
+  std::printf("\n%s\n", fmt::format("{:<16}  {:<10}  {:<16}  {:<16}  {}", "frame of play", "1x", "4x", "16x", "goal").c_str());
+  std::printf("%s\n", std::string(80, '-').c_str());
+  for (const auto& l : lines) {
+    std::printf("%s\n", fmt::format("{:<16}  {:<10}  {:<16}  {:<16}  {}", l[0], l[1], l[2], l[3], l[4]).c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,5 +189,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintSummary(reporter);
+  PrintScaling(reporter);
   return 0;
 }

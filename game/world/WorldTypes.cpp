@@ -18,6 +18,7 @@
 #include "game/world/fish/StarRenderer.h"
 #include "game/world/sharks/AICtrl.h"
 #include "game/world/sharks/AIProxy.h"
+#include "game/world/sharks/AISettings.h"
 #include "game/world/sharks/EfxAutoHide.h"
 #include "game/world/sharks/KillProxy.h"
 #include "game/world/sharks/RankCtrl.h"
@@ -93,6 +94,8 @@ void RegisterWorldTypes() {
   TypeRegistry::RegisterComponent<EfxAutoHide>("EfxAutoHide",
                                                [](FieldBinder<EfxAutoHide>& b) { b.field("time", &EfxAutoHide::time); });
   TypeRegistry::RegisterComponent<KillProxy>("KillProxy");
+  TypeRegistry::RegisterConfig<AISettings>("AISettings",
+                                           [](FieldBinder<AISettings>& b) { b.field("count", &AISettings::count); });
   TypeRegistry::RegisterComponent<AICtrl>("AICtrl", [](FieldBinder<AICtrl>& b) {
     b.field("_nameColors", &AICtrl::_nameColors)
         .field("_textureSharks", &AICtrl::_textureSharks)

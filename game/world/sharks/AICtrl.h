@@ -18,7 +18,7 @@ class AIProxy;
 class LevelCtrl;
 class RankCtrl;
 
-/// The AI sharks' controller: sets up the six rivals for each match, advances them every
+/// The AI sharks' controller: sets up the rivals for each match (six unless AISettings says), advances them every
 /// physics step of play, puts them back on their grid after a revive and returns them to the
 /// pool at reset.
 class AICtrl : public SingletonComponent<AICtrl> {
@@ -53,13 +53,19 @@ class AICtrl : public SingletonComponent<AICtrl> {
   }
   [[nodiscard]] const std::vector<engine::Color>& _NameColor() const noexcept { return _nameColors; }
 
+  /// The AI sharks' plane positions, in list order, read once a frame: every school's steering
+  /// step of the frame shares them (no shark moves during the fish pass, which runs after the
+  /// physics steps).
+  [[nodiscard]] const std::vector<engine::Vector2>& _PlanePositions();
+
   /// Called by Launch every physics step while the match is in Play, after the player's shark.
   void OnUpdate();
   void Init(const MsgArgs& objs);
   void Continue(const MsgArgs& objs);
   void ResetResource(const MsgArgs& objs);
-  /// Where the i-th AI shark of a match starts, in the arena `limit`, by its template's cells.
-  [[nodiscard]] static engine::Vector3 SpawnCell(const AIProxy& ai, const engine::Rect& limit, int i);
+  /// Where the i-th of a match's `sharks` AI sharks starts, in the arena `limit`, by its
+  /// template's cells.
+  [[nodiscard]] static engine::Vector3 SpawnCell(const AIProxy& ai, const engine::Rect& limit, int i, int sharks);
 
  protected:
   void awake() override;
@@ -67,4 +73,8 @@ class AICtrl : public SingletonComponent<AICtrl> {
 
  private:
   bool shortSettingsReported_ = false;
+  std::vector<int> drawnNames_;  // the names table entries of this match's sharks, in order
+  std::vector<engine::Vector2> planePositions_;
+  /// The frame whose positions planePositions_ holds (-1: none, read afresh).
+  int planePositionsFrame_ = -1;
 };

@@ -89,7 +89,9 @@ TEST(MixerJoin, LayerStartedAtAnotherLayersReportedTimeIsInStepToTheSample) {
   ASSERT_TRUE(layer1->isPlaying());
 
   // Where the join landed: the first heard frame that is not layer 0 alone.
-  const auto data = clip->data();
+  // The clip as the mixer reads it (a decoded song is kept in 16 bits).
+  std::vector<float> data(static_cast<size_t>(clip->samples() * 2));
+  for (size_t i = 0; i < data.size(); ++i) data[i] = clip->sample(i);
   int64_t join = 0;
   while (join < rig.frames() && rig.left(join) == data[static_cast<size_t>(2 * join)]) ++join;
   ASSERT_EQ(join, 77 * kFrame) << "layer 1 joins in the frame of the level-up";
@@ -327,7 +329,7 @@ TEST(MixerWavFile, HeadlessRunWritesAValidWavOfTheRunsLength) {
   EXPECT_EQ(Read32(b, 40), dataBytes);
   for (int64_t i = 0; i < clip->samples() * 2; ++i) {
     ASSERT_EQ(SampleAt(b, i),
-              static_cast<int16_t>(std::lrint(clip->data()[static_cast<size_t>(i)] * 32767.0f)))
+              static_cast<int16_t>(std::lrint(clip->sample(static_cast<size_t>(i)) * 32767.0f)))
         << "sample " << i;
   }
   for (int64_t i = clip->samples() * 2; i < 90 * kFrame * 2; ++i)
