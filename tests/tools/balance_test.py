@@ -264,6 +264,23 @@ class Sweep(unittest.TestCase):
         self.assertIn("unknown skill pro", run.stderr)
 
 
+class Docs(unittest.TestCase):
+    def test_the_balance_page_comes_from_the_packaged_tuning(self):
+        # The figures are not compared: they move with every change to the game. The tuning's hash
+        # tells whether the page was made from what is packaged now.
+        page = os.path.join(TOOLS, "..", "docs", "balance.md")
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+        import re
+
+        found = re.search(r"resources `([0-9a-f]{16})`", text)
+        self.assertIsNotNone(found, "docs/balance.md names the resources it was made from")
+        packaged = match.resources_dir(BINARY)
+        self.assertIsNotNone(packaged)
+        self.assertEqual(found.group(1), match.tuning_hash([packaged])[:16],
+                         "docs/balance.md comes from another tuning: run tools/balance-docs")
+
+
 if __name__ == "__main__":
     BINARY = sys.argv.pop(1)
     unittest.main()
