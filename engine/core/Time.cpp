@@ -63,4 +63,6 @@ bool Time::BeginFixedStep() noexcept {
 
 void Time::EndFixedStep() noexcept { clock.inFixed = false; }
 
+void Time::RestartFixedSteps() noexcept { clock.fixedTime = clock.time; }
+
 }  // namespace engine

@@ -30,6 +30,10 @@ class Time {
   /// Runs one fixed step's bookkeeping if the physics clock lags the game clock; false otherwise.
   static bool BeginFixedStep() noexcept;
   static void EndFixedStep() noexcept;
+  /// Starts the physics clock afresh from the game clock: the next step comes a whole fixed
+  /// step from now, whatever was left over. Called when a simulation starts, so that how its
+  /// steps fall on the frames does not depend on how many frames went before.
+  static void RestartFixedSteps() noexcept;
 };
 
 }  // namespace engine

@@ -1,0 +1,98 @@
+// Whole runs of the binary that a seed or a replay file must reproduce: the same seed over song
+// servers of different speeds, waits for the network, and recorded runs played back.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/Files.h"
+#include "support/GameRun.h"
+#include "support/LoopbackServer.h"
+#include "support/Mp3Fixture.h"
+#include "support/TestHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The events from the first `Play` on, without the run's frame count and clock: what the match
+// world did, in match time. The ad stand-in's events are left out: its loads take their own time
+// from the start of the run (a rewarded video the fast run still waits for is ready after a slow
+// download), as a real ad network's would.
+std::vector<nlohmann::json> WorldEventsFromPlay(const fs::path& events) {
+  std::vector<nlohmann::json> out;
+  bool playing = false;
+  for (nlohmann::json& e : test::ReadEvents(events.string())) {
+    if (!e.is_object()) continue;
+    if (e["kind"] == "bus" && e["msg"] == "Play") playing = true;
+    if (!playing || e["kind"] == "ad" || e["kind"] == "analytics") continue;
+    e.erase("frame");
+    e.erase("t");
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+// A song server that answers every request after `delay`.
+class SongServer {
+ public:
+  explicit SongServer(std::chrono::milliseconds delay) : delay_(delay) {
+    mp3_ = test::EncodeMp3(test::Sine(4.0, 220, 0.3f));
+    server_.http.Get(R"(/songs/(.*))", [this](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(delay_);
+      res.set_content(std::string(mp3_.begin(), mp3_.end()), "audio/mpeg");
+    });
+    server_.start();
+  }
+
+  /// A song list naming this server's songs, written to `file`.
+  void WriteList(const fs::path& file) const {
+    nlohmann::json list = nlohmann::json::array({{{"_name", "Loop"},
+                                                  {"_linkFull", server_.url("/songs/Loop.mp3")},
+                                                  {"_linkLayer", server_.url("/songs/Loop{0}.mp3")}}});
+    test::WriteBytes(file, list.dump());
+  }
+
+ private:
+  std::chrono::milliseconds delay_;
+  std::vector<uint8_t> mp3_;
+  test::LoopbackServer server_;
+};
+
+TEST(SeededRun, AMatchPlaysTheSameOverAFastAndASlowSongServer) {
+  test::TempDir dir;
+  struct Run {
+    std::chrono::milliseconds delay;
+    std::string name;
+    test::RunResult result;
+    double seconds = 0;
+  };
+  std::vector<Run> runs{{std::chrono::milliseconds(0), "fast", {}, 0}, {std::chrono::milliseconds(2000), "slow", {}, 0}};
+  for (Run& run : runs) {
+    SongServer server(run.delay);
+    const fs::path songs = dir.path() / (run.name + ".json");
+    server.WriteList(songs);
+    const auto started = Clock::now();
+    run.result = test::RunGame("--headless --autoplay --seed 4 --duration 8 --songs " + songs.string() +
+                               " --data-dir " + (dir.path() / run.name).string() + " --events " +
+                               (dir.path() / (run.name + ".jsonl")).string());
+    run.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  }
+  const auto fast = WorldEventsFromPlay(dir.path() / "fast.jsonl");
+  const auto slow = WorldEventsFromPlay(dir.path() / "slow.jsonl");
+  ASSERT_GT(fast.size(), 10u) << "the fast run played no match";
+  for (size_t i = 0; i < std::min(fast.size(), slow.size()); ++i) {
+    ASSERT_EQ(fast[i], slow[i]) << "event " << i << " after Play";
+  }
+  EXPECT_EQ(fast.size(), slow.size());
+
+}
+
+}  // namespace
