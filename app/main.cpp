@@ -220,8 +220,7 @@ int Run(const Options& options) {
     engine::HeadlessHost host;
     host.realTime = !options.frames && !screenshot && !bot;
     frames = host.run(engine, options.frames.value_or(-1));
-    Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
-                          static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+    Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames, engine::Time::preciseUnscaledTime()));
   }
   if (bot && options.report) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -43,8 +43,8 @@ void Engine::addModule(FrameModule* module) { modules_.push_back(module); }
 
 void Engine::removeModule(FrameModule* module) { std::erase(modules_, module); }
 
-void Engine::frame(double unscaledDt) {
-  Time::BeginFrame(unscaledDt);
+void Engine::frame(double unscaledDt, int frameSteps) {
+  Time::BeginFrame(unscaledDt, frameSteps);
   for (FrameModule* m : modules_) m->beginFrame();
   eventSystem_.process();
 

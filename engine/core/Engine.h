@@ -48,7 +48,8 @@ class Engine {
 
   /// One frame: modules' begin (input), UI events, starts, physics steps, update, frame tasks, tweens, late
   /// update, deferred destruction, modules' end.
-  void frame(double unscaledDt);
+  /// `frameSteps` > 1 when the frame stands for several (see Time::BeginFrame).
+  void frame(double unscaledDt, int frameSteps = 1);
 
   /// Tells every component the application was paused or resumed.
   void setPaused(bool paused);

@@ -26,7 +26,9 @@ class Time {
 
   // ---- driven by the loop
   static void Reset() noexcept;
-  static void BeginFrame(double unscaledDt) noexcept;
+  /// `frames`: how many frames of the frame count this one stands for, more than one when a
+  /// host slept through a wait and the clock moves on by the frames it would have run.
+  static void BeginFrame(double unscaledDt, int frames = 1) noexcept;
   /// Runs one fixed step's bookkeeping if the physics clock lags the game clock; false otherwise.
   static bool BeginFixedStep() noexcept;
   static void EndFixedStep() noexcept;

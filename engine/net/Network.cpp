@@ -252,6 +252,12 @@ void Network::poll() {
   std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->state->done; });
 }
 
+void Network::waitForActivity(double seconds) {
+  if (transfers_.empty() || seconds <= 0) return;
+  int ready = 0;
+  curl->multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(ToMilliseconds(seconds)), &ready);
+}
+
 void Network::finish(Transfer& t, int curlCode) {
   WebRequestState& s = *t.state;
   long code = 0;

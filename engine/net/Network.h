@@ -28,6 +28,10 @@ class Network final : public FrameModule {
   /// Moves every transfer on as far as it can go without blocking and finishes those that ended.
   void poll();
 
+  /// Sleeps until a transfer has something to move on (data, a connection, its end) or
+  /// `seconds` passed; returns at once when none is in flight.
+  void waitForActivity(double seconds);
+
   /// Transfers sent and not yet done.
   [[nodiscard]] size_t activeCount() const noexcept { return transfers_.size(); }
 

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/IdleWait.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
@@ -118,7 +119,8 @@ void UIMain::PlayBtn() {
   const RetryBackoff::Clock::duration wait = backoff_.Wait();
   if (wait > RetryBackoff::Clock::duration::zero()) {
     // After a failure the next try waits its turn, however often play is pressed meanwhile.
-    CoDelegator::Coroutine(RetryAfter(RetryBackoff::Clock::now() + wait, attempt_));
+    retryAt_ = RetryBackoff::Clock::now() + wait;
+    CoDelegator::Coroutine(RetryAfter(*retryAt_, attempt_));
     return;
   }
   StartPlaySequence();
@@ -135,6 +137,7 @@ void UIMain::StartPlaySequence() {
   const int index = songs->CurrentSongIndex();
   if (index < 0) return;  // no songs: PlayBtn has said so
   dto_ = songs->_SongDTOs()[static_cast<size_t>(index)];
+  retryAt_.reset();
   int attempt = ++attempt_;
   _CountSong = 0;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(true);
@@ -231,6 +234,9 @@ void UIMain::ErrorDlSong() {
 }
 
 void UIMain::update() {
+  // Fetching, or waiting for a retry's turn: nothing moves until a transfer does or the turn
+  // comes, and a headless host may sleep until then instead of running frames.
+  if (busy_ && hasOpen) engine::IdleWait::Request(retryAt_);
   // Back (Escape) on the first screen leaves the game; an input field that used the key to end
   // its edit has already taken the press.
   if (hasOpen && engine::Input::GetKeyDown(engine::KeyCode::Escape)) engine::Application::Quit();

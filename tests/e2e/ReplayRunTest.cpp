@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,13 +40,32 @@ std::vector<nlohmann::json> WorldEventsFromPlay(const fs::path& events) {
   return out;
 }
 
+// The frames the run's loop went through, from its last log line.
+int64_t FramesRun(const std::string& output) {
+  std::smatch m;
+  static const std::regex ran(R"(Ran (\d+) frames)");
+  return std::regex_search(output, m, ran) ? std::stoll(m[1]) : -1;
+}
+
+// The run's clock when `msg` went over the bus first; -1 when it never did.
+double BusTime(const fs::path& events, const std::string& msg) {
+  for (const nlohmann::json& e : test::EventsOfKind(events.string(), "bus")) {
+    if (e["msg"] == msg) return e["t"].get<double>();
+  }
+  return -1;
+}
+
 // A song server that answers every request after `delay`.
 class SongServer {
  public:
-  explicit SongServer(std::chrono::milliseconds delay) : delay_(delay) {
+  explicit SongServer(std::chrono::milliseconds delay, int status = 200) : delay_(delay), status_(status) {
     mp3_ = test::EncodeMp3(test::Sine(4.0, 220, 0.3f));
     server_.http.Get(R"(/songs/(.*))", [this](const httplib::Request&, httplib::Response& res) {
       std::this_thread::sleep_for(delay_);
+      if (status_ != 200) {
+        res.status = status_;
+        return;
+      }
       res.set_content(std::string(mp3_.begin(), mp3_.end()), "audio/mpeg");
     });
     server_.start();
@@ -61,6 +81,7 @@ class SongServer {
 
  private:
   std::chrono::milliseconds delay_;
+  int status_;
   std::vector<uint8_t> mp3_;
   test::LoopbackServer server_;
 };
@@ -92,7 +113,37 @@ TEST(SeededRun, AMatchPlaysTheSameOverAFastAndASlowSongServer) {
     ASSERT_EQ(fast[i], slow[i]) << "event " << i << " after Play";
   }
   EXPECT_EQ(fast.size(), slow.size());
+  // The slow server's two seconds are slept through, not spun: a few frames per network event,
+  // and the run's clock moves on by about the time waited.
+  const int64_t fastFrames = FramesRun(runs[0].result.output), slowFrames = FramesRun(runs[1].result.output);
+  ASSERT_GT(fastFrames, 0) << runs[0].result.output;
+  EXPECT_LT(slowFrames - fastFrames, 200) << "frames run while the slow server thought";
+  const double later = BusTime(dir.path() / "slow.jsonl", "Play") - BusTime(dir.path() / "fast.jsonl", "Play");
+  EXPECT_GT(later, 1.5);
+  EXPECT_LT(later, 2.0 + (runs[1].seconds - runs[0].seconds));
+}
 
+TEST(WaitingRun, ABotWithoutItsSongSleepsThroughItsRetriesOnTheWallClock) {
+  test::TempDir dir;
+  SongServer server(std::chrono::milliseconds(0), 503);
+  const fs::path songs = dir.path() / "songs.json", events = dir.path() / "events.jsonl";
+  server.WriteList(songs);
+  const auto started = Clock::now();
+  const test::RunResult r = test::RunGame("--headless --autoplay --seed 3 --songs " + songs.string() + " --data-dir " +
+                                          (dir.path() / "data").string() + " --events " + events.string());
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("Autoplay: the song could not be fetched and loaded in 4 tries; ending the run"),
+            std::string::npos)
+      << r.output;
+  // Four tries with 1, 2 and 4 s between them: some seven seconds, in a few hundred frames
+  // rather than millions. The run's clock follows the wall clock over the waits; between them
+  // it runs ahead only by the frames played flat out, the bot's presses (0.4 s each) among them.
+  EXPECT_LT(FramesRun(r.output), 2000) << r.output;
+  const auto downloads = test::EventsOfKind(events.string(), "download");
+  ASSERT_FALSE(downloads.empty());
+  for (const nlohmann::json& d : downloads) EXPECT_LT(d["t"].get<double>(), seconds + 4) << d.dump();
+  EXPECT_GT(downloads.back()["t"].get<double>(), 6.0);
 }
 
 }  // namespace
