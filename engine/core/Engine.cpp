@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Replay.h"
 
 namespace engine {
 
@@ -22,6 +23,7 @@ Engine::Engine(Config config) {
   Input::Reset();
   RegisterEngineTypes();  // once per process; later calls find the types registered
   scene_ = std::make_unique<Scene>(&tasks_);
+  Replay::SetPauseHandler([](bool paused) { Engine::Get().scene_->applicationPause(paused); });
 }
 
 Engine::~Engine() {
@@ -44,7 +46,10 @@ void Engine::addModule(FrameModule* module) { modules_.push_back(module); }
 void Engine::removeModule(FrameModule* module) { std::erase(modules_, module); }
 
 void Engine::frame(double unscaledDt, int frameSteps) {
+  Replay::FrameStarting(unscaledDt, frameSteps);
   Time::BeginFrame(unscaledDt, frameSteps);
+  Replay::FrameStarted();
+  inFrame_ = true;
   for (FrameModule* m : modules_) m->beginFrame();
   eventSystem_.process();
 
@@ -61,8 +66,13 @@ void Engine::frame(double unscaledDt, int frameSteps) {
   scene_->flushDestroyed();
 
   for (FrameModule* m : modules_) m->endFrame();
+  inFrame_ = false;
+  Replay::FrameEnded();
 }
 
-void Engine::setPaused(bool paused) { scene_->applicationPause(paused); }
+void Engine::setPaused(bool paused) {
+  // A replay applies the recorded pauses itself, at the frame they came in.
+  if (Replay::PauseChanged(paused, inFrame_)) scene_->applicationPause(paused);
+}
 
 }  // namespace engine

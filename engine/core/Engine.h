@@ -64,6 +64,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   std::vector<FrameModule*> modules_;
   bool quitRequested_ = false;
+  bool inFrame_ = false;  // between the clock's step and the end of the frame
 };
 
 }  // namespace engine

@@ -6,12 +6,14 @@
 #include <cassert>
 #include <cctype>
 #include <cstdlib>
+#include <chrono>
 #include <new>
 
 #include "engine/net/CurlLibrary.h"
 #include "engine/net/PartialFile.h"
 #include "engine/net/ResponseHead.h"
 #include "engine/net/WebRequestState.h"
+#include "engine/platform/Replay.h"
 
 namespace engine {
 
@@ -54,6 +56,9 @@ struct Network::Transfer {
   long status = 0;                    // of the response now arriving, from its status line
   std::string reason;
   std::string storeError;  // why the body could not be stored; the transfer then ends
+  uint32_t replayId = 0;   // the order it started in, which a replay finishes it by
+  bool ended = false;      // libcurl is done with it; finished in the same poll unless a replay holds it
+  int endCode = 0;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   Transfer() = default;
@@ -161,6 +166,7 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
   auto owned = std::make_unique<Transfer>();
   Transfer& t = *owned;
   t.state = state;
+  t.replayId = Replay::NextId(ReplayChannel::Transfer);
   s.network = this;
   transfers_.push_back(std::move(owned));
 
@@ -238,18 +244,61 @@ void Network::poll() {
   int running = 0;
   curl->multi_perform(multi, &running);
 
-  int left = 0;
-  while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    // The message is gone once its handle leaves the multi handle; that happens after this loop.
-    Transfer* t = nullptr;
-    curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
-    if (t) finish(*t, msg->data.result);
+  takeEnded();
+  if (Replay::playing()) {
+    finishAsRecorded();
+  } else {
+    for (Transfer* t : ended_) {
+      (void)Replay::MayComplete(ReplayChannel::Transfer, t->replayId);
+      finish(*t, t->endCode);
+    }
   }
+  ended_.clear();
   for (auto& t : transfers_) {
     if (!t->state->done) ReadExpectedSize(t->easy, *t->state);
   }
   std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->state->done; });
+}
+
+void Network::takeEnded() {
+  int left = 0;
+  while (CURLMsg* msg = curl->multi_info_read(static_cast<CURLM*>(multi_), &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    // The message is gone once its handle leaves the multi handle; that happens after the poll.
+    Transfer* t = nullptr;
+    curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+    if (!t || t->ended) continue;
+    t->ended = true;
+    t->endCode = msg->data.result;
+    ended_.push_back(t);
+  }
+}
+
+void Network::finishAsRecorded() {
+  // A replay finishes each transfer on the frame the recorded run did, in the same order: one
+  // that ended sooner waits for its frame, and a frame whose transfer is still running waits
+  // for it (within a minute, as a stalled transfer's own limits would).
+  uint32_t count = 0;
+  const ReplayCompletion* due = Replay::DueThisFrame(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (due[i].channel != ReplayChannel::Transfer) continue;
+    auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                           [&](const std::unique_ptr<Transfer>& t) { return t->replayId == due[i].id; });
+    if (it == transfers_.end() || (*it)->state->done) continue;  // never started in this replay
+    Transfer& t = **it;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!t.ended && std::chrono::steady_clock::now() < giveUp) {
+      int running = 0, ready = 0;
+      curl->multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, 100, &ready);
+      curl->multi_perform(static_cast<CURLM*>(multi_), &running);
+      takeEnded();
+    }
+    if (t.ended) {
+      finish(t, t.endCode);
+    } else {
+      fail(t, WebResult::ConnectionError, "the transfer did not end within a minute of its recorded frame");
+    }
+  }
 }
 
 void Network::waitForActivity(double seconds) {

@@ -44,11 +44,16 @@ class Network final : public FrameModule {
   void start(const std::shared_ptr<WebRequestState>& state);
   void abort(WebRequestState& state);
   void finish(Transfer& transfer, int curlCode);
+  /// Notes the transfers libcurl has ended (in ended_).
+  void takeEnded();
+  /// Replaying: finishes the transfers the recording finished in this frame.
+  void finishAsRecorded();
   void fail(Transfer& transfer, WebResult result, std::string error);
 
   Engine& engine_;
   void* multi_ = nullptr;  // CURLM*, made by the first request; opaque so that curl stays inside engine/net
   std::vector<std::unique_ptr<Transfer>> transfers_;
+  std::vector<Transfer*> ended_;  // this poll's, in libcurl's order
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/net/Network.h"
 #include "engine/platform/IdleWait.h"
+#include "engine/platform/Replay.h"
 
 namespace engine {
 
@@ -46,6 +47,17 @@ int SleepThroughWait() {
 int64_t HeadlessHost::run(Engine& engine, int64_t maxFrames) {
   const Clock::time_point start = Clock::now();
   int64_t frames = 0;
+  if (Replay::playing()) {
+    // A replay's frames take their recorded time steps, as fast as the CPU allows; its waits
+    // were the recorded run's, and its end is the recording's.
+    while (!engine.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
+      const std::optional<Replay::Step> step = Replay::NextStep();
+      if (!step) break;
+      engine.frame(step->dt, step->frames);
+      ++frames;
+    }
+    return frames;
+  }
   int steps = 1;
   while (!engine.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
     engine.frame(kFrameSeconds * steps, steps);

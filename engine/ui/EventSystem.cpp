@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
@@ -92,6 +95,15 @@ Component* EventSystem::handlerAt(Vector2 p) const {
 
 void EventSystem::process() {
   Input::TakeEvents(frame_);
+  if (frame_.joystickFeed) {
+    // Before the presses, as a host's keys and pads always came: a finger put on a stick this
+    // frame takes it over from them.
+    joysticks_.clear();
+    if (Engine::Exists()) Engine::Get().scene().findObjectsOfType<Joystick>(joysticks_);
+    for (Joystick* j : joysticks_) {
+      if (j->isActiveAndEnabled()) j->SetExternalInput(*frame_.joystickFeed);
+    }
+  }
   for (const PointerEvent& e : frame_.pointers) pointer(e);
   if (InputField* f = focus_.get()) {
     for (const std::string& t : frame_.texts) f->InsertText(t);

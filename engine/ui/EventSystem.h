@@ -11,6 +11,7 @@ class Canvas;
 class Component;
 class Graphic;
 class InputField;
+class Joystick;
 
 /// Turns the frame's input into UI events: a press goes to the topmost graphic under it on the
 /// screen canvases (by canvas sorting order, then tree order) and from there to the nearest
@@ -44,6 +45,7 @@ class EventSystem {
   std::map<int, Vector2> pressPositions_;
   Weak<InputField> focus_;
   Input::Frame frame_;
+  std::vector<Joystick*> joysticks_;  // kept: the feed's pass reuses it every frame
 };
 
 }  // namespace engine

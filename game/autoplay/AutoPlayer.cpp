@@ -96,7 +96,7 @@ void AutoPlayer::ApplySkill(const BotSkill& skill) {
 }
 
 bool AutoPlayer::Press(engine::Button* button) {
-  if (!Visible(button)) return false;
+  if (observeOnly || !Visible(button)) return false;
   double now = engine::Time::unscaledTime();
   if (waitingFor_.get() != button) {
     waitingFor_ = button;
@@ -283,6 +283,7 @@ Vector2 AutoPlayer::SteeringDirection() const {
 }
 
 void AutoPlayer::Steer() {
+  if (observeOnly) return;
   UIIngame* hud = UIIngame::Instance();
   engine::Joystick* stick = hud ? hud->_Joystick() : nullptr;
   if (!stick) return;
@@ -292,5 +293,7 @@ void AutoPlayer::Steer() {
     steer_ = SteeringDirection();
     nextSteerAt_ = now + steerSeconds;
   }
-  stick->SetExternalInput(steer_);
+  // Through the input, as keys or a pad would steer: a recording then holds the bot's steering
+  // with the rest of the frame's input.
+  engine::Input::FeedJoysticks(steer_);
 }

@@ -10,6 +10,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/IdleWait.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Replay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -127,7 +128,11 @@ void UIMain::PlayBtn() {
 }
 
 engine::Routine UIMain::RetryAfter(RetryBackoff::Clock::time_point at, int attempt) {
-  co_await engine::WaitUntil{[at] { return RetryBackoff::Clock::now() >= at; }};
+  // The turn comes by the wall clock; a replay takes it on the frame the recorded run did.
+  const uint32_t turn = engine::Replay::NextId(engine::ReplayChannel::WallClock);
+  co_await engine::WaitUntil{[at, turn] {
+    return engine::Replay::Settle(engine::ReplayChannel::WallClock, turn, RetryBackoff::Clock::now() >= at);
+  }};
   if (attempt != attempt_ || !hasOpen) co_return;  // the screen was closed or opened anew meanwhile
   StartPlaySequence();
 }

@@ -147,3 +147,78 @@ TEST(WaitingRun, ABotWithoutItsSongSleepsThroughItsRetriesOnTheWallClock) {
 }
 
 }  // namespace
+
+// One recorded headless match, shared by the replay tests: recording is the slow part.
+class ReplayRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new test::TempDir;
+    recorded_ = new test::RunResult(test::RunGame("--headless --autoplay --seed 5 --duration 10 --data-dir " +
+                                                  (dir_->path() / "data").string() + " --events " +
+                                                  Path("recorded.jsonl") + " --record " + Path("match.replay")));
+  }
+  static void TearDownTestSuite() {
+    delete recorded_;
+    delete dir_;
+  }
+  static std::string Path(const std::string& name) { return (dir_->path() / name).string(); }
+
+  test::RunResult replay(const std::string& file, const std::string& events, const std::string& extra = {}) {
+    return test::RunGame("--replay " + file + " --headless --events " + Path(events) + " " + extra);
+  }
+
+  static test::TempDir* dir_;
+  static test::RunResult* recorded_;
+};
+test::TempDir* ReplayRun::dir_ = nullptr;
+test::RunResult* ReplayRun::recorded_ = nullptr;
+
+TEST_F(ReplayRun, AHeadlessMatchPlaysBackToTheSameEventsAndSummary) {
+  ASSERT_EQ(recorded_->exitCode, 0) << recorded_->output;
+  const test::RunResult r = replay(Path("match.replay"), "replayed.jsonl");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string recorded = test::ReadBytes(Path("recorded.jsonl"));
+  ASSERT_GT(recorded.size(), 1000u);
+  EXPECT_TRUE(recorded == test::ReadBytes(Path("replayed.jsonl"))) << "the replay's events differ from the match's";
+  // The summary line and the ranking, as the bot prints them at the match's end.
+  const auto summary = [](const std::string& out) {
+    const size_t from = out.find("\nMatch 1: "), to = out.find("7th - ");
+    return from == std::string::npos || to == std::string::npos ? std::string() : out.substr(from, to - from);
+  };
+  ASSERT_NE(summary(r.output), "") << r.output;
+  EXPECT_EQ(summary(r.output), summary(recorded_->output));
+  EXPECT_NE(r.output.find("Replay: played"), std::string::npos) << r.output;
+}
+
+TEST_F(ReplayRun, ADamagedCutShortOrForeignReplayIsRefusedInOneLineWithExitCode2) {
+  ASSERT_EQ(recorded_->exitCode, 0) << recorded_->output;
+  const std::string good = test::ReadBytes(Path("match.replay"));
+  const size_t body = good.find('\n') + 1;
+  std::string damaged = good;
+  damaged[body + (good.size() - body) / 2] ^= 0x5a;
+  test::WriteBytes(Path("damaged.replay"), damaged);
+  test::WriteBytes(Path("cut.replay"), good.substr(0, body + (good.size() - body) / 3));
+  std::string foreign = good;
+  const size_t build = foreign.find("\"build\":\"") + 9;
+  foreign.insert(build, "other ");
+  test::WriteBytes(Path("foreign.replay"), foreign);
+
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  for (const Case& c : {Case{"damaged.replay", "damaged"}, Case{"cut.replay", "cut short"},
+                        Case{"foreign.replay", "was recorded by another build (other sharkarena"},
+                        Case{"missing.replay", "cannot read the file"}}) {
+    const test::RunResult r = replay(Path(c.file), std::string(c.file) + ".jsonl");
+    EXPECT_EQ(r.exitCode, 2) << c.file << "\n" << r.output;
+    EXPECT_NE(r.output.find("sharkarena: --replay " + Path(c.file)), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.file << "\n" << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line\n" << r.output;
+  }
+  // Asked to, another build's replay plays, with a warning.
+  const test::RunResult r = replay(Path("foreign.replay"), "foreign-played.jsonl", "--replay-any-build");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("it may play differently"), std::string::npos) << r.output;
+  EXPECT_TRUE(test::ReadBytes(Path("recorded.jsonl")) == test::ReadBytes(Path("foreign-played.jsonl")));
+}
