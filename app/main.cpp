@@ -115,11 +115,12 @@ StoredState ReadStoredState(const std::string& dataDir) {
 }
 
 nlohmann::json RecordingHeader(const Options& options, const std::string& dataDir, const StoredState& stored,
-                               bool window, bool bot) {
+                               bool window, bool bot, bool heardThroughDevice) {
   nlohmann::json songs = nlohmann::json::array();
   for (const auto& [name, size] : stored.songs) songs.push_back({{"name", name}, {"bytes", size}});
   std::error_code ec;
   return {{"host", window ? "window" : "headless"},
+          {"audio", heardThroughDevice ? "device" : "clock"},
           {"seed", options.seedGiven ? options.seed : 0},
           {"args", PlayShapingArgs(options)},
           {"bot", bot},
@@ -309,7 +310,9 @@ int Run(Options options) {
   // --audio-out renders the mix on the game clock into a WAV file in either host; otherwise a
   // window plays through the sound card and a headless run mixes into nothing.
   engine::SdlAudioOutput* soundCard = nullptr;
-  if (!audioOut && window) {
+  // A replay moves the music as the recorded run heard it, frame by frame: a sound card's own
+  // clock would move it otherwise, so a replay in a window is silent.
+  if (!audioOut && window && options.replayFile.empty()) {
     auto device = std::make_unique<engine::SdlAudioOutput>();
     soundCard = device.get();
     audioOut = std::move(device);
@@ -358,7 +361,8 @@ int Run(Options options) {
   if (!options.recordFile.empty()) {
     std::string error;
     if (!engine::Replay::StartRecording(options.recordFile,
-                                        RecordingHeader(options, dataDir, stored, window != nullptr, bot != nullptr),
+                                        RecordingHeader(options, dataDir, stored, window != nullptr, bot != nullptr,
+                                                        soundCard != nullptr),
                                         error)) {
       Log::Error(fmt::format("--record: cannot write {}: {}", options.recordFile, error));
       return 1;

@@ -29,6 +29,8 @@ std::string Rewrite(const engine::ReplayData& d) {
     for (uint32_t i = 0; i < f.textCount; ++i) rf::PutText(records, d.texts[f.firstText + i]);
     if (f.hasFeed) rf::PutFeed(records, f.feed, false);
     for (uint32_t i = 0; i < f.completionCount; ++i) rf::PutCompletion(records, d.completions[f.firstCompletion + i]);
+    if (f.audioBefore > 0) rf::PutAudio(records, false, f.audioBefore);
+    if (f.audioAfter > 0) rf::PutAudio(records, true, f.audioAfter);
   }
   rf::PutEnd(records, d.frames.size(), rf::Crc32(records));
   return d.header.dump() + "\n" + records;
@@ -43,6 +45,7 @@ bool Same(const engine::ReplayData& a, const engine::ReplayData& b) {
     const engine::ReplayFrame &x = a.frames[i], &y = b.frames[i];
     if (x.dt != y.dt || x.frames != y.frames || x.pauseBefore != y.pauseBefore || x.pauseDuring != y.pauseDuring ||
         x.screenWidth != y.screenWidth || x.screenHeight != y.screenHeight || x.hasFeed != y.hasFeed ||
+        x.audioBefore != y.audioBefore || x.audioAfter != y.audioAfter ||
         (x.hasFeed && !(x.feed == y.feed)) || x.pointerCount != y.pointerCount || x.completionCount != y.completionCount) {
       return false;
     }

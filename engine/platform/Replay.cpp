@@ -37,6 +37,7 @@ struct Player {
   size_t next = 0;     // the frame NextStep hands out next
   size_t current = 0;  // the frame being played (valid once started)
   bool started = false;
+  bool audioFromDevice = false;  // the recorded run was heard through a device
 };
 
 struct ReplayState {
@@ -118,6 +119,7 @@ void Replay::StartPlayback(ReplayData data) {
   p = Player{};
   p.data = std::move(data);
   p.active = true;
+  p.audioFromDevice = p.data.header.value("audio", std::string()) == "device";
   const nlohmann::json& screen = p.data.header.value("screen", nlohmann::json());
   if (screen.is_array() && screen.size() == 2 && screen[0].is_number_integer() && screen[1].is_number_integer()) {
     const int w = screen[0].get<int>(), h = screen[1].get<int>();
@@ -144,6 +146,20 @@ void Replay::Finish() {
 }
 
 bool Replay::recording() noexcept { return S().rec.file != nullptr; }
+
+bool Replay::audioFromRecording() noexcept { return S().play.active && S().play.audioFromDevice; }
+
+void Replay::NoteAudioAdvance(bool endOfFrame, int64_t sampleFrames) {
+  ReplayState& s = S();
+  if (!s.rec.file || !s.inFrame || sampleFrames <= 0) return;
+  replay_file::PutAudio(s.rec.frame, endOfFrame, static_cast<uint32_t>(std::min<int64_t>(sampleFrames, 441000)));
+}
+
+int64_t Replay::RecordedAudioAdvance(bool endOfFrame) {
+  const ReplayFrame* f = CurrentFrame();
+  if (!f) return 0;
+  return endOfFrame ? f->audioAfter : f->audioBefore;
+}
 bool Replay::playing() noexcept { return S().play.active; }
 
 const nlohmann::json& Replay::header() noexcept {

@@ -58,6 +58,14 @@ class Replay {
   /// The recorded pause changes of this frame apply through this (set by the engine).
   static void SetPauseHandler(void (*apply)(bool paused));
 
+  // ---- the audio mixer
+  /// Whether the replay's sources move as the recorded run's device played them.
+  [[nodiscard]] static bool audioFromRecording() noexcept;
+  /// Recording: how many sample frames a device played up to this exchange.
+  static void NoteAudioAdvance(bool endOfFrame, int64_t sampleFrames);
+  /// Playing: the sample frames the recorded device played up to this exchange.
+  [[nodiscard]] static int64_t RecordedAudioAdvance(bool endOfFrame);
+
   // ---- the input (Input::TakeEvents)
   /// Recording: notes the frame's input. Playing: replaces it with the recorded one.
   static void TakeInput(Input::Frame& frame);

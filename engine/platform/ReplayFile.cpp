@@ -133,6 +133,11 @@ void PutCompletion(std::string& out, ReplayCompletion c) {
   Put(out, c.id);
 }
 
+void PutAudio(std::string& out, bool afterWork, uint32_t sampleFrames) {
+  out += afterWork ? 'A' : 'a';
+  Put(out, sampleFrames);
+}
+
 void PutEnd(std::string& out, uint64_t frames, uint32_t crc) {
   out += 'E';
   Put(out, frames);
@@ -280,6 +285,15 @@ bool Parse(std::string_view bytes, ReplayData& out, std::string& error) {
         frame->hasFeed = true;
         frame->feed = {x, y};
         lastFeed = frame->feed;
+        break;
+      }
+      case 'a':
+      case 'A': {
+        uint32_t n = 0;
+        if (!in.get(n)) return fail(at, kCut);
+        // Ten seconds of sound at most between two exchanges, as a frame's step is at most that.
+        if (n > 441000) return fail(at, "more sound between two frames than ten seconds");
+        (tag == 'a' ? frame->audioBefore : frame->audioAfter) = n;
         break;
       }
       case 'j': {

@@ -22,6 +22,8 @@
 //       'D' u8 channel u32 id            outside work completed in this frame (1: a web
 //                                        transfer, 2: a clip decode, 3: a wait for a moment of
 //                                        the wall clock), numbered in the order each started
+//       'a' u32 n / 'A' u32 n            the audio device played n sample frames up to the
+//                                        exchange before ('a') or after ('A') the frame's work
 //       'E' u64 frames u32 crc           the end: the number of frames, and the CRC-32 of every
 //                                        byte from the first record to this tag, itself excluded
 //     Every record but 'E' belongs to the frame opened last; the first record opens a frame.
@@ -61,6 +63,7 @@ struct ReplayFrame {
   uint32_t firstKey = 0, keyCount = 0;
   uint32_t firstText = 0, textCount = 0;
   uint32_t firstCompletion = 0, completionCount = 0;
+  uint32_t audioBefore = 0, audioAfter = 0;  // sample frames a device played (see 'a', 'A')
 };
 
 struct ReplayData {
@@ -98,6 +101,7 @@ void PutKey(std::string& out, KeyCode key, bool down);
 void PutText(std::string& out, std::string_view utf8);
 void PutFeed(std::string& out, Vector2 v, bool sameAsBefore);
 void PutCompletion(std::string& out, ReplayCompletion c);
+void PutAudio(std::string& out, bool afterWork, uint32_t sampleFrames);
 /// The end record; `crc` covers the records before it.
 void PutEnd(std::string& out, uint64_t frames, uint32_t crc);
 

@@ -21,7 +21,9 @@ std::string SmallReplay() {
   rf::PutText(records, "Näme");
   rf::PutFeed(records, {0.6f, -0.8f}, false);
   rf::PutCompletion(records, {ReplayChannel::Transfer, 3});
+  rf::PutAudio(records, false, 735);
   rf::PutFrame(records, 1.0 / 60, true);
+  rf::PutAudio(records, true, 1470);
   rf::PutFrameSteps(records, 120);
   rf::PutPause(records, false, false);
   rf::PutFeed(records, {0.6f, -0.8f}, true);
@@ -59,6 +61,9 @@ TEST(ReplayFile, WhatIsWrittenReadsBackFrameByFrame) {
   ASSERT_EQ(b.completionCount, 1u);
   EXPECT_EQ(d.completions[b.firstCompletion].channel, ReplayChannel::ClipLoad);
   EXPECT_EQ(d.completions[a.firstCompletion].id, 3u);
+  EXPECT_EQ(a.audioBefore, 735u);
+  EXPECT_EQ(a.audioAfter, 0u);
+  EXPECT_EQ(b.audioAfter, 1470u);
 }
 
 // Each fault a file can have on disk or in transit gets its own clear answer, never a crash or
