@@ -31,6 +31,7 @@ def summarise(lines):
     last_rows = []
     first_eater = None
     first_kill_t = None
+    first_death_t = None
     revives = deaths = 0
     result = None
     for line in lines:
@@ -56,6 +57,8 @@ def summarise(lines):
                 first_kill_t = round(t, 2)
             if event["eaten"] == player:
                 deaths += 1
+                if first_death_t is None:
+                    first_death_t = round(t, 2)
         elif kind == "bus" and event["msg"] == "Continue":
             revives += 1
         elif kind == "result":
@@ -77,6 +80,8 @@ def summarise(lines):
         "deaths": deaths,
         "first_eater": first_eater,
         "first_kill_t": first_kill_t,
+        "first_death_t": first_death_t,
+        "margin": result["points"] - max((row["points"] for row in last_rows if row["ai"]), default=0),
         "longest_no_gain": round(max(b - a for a, b in zip(marks, marks[1:])), 2),
         "end_t": round(end_t, 2),
         "ai_points": {row["name"]: row["points"] for row in last_rows if row["ai"]},

@@ -77,7 +77,30 @@ def _median(values):
     return f"{statistics.median(values):.1f}" if values else "-"
 
 
-def markdown(records, by_skill, title, seconds, flags, plots):
+def replay_command(record, binary, flags):
+    """The command that plays `record`'s match again: a seeded headless run repeats itself, in a
+    fresh data folder as the sweep gave it (a stored song level would change the match)."""
+    parts = [binary, "--headless", "--autoplay", "--seed", str(record["seed"]), "--bot-skill", record["skill"]]
+    parts += list(flags)
+    parts += ["--data-dir", '"$(mktemp -d)"', "--events", f"seed-{record['seed']}-{record['skill']}.jsonl"]
+    return " ".join(parts)
+
+
+def extremes(records, count=3):
+    """Per skill, the matches worth a look: the earliest deaths of the player and the biggest
+    wins (points over the best AI shark), at most `count` of each, in that order."""
+    out = {}
+    for skill in dict.fromkeys(r["skill"] for r in records if r.get("outcome")):
+        mine = [r for r in records if r.get("outcome") and r["skill"] == skill]
+        deaths = sorted((r for r in mine if r.get("first_death_t") is not None),
+                        key=lambda r: (r["first_death_t"], r["seed"]))[:count]
+        wins = sorted((r for r in mine if r["outcome"] == "win"), key=lambda r: (-r.get("margin", 0), r["seed"]))[:count]
+        out[skill] = [("earliest death", r, f"eaten at {r['first_death_t']:.1f} s") for r in deaths] + \
+                     [("biggest win", r, f"{r['points']} points, {r.get('margin', 0)} over the best AI") for r in wins]
+    return out
+
+
+def markdown(records, by_skill, title, seconds, flags, plots, binary="build/sharkarena"):
     """The sweep's summary page: one column per skill (by_skill: its finished matches), then
     the plots."""
     failed = [r for r in records if not r.get("outcome")]
@@ -97,6 +120,16 @@ def markdown(records, by_skill, title, seconds, flags, plots):
     if failed:
         lines.append(f"{len(failed)} match(es) did not finish, e.g. seed {failed[0]['seed']} "
                      f"({failed[0]['skill']}): {failed[0].get('error', '')}")
+        lines.append("")
+    picks = extremes(records)
+    if any(picks.values()):
+        lines += ["## Matches to look at", "",
+                  "Each command plays the match again and writes its events; add `--record FILE` to keep it "
+                  "as a replay to share, or to watch in a window with `--replay FILE`:", ""]
+        for skill, rows in picks.items():
+            for label, r, what in rows:
+                lines.append(f"- {skill}, {label}, seed {r['seed']} ({what}):")
+                lines.append(f"  `{replay_command(r, binary, flags)}`")
         lines.append("")
     for name, caption in plots:
         lines.append(f"![{caption}]({name})")
