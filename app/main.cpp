@@ -119,10 +119,22 @@ nlohmann::json RecordingHeader(const Options& options, const std::string& dataDi
   nlohmann::json songs = nlohmann::json::array();
   for (const auto& [name, size] : stored.songs) songs.push_back({{"name", name}, {"bytes", size}});
   std::error_code ec;
+  // A resources folder named relative to here is named whole, so the replay finds it elsewhere;
+  // the song list's text goes into the file, so a replay on another machine fetches the same songs.
+  Options shaping = options;
+  if (!shaping.resourcesDir.empty()) shaping.resourcesDir = std::filesystem::absolute(shaping.resourcesDir, ec).string();
+  nlohmann::json songList;
+  if (!options.songsFile.empty()) {
+    std::ifstream in(options.songsFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in) songList = text.str();
+  }
   return {{"host", window ? "window" : "headless"},
+          {"song_list", std::move(songList)},
           {"audio", heardThroughDevice ? "device" : "clock"},
           {"seed", options.seedGiven ? options.seed : 0},
-          {"args", PlayShapingArgs(options)},
+          {"args", PlayShapingArgs(shaping)},
           {"bot", bot},
           {"screen", {engine::Screen::width(), engine::Screen::height()}},
           {"data_dir", std::filesystem::absolute(dataDir, ec).string()},
@@ -170,6 +182,7 @@ int Run(Options options) {
   // --replay: the recorded run's flags that shape play take the place of this command line's.
   engine::ReplayData replay;
   std::string replayFolder;
+  std::optional<std::string> replaySongList;
   if (!options.replayFile.empty()) {
     std::string error;
     if (!engine::Replay::Load(options.replayFile, replay, error)) {
@@ -200,6 +213,11 @@ int Run(Options options) {
       return 2;
     }
     TakePlayShapingFlags(recorded, options);
+    // The recorded song list's text, when the file kept it, in place of a file that may be gone.
+    if (const auto list = replay.header.find("song_list"); list != replay.header.end() && list->is_string()) {
+      options.songsFile.clear();
+      replaySongList = list->get<std::string>();
+    }
     options.autoplay = options.autoplay || replay.header.value("bot", false);
     replayFolder = (std::filesystem::temp_directory_path() / fmt::format("sharkarena-replay-{}", ::getpid())).string();
   }
@@ -334,6 +352,11 @@ int Run(Options options) {
     if (!in || !SongCtrl::Instance()->LoadSongList(text.str(), error)) {
       Log::Error("--songs " + options.songsFile + ": " + (in ? error : "cannot read the file") +
                  "; using the packaged song list");
+    }
+  } else if (replaySongList) {
+    std::string error;
+    if (!SongCtrl::Instance()->LoadSongList(*replaySongList, error)) {
+      Log::Error("--replay: the recorded song list does not load: " + error + "; using the packaged song list");
     }
   }
   engine::EventLog::SetMatchTimeSource([] { return TimeCtrl::Instance()->_timeCount; });

@@ -222,3 +222,25 @@ TEST_F(ReplayRun, ADamagedCutShortOrForeignReplayIsRefusedInOneLineWithExitCode2
   EXPECT_NE(r.output.find("it may play differently"), std::string::npos) << r.output;
   EXPECT_TRUE(test::ReadBytes(Path("recorded.jsonl")) == test::ReadBytes(Path("foreign-played.jsonl")));
 }
+
+// Over a song server, the frames the downloads end on are the network's: the replay finishes
+// each on its recorded frame (waiting for it when it comes later), and takes the song list from
+// the file, as the list given to the recorded run may be gone.
+TEST(ReplayOverNetwork, DownloadsEndOnTheirRecordedFramesAndTheSongListTravelsWithTheFile) {
+  test::TempDir dir;
+  SongServer server(std::chrono::milliseconds(300));
+  const fs::path songs = dir.path() / "songs.json";
+  server.WriteList(songs);
+  const std::string replay = (dir.path() / "match.replay").string();
+  const test::RunResult recorded =
+      test::RunGame("--headless --autoplay --seed 6 --duration 5 --songs " + songs.string() + " --data-dir " +
+                    (dir.path() / "data").string() + " --events " + (dir.path() / "recorded.jsonl").string() +
+                    " --record " + replay);
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
+  fs::remove(songs);
+  const test::RunResult r = test::RunGame("--replay " + replay + " --events " + (dir.path() / "replayed.jsonl").string());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string played = test::ReadBytes(dir.path() / "recorded.jsonl");
+  ASSERT_NE(played.find("\"kind\":\"download\""), std::string::npos);
+  EXPECT_TRUE(played == test::ReadBytes(dir.path() / "replayed.jsonl")) << r.output;
+}
