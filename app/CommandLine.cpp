@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -57,6 +59,9 @@ const std::vector<FlagHelp>& Flags() {
       {"--size", "WxH", "the headless screen in pixels, each side 64 to 8192 (default 1280x720)"},
       {"--bot-skill", "NAME", "with --autoplay: novice, casual or expert (default)"},
       {"--report", "", "with --autoplay: the balance report over the run's matches"},
+      {"--record", "FILE", "a replay of the run: its input and time steps, frame by frame"},
+      {"--replay", "FILE", "plays a replay back (headless as fast as it goes, in a window at its pace)"},
+      {"--replay-any-build", "", "with --replay: plays a replay that another build wrote"},
       {"--help", "", "this text"},
   };
   return flags;
@@ -91,6 +96,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
   const std::map<std::string_view, bool*> switches = {
       {"--headless", &out.headless}, {"--autoplay", &out.autoplay}, {"--report", &out.report},
       {"--help", &out.help},         {"-h", &out.help},
+      {"--replay-any-build", &out.replayAnyBuild},
   };
   const std::map<std::string_view, Setter> valued = {
       {"--seed", [&](std::string_view v) { return out.seedGiven = ParseInteger(v, out.seed); }},
@@ -140,6 +146,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
       {"--platform", text(out.platform)},
       {"--resources", text(out.resourcesDir)},
       {"--songs", text(out.songsFile)},
+      {"--record", text(out.recordFile)},
+      {"--replay", text(out.replayFile)},
       {"--bot-skill",
        [&](std::string_view v) {
          out.botSkill = std::string(v);
@@ -188,5 +196,44 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
     error = "--at needs --screenshot FILE";
     return false;
   }
+  if (!out.recordFile.empty() && !out.replayFile.empty()) {
+    error = "--record and --replay cannot go together";
+    return false;
+  }
+  if (out.replayAnyBuild && out.replayFile.empty()) {
+    error = "--replay-any-build needs --replay FILE";
+    return false;
+  }
   return true;
+}
+
+std::vector<std::string> PlayShapingArgs(const Options& o) {
+  std::vector<std::string> args;
+  auto add = [&](const char* flag, std::string value) {
+    args.emplace_back(flag);
+    args.push_back(std::move(value));
+  };
+  if (o.seedGiven) add("--seed", std::to_string(o.seed));
+  if (o.duration) add("--duration", fmt::format("{}", *o.duration));
+  if (!o.platform.empty()) add("--platform", o.platform);
+  if (!o.resourcesDir.empty()) add("--resources", o.resourcesDir);
+  if (!o.songsFile.empty()) add("--songs", o.songsFile);
+  if (o.autoplay) args.emplace_back("--autoplay");
+  if (o.matches) add("--matches", std::to_string(*o.matches));
+  if (!o.botSkill.empty()) add("--bot-skill", o.botSkill);
+  if (o.screenSize) add("--size", fmt::format("{}x{}", o.screenSize->first, o.screenSize->second));
+  return args;
+}
+
+void TakePlayShapingFlags(const Options& r, Options& o) {
+  o.seed = r.seed;
+  o.seedGiven = r.seedGiven;
+  o.duration = r.duration;
+  o.platform = r.platform;
+  o.resourcesDir = r.resourcesDir;
+  o.songsFile = r.songsFile;
+  o.autoplay = r.autoplay;
+  o.matches = r.matches;
+  o.botSkill = r.botSkill;
+  o.screenSize = r.screenSize;
 }

@@ -24,6 +24,7 @@ struct Options {
   bool autoplay = false;
   bool report = false;
   bool help = false;
+  bool replayAnyBuild = false;
   uint64_t seed = 0;
   bool seedGiven = false;
   std::optional<int64_t> frames;
@@ -40,7 +41,16 @@ struct Options {
   std::string resourcesDir;
   std::string songsFile;
   std::string botSkill;  // novice, casual or expert; empty: expert
+  std::string recordFile;
+  std::string replayFile;
 };
+
+/// The flags of `options` that shape what is played (seed, match length, platform, resources,
+/// song list, bot and its skill, matches, screen size), as arguments: what a replay file keeps
+/// to play the run again.
+std::vector<std::string> PlayShapingArgs(const Options& options);
+/// Takes the play-shaping flags of `recorded` into `options`, keeping the rest (outputs, host).
+void TakePlayShapingFlags(const Options& recorded, Options& options);
 
 /// Parses argv into `out`. On a malformed command line returns false with `error` saying what
 /// was wrong; nothing is thrown.

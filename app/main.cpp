@@ -1,6 +1,11 @@
 // The game's entry point: reads the flags, prepares persistent storage, builds the main scene
 // and runs the loop on the chosen host.
 #include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 #include <atomic>
 #include <cerrno>
@@ -34,6 +39,7 @@
 #include "engine/net/Network.h"
 #include "engine/core/Time.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/platform/Replay.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
 #include "engine/render/ScreenshotModule.h"
@@ -106,9 +112,151 @@ bool ReadSongList(const std::string& path, std::string& text, std::string& why) 
   return true;
 }
 
-int Run(const Options& options) {
+// The data folder's files that change what a run plays: the stored settings and the songs
+// already there (a song present is not fetched, which the events show).
+struct StoredState {
+  std::optional<std::string> prefs;  // prefs.json's text
+  std::vector<std::pair<std::string, uintmax_t>> songs;  // name, size
+};
+
+StoredState ReadStoredState(const std::string& dataDir) {
+  StoredState state;
+  std::error_code ec;
+  const std::filesystem::path prefs = std::filesystem::path(dataDir) / "prefs.json";
+  if (std::filesystem::is_regular_file(prefs, ec)) {
+    std::ifstream in(prefs, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in) state.prefs = text.str();
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(ec) && name.size() > 4 && name.ends_with(".mp3")) {
+      state.songs.emplace_back(name, entry.file_size(ec));
+    }
+  }
+  std::sort(state.songs.begin(), state.songs.end());
+  return state;
+}
+
+nlohmann::json RecordingHeader(const Options& options, const std::string& dataDir, const StoredState& stored,
+                               bool window, bool bot, bool heardThroughDevice) {
+  nlohmann::json songs = nlohmann::json::array();
+  for (const auto& [name, size] : stored.songs) songs.push_back({{"name", name}, {"bytes", size}});
+  std::error_code ec;
+  // A resources folder named relative to here is named whole, so the replay finds it elsewhere;
+  // the song list's text goes into the file, so a replay on another machine fetches the same songs.
+  Options shaping = options;
+  if (!shaping.resourcesDir.empty()) shaping.resourcesDir = std::filesystem::absolute(shaping.resourcesDir, ec).string();
+  nlohmann::json songList;
+  if (!options.songsFile.empty()) {
+    std::ifstream in(options.songsFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in) songList = text.str();
+  }
+  return {{"host", window ? "window" : "headless"},
+          {"song_list", std::move(songList)},
+          {"audio", heardThroughDevice ? "device" : "clock"},
+          {"seed", options.seedGiven ? options.seed : 0},
+          {"args", PlayShapingArgs(shaping)},
+          {"bot", bot},
+          {"screen", {engine::Screen::width(), engine::Screen::height()}},
+          {"data_dir", std::filesystem::absolute(dataDir, ec).string()},
+          {"prefs", stored.prefs ? nlohmann::json(*stored.prefs) : nlohmann::json()},
+          {"stored_songs", std::move(songs)}};
+}
+
+// A replay's own data folder, made fresh: the recorded settings, and the songs the recorded run
+// had stored, copied from where they are still found. Returns false with `why` on failure.
+bool PrepareReplayFolder(const nlohmann::json& header, const std::string& folder, const std::string& songSource,
+                         std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (!fs::create_directories(folder, ec)) {
+    why = ec.message();
+    return false;
+  }
+  if (const auto prefs = header.find("prefs"); prefs != header.end() && prefs->is_string()) {
+    std::ofstream(fs::path(folder) / "prefs.json", std::ios::binary) << prefs->get<std::string>();
+  }
+  const auto songs = header.find("stored_songs");
+  if (songs == header.end() || !songs->is_array()) return true;
+  for (const nlohmann::json& song : *songs) {
+    if (!song.is_object() || !song.value("name", nlohmann::json()).is_string()) continue;
+    const std::string name = song["name"].get<std::string>();
+    // Only a plain file name is taken from the file: never a path out of the folder.
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." || name == "..") continue;
+    const fs::path from = fs::path(songSource) / name;
+    const uintmax_t bytes = song.value("bytes", uintmax_t{0});
+    if (songSource.empty() || !fs::is_regular_file(from, ec) || fs::file_size(from, ec) != bytes ||
+        !fs::copy_file(from, fs::path(folder) / name, ec)) {
+      engine::Log::Warning(fmt::format("--replay: the recorded run had {} stored; it is not in {}, so this replay "
+                                       "fetches it and its downloads differ",
+                                       name, songSource.empty() ? "any folder" : songSource));
+    }
+  }
+  return true;
+}
+
+int Run(Options options) {
   using engine::Application;
   using engine::Log;
+
+  // --replay: the recorded run's flags that shape play take the place of this command line's.
+  engine::ReplayData replay;
+  std::string replayFolder;
+  std::optional<std::string> replaySongList;
+  if (!options.replayFile.empty()) {
+    std::string error;
+    if (!engine::Replay::Load(options.replayFile, replay, error)) {
+      std::fprintf(stderr, "sharkarena: --replay %s: %s\n", options.replayFile.c_str(), error.c_str());
+      return 2;
+    }
+    const std::string recordedBuild = replay.header["build"].get<std::string>();
+    if (recordedBuild != engine::Replay::BuildIdentity()) {
+      if (!options.replayAnyBuild) {
+        std::fprintf(stderr,
+                     "sharkarena: --replay %s was recorded by another build (%s; this is %s) and may play "
+                     "differently: add --replay-any-build to play it anyway\n",
+                     options.replayFile.c_str(), recordedBuild.c_str(), engine::Replay::BuildIdentity().c_str());
+        return 2;
+      }
+    }
+    std::vector<std::string> recordedArgs;
+    const auto args = replay.header.find("args");
+    if (args != replay.header.end() && args->is_array()) {
+      for (const nlohmann::json& a : *args) {
+        if (a.is_string()) recordedArgs.push_back(a.get<std::string>());
+      }
+    }
+    Options recorded;
+    if (!ParseCommandLine(recordedArgs, recorded, error)) {
+      std::fprintf(stderr, "sharkarena: --replay %s: its flags do not read: %s\n", options.replayFile.c_str(),
+                   error.c_str());
+      return 2;
+    }
+    TakePlayShapingFlags(recorded, options);
+    // The recorded song list's text, when the file kept it, in place of a file that may be gone.
+    if (const auto list = replay.header.find("song_list"); list != replay.header.end() && list->is_string()) {
+      options.songsFile.clear();
+      replaySongList = list->get<std::string>();
+    }
+    options.autoplay = options.autoplay || replay.header.value("bot", false);
+    replayFolder = (std::filesystem::temp_directory_path() / fmt::format("sharkarena-replay-{}", ::getpid())).string();
+  }
+  // The replay's folder goes with the run, however it ends.
+  struct RemoveFolder {
+    const std::string& folder;
+    ~RemoveFolder() {
+      if (folder.empty()) return;
+      engine::Preferences::Close();
+      engine::Log::CloseFile();
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+  } removeReplayFolder{replayFolder};
 
   engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
   if (!options.platform.empty() && !Application::ParsePlatform(options.platform, platform)) {
@@ -129,6 +277,16 @@ int Run(const Options& options) {
   }
 
   std::string dataDir = options.dataDir.empty() ? Application::DefaultPersistentDataPath() : options.dataDir;
+  if (!replayFolder.empty()) {
+    // A replay never plays in a player's folder: its settings and songs are the recorded run's.
+    std::string songSource = options.dataDir.empty() ? replay.header.value("data_dir", std::string()) : options.dataDir;
+    std::string why;
+    if (!PrepareReplayFolder(replay.header, replayFolder, songSource, why)) {
+      std::fprintf(stderr, "sharkarena: --replay: cannot make the folder %s: %s\n", replayFolder.c_str(), why.c_str());
+      return 1;
+    }
+    dataDir = replayFolder;
+  }
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (!std::filesystem::is_directory(dataDir)) {
@@ -189,6 +347,13 @@ int Run(const Options& options) {
     }
   }
 
+  if (!options.replayFile.empty() && replay.header["build"].get<std::string>() != engine::Replay::BuildIdentity()) {
+    Log::Warning(fmt::format("--replay {} was recorded by {}; this is {}: it may play differently",
+                             options.replayFile, replay.header["build"].get<std::string>(),
+                             engine::Replay::BuildIdentity()));
+  }
+  const StoredState stored = options.recordFile.empty() ? StoredState{} : ReadStoredState(dataDir);
+
   // A damaged preferences file is moved aside and reported by Open; the game goes on with defaults.
   engine::Preferences::Open(dataDir);
 
@@ -216,13 +381,15 @@ int Run(const Options& options) {
   if (!window && options.screenSize) engine::Screen::SetSize(options.screenSize->first, options.screenSize->second);
   // Nothing to show and nothing asked for: rather than a silent run with no end, one bot match
   // headless, its summary, and the flags that do more.
-  const bool demoMatch = !window && AsksForNothing(options);
+  const bool demoMatch = !window && AsksForNothing(options) && options.replayFile.empty();
   if (demoMatch) Log::Info("Nothing to show without a display: the bot plays one match headless");
 
   // --audio-out renders the mix on the game clock into a WAV file in either host; otherwise a
   // window plays through the sound card and a headless run mixes into nothing.
   engine::SdlAudioOutput* soundCard = nullptr;
-  if (!audioOut && window) {
+  // A replay moves the music as the recorded run heard it, frame by frame: a sound card's own
+  // clock would move it otherwise, so a replay in a window is silent.
+  if (!audioOut && window && options.replayFile.empty()) {
     auto device = std::make_unique<engine::SdlAudioOutput>();
     soundCard = device.get();
     audioOut = std::move(device);
@@ -244,6 +411,11 @@ int Run(const Options& options) {
       engine::Preferences::Close();
       return 2;
     }
+  } else if (replaySongList) {
+    std::string error;
+    if (!SongCtrl::Instance()->LoadSongList(*replaySongList, error)) {
+      Log::Error("--replay: the recorded song list does not load: " + error + "; using the packaged song list");
+    }
   }
   engine::EventLog::SetMatchTimeSource([] { return TimeCtrl::Instance()->_timeCount; });
 
@@ -255,6 +427,8 @@ int Run(const Options& options) {
     engine::KeepOnSceneLoad(go);
     bot = go->addComponent<AutoPlayer>();
     bot->maxMatches = options.matches.value_or(window ? 0 : 1);
+    // Replaying, the bot's presses and steering come from the recording.
+    bot->observeOnly = !options.replayFile.empty();
     if (!options.botSkill.empty()) bot->ApplySkill(BotSkill::Named(options.botSkill).value_or(BotSkill{}));
   }
   const auto started = std::chrono::steady_clock::now();
@@ -264,6 +438,18 @@ int Run(const Options& options) {
   if (!options.screenshotFile.empty()) {
     screenshot = std::make_unique<engine::ScreenshotModule>(engine, options.screenshotFile, options.screenshotAt.value_or(0));
   }
+
+  if (!options.recordFile.empty()) {
+    std::string error;
+    if (!engine::Replay::StartRecording(options.recordFile,
+                                        RecordingHeader(options, dataDir, stored, window != nullptr, bot != nullptr,
+                                                        soundCard != nullptr),
+                                        error)) {
+      Log::Error(fmt::format("--record: cannot write {}: {}", options.recordFile, error));
+      return 1;
+    }
+  }
+  if (!options.replayFile.empty()) engine::Replay::StartPlayback(std::move(replay));
 
   int64_t frames = 0;
   if (window) {
@@ -276,10 +462,9 @@ int Run(const Options& options) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     engine::HeadlessHost host;
-    host.realTime = !options.frames && !screenshot && !bot;
+    host.realTime = !options.frames && !screenshot && !bot && options.replayFile.empty();
     frames = host.run(engine, options.frames.value_or(-1));
-    Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
-                          static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+    Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames, engine::Time::preciseUnscaledTime()));
   }
   if (bot && options.report) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -308,6 +493,11 @@ int Run(const Options& options) {
     Log::Warning(fmt::format("--frames {} ended the run after {} of the {} matches asked for", *options.frames,
                              bot->results().size(), *options.matches));
   }
+  if (engine::Replay::playing()) {
+    Log::Info(fmt::format("Replay: played {} of the {} frames of {}", engine::Replay::framesPlayed(),
+                          engine::Replay::framesTotal(), options.replayFile));
+  }
+  engine::Replay::Finish();
   engine::EventLog::SetMatchTimeSource(nullptr);
   if (wavFile) wavFile->close();  // completes the header: it may fail too
   engine::EventLog::Close();     // so may the last of the events file

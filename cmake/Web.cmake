@@ -38,6 +38,8 @@ target_include_directories(engine PUBLIC "${CMAKE_SOURCE_DIR}")
 target_include_directories(engine SYSTEM PUBLIC "${SHARK_WEB_DEPS}/include")
 target_link_libraries(engine PUBLIC fmt::fmt PRIVATE shark_web_platform shark_warnings)
 target_compile_definitions(engine PUBLIC SHARK_ASSETS_DIR="${SHARK_ASSETS_DIR}")
+include(${CMAKE_SOURCE_DIR}/cmake/BuildIdentity.cmake)
+shark_build_identity(engine web)
 
 foreach(layer sdk kit game)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${layer}/*.cpp")
@@ -49,7 +51,7 @@ target_link_libraries(game PUBLIC kit sdk)
 
 add_library(shark_cli STATIC app/CommandLine.cpp)
 target_include_directories(shark_cli PUBLIC "${CMAKE_SOURCE_DIR}")
-target_link_libraries(shark_cli PRIVATE shark_warnings)
+target_link_libraries(shark_cli PRIVATE fmt::fmt shark_warnings)
 
 # The page: index.html loads sharkarena.js, which fetches sharkarena.wasm and sharkarena.data
 # (the resources and fonts, packed into the virtual file system at the paths the engine uses).

@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Replay.h"
 
 namespace engine {
 
@@ -22,6 +23,7 @@ Engine::Engine(Config config) {
   Input::Reset();
   RegisterEngineTypes();  // once per process; later calls find the types registered
   scene_ = std::make_unique<Scene>(&tasks_);
+  Replay::SetPauseHandler([](bool paused) { Engine::Get().applyPause(paused); });
 }
 
 Engine::~Engine() {
@@ -51,10 +53,13 @@ void Engine::prepareDraw() {
   for (DrawPreparer* p : drawPreparers_) p->prepareDraw();
 }
 
-void Engine::frame(double unscaledDt) {
+void Engine::frame(double unscaledDt, int frameSteps) {
+  Replay::FrameStarting(unscaledDt, frameSteps);
   // A paused frame is a frame (it is drawn, counted and recorded) of no time: nothing timed
   // comes due during a pause.
-  Time::BeginFrame(paused() ? 0.0 : unscaledDt);
+  Time::BeginFrame(paused() ? 0.0 : unscaledDt, frameSteps);
+  Replay::FrameStarted();
+  inFrame_ = true;
   for (FrameModule* m : modules_) m->beginFrame();
   eventSystem_.setPaused(paused());
   eventSystem_.process();
@@ -72,6 +77,8 @@ void Engine::frame(double unscaledDt) {
   }
   if (paused()) {
     for (FrameModule* m : modules_) m->endFrame();
+    inFrame_ = false;
+    Replay::FrameEnded();
     return;
   }
 
@@ -88,9 +95,16 @@ void Engine::frame(double unscaledDt) {
   scene_->flushDestroyed();
 
   for (FrameModule* m : modules_) m->endFrame();
+  inFrame_ = false;
+  Replay::FrameEnded();
 }
 
 void Engine::setPaused(bool paused) {
+  // A replay applies the recorded pauses itself, at the frame they came in.
+  if (Replay::PauseChanged(paused, inFrame_)) applyPause(paused);
+}
+
+void Engine::applyPause(bool paused) {
   applicationPaused_ = paused;
   eventSystem_.setPaused(this->paused());
   scene_->applicationPause(paused);

@@ -56,7 +56,8 @@ class Engine {
 
   /// One frame: modules' begin (input), UI events, starts, physics steps, update, frame tasks, tweens, late
   /// update, deferred destruction, modules' end.
-  void frame(double unscaledDt);
+  /// `frameSteps` > 1 when the frame stands for several (see Time::BeginFrame).
+  void frame(double unscaledDt, int frameSteps = 1);
 
   void addDrawPreparer(DrawPreparer* preparer);
   void removeDrawPreparer(DrawPreparer* preparer);
@@ -93,6 +94,10 @@ class Engine {
   bool applicationPaused_ = false;
   bool playerPaused_ = false;
   bool pauseAllowed_ = false;
+  bool inFrame_ = false;  // between the clock's step and the end of the frame
+
+  // The pause itself, whoever asked for it: the host (through setPaused) or a replay.
+  void applyPause(bool paused);
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <chrono>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "engine/net/PartialFile.h"
 #include "engine/net/ResponseHead.h"
 #include "engine/net/WebRequestState.h"
+#include "engine/platform/Replay.h"
 
 namespace engine {
 
@@ -93,6 +95,9 @@ struct Network::Transfer {
   long status = 0;                    // of the response now arriving, from its status line
   std::string reason;
   std::string storeError;  // why the body could not be stored; the transfer then ends
+  uint32_t replayId = 0;   // the order it started in, which a replay finishes it by
+  bool ended = false;      // libcurl is done with it; finished in the same poll unless a replay holds it
+  int endCode = 0;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   Transfer() = default;
@@ -218,6 +223,7 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
   auto owned = std::make_unique<Transfer>();
   Transfer& t = *owned;
   t.state = state;
+  t.replayId = Replay::NextId(ReplayChannel::Transfer);
   s.network = this;
   transfers_.push_back(std::move(owned));
 
@@ -291,26 +297,79 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
 
 void Network::poll() {
   if (transfers_.empty()) return;
+  // A file:// address is read here at once, without libcurl, and ends in the poll where
+  // libcurl's own reading would have: a replay finds it done on the recorded frame.
   for (auto& t : transfers_) {
-    if (!t->localPath.empty() && !t->state->done) readLocal(*t);
+    if (t->localPath.empty() || t->state->done) continue;
+    readLocal(*t);
+    (void)Replay::MayComplete(ReplayChannel::Transfer, t->replayId);
   }
   if (CURLM* multi = static_cast<CURLM*>(multi_)) {
     int running = 0;
     curl->multi_perform(multi, &running);
-
-    int left = 0;
-    while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
-      if (msg->msg != CURLMSG_DONE) continue;
-      // The message is gone once its handle leaves the multi handle; that happens after this loop.
-      Transfer* t = nullptr;
-      curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
-      if (t) finish(*t, msg->data.result);
-    }
-    for (auto& t : transfers_) {
-      if (!t->state->done && t->easy) ReadExpectedSize(t->easy, *t->state);
+    takeEnded();
+  }
+  if (Replay::playing()) {
+    finishAsRecorded();
+  } else {
+    for (Transfer* t : ended_) {
+      (void)Replay::MayComplete(ReplayChannel::Transfer, t->replayId);
+      finish(*t, t->endCode);
     }
   }
+  ended_.clear();
+  for (auto& t : transfers_) {
+    if (!t->state->done && t->easy) ReadExpectedSize(t->easy, *t->state);
+  }
   std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->state->done; });
+}
+
+void Network::takeEnded() {
+  int left = 0;
+  while (CURLMsg* msg = curl->multi_info_read(static_cast<CURLM*>(multi_), &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    // The message is gone once its handle leaves the multi handle; that happens after the poll.
+    Transfer* t = nullptr;
+    curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+    if (!t || t->ended) continue;
+    t->ended = true;
+    t->endCode = msg->data.result;
+    ended_.push_back(t);
+  }
+}
+
+void Network::finishAsRecorded() {
+  // A replay finishes each transfer on the frame the recorded run did, in the same order: one
+  // that ended sooner waits for its frame, and a frame whose transfer is still running waits
+  // for it (within a minute, as a stalled transfer's own limits would).
+  uint32_t count = 0;
+  const ReplayCompletion* due = Replay::DueThisFrame(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (due[i].channel != ReplayChannel::Transfer) continue;
+    auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                           [&](const std::unique_ptr<Transfer>& t) { return t->replayId == due[i].id; });
+    if (it == transfers_.end() || (*it)->state->done) continue;  // never started in this replay
+    Transfer& t = **it;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!t.ended && std::chrono::steady_clock::now() < giveUp) {
+      int running = 0, ready = 0;
+      curl->multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, 100, &ready);
+      curl->multi_perform(static_cast<CURLM*>(multi_), &running);
+      takeEnded();
+    }
+    if (t.ended) {
+      finish(t, t.endCode);
+    } else {
+      fail(t, WebResult::ConnectionError, "the transfer did not end within a minute of its recorded frame");
+    }
+  }
+}
+
+void Network::waitForActivity(double seconds) {
+  // Without libcurl only file:// reads run, and they end in the poll that starts them.
+  if (transfers_.empty() || seconds <= 0 || !multi_) return;
+  int ready = 0;
+  curl->multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(ToMilliseconds(seconds)), &ready);
 }
 
 void Network::finish(Transfer& t, int curlCode) {

@@ -29,6 +29,10 @@ class Network final : public FrameModule {
   /// Moves every transfer on as far as it can go without blocking and finishes those that ended.
   void poll();
 
+  /// Sleeps until a transfer has something to move on (data, a connection, its end) or
+  /// `seconds` passed; returns at once when none is in flight.
+  void waitForActivity(double seconds);
+
   /// Transfers sent and not yet done.
   [[nodiscard]] size_t activeCount() const noexcept { return transfers_.size(); }
 
@@ -43,11 +47,16 @@ class Network final : public FrameModule {
   void finish(Transfer& transfer, int curlCode);
   /// Reads a file:// transfer's file in full and ends it.
   void readLocal(Transfer& transfer);
+  /// Notes the transfers libcurl has ended (in ended_).
+  void takeEnded();
+  /// Replaying: finishes the transfers the recording finished in this frame.
+  void finishAsRecorded();
   void fail(Transfer& transfer, WebResult result, std::string error);
 
   Engine& engine_;
   void* multi_ = nullptr;  // CURLM*, made by the first request; opaque so that curl stays inside engine/net
   std::vector<std::unique_ptr<Transfer>> transfers_;
+  std::vector<Transfer*> ended_;  // this poll's, in libcurl's order
 };
 
 }  // namespace engine

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/core/Scene.h"
-#include "engine/ui/Joystick.h"
+#include "engine/platform/Replay.h"
 
 namespace engine {
 
@@ -48,6 +47,8 @@ void Input::SetStick(Vector2 value) { S().stick = value; }
 Vector2 Input::stick() { return S().stick; }
 Vector2 Input::mousePosition() { return S().mouse; }
 
+void Input::FeedJoysticks(Vector2 direction) { S().queued.joystickFeed = direction; }
+
 void Input::TakeEvents(Frame& out) {
   InputState& s = S();
   out.pointers.clear();
@@ -62,6 +63,10 @@ void Input::TakeEvents(Frame& out) {
   std::swap(out.textAt, s.queued.textAt);
   std::swap(out.fieldEdits, s.queued.fieldEdits);
   std::swap(out.focusChanges, s.queued.focusChanges);
+  out.joystickFeed = s.queued.joystickFeed;
+  s.queued.joystickFeed.reset();
+  Replay::TakeInput(out);
+  for (const PointerEvent& e : out.pointers) s.mouse = e.position;
   s.downThisFrame.fill(false);
   for (const auto& [key, down] : out.keys) {
     if (down && !s.held[Index(key)]) s.downThisFrame[Index(key)] = true;
@@ -187,16 +192,12 @@ Vector2 InputMapper::externalStick() const {
   return m > 1 ? v / m : v;
 }
 
-void InputMapper::feedJoysticks(const Scene& scene, bool typing) {
+void InputMapper::feedJoysticks(bool typing) {
   Vector2 v = typing ? ApplyDeadZone(pad_, kPadDeadZone) : externalStick();
   bool active = v != Vector2{};
   if (!active && !externalActive_) return;  // the pointer has the stick
   externalActive_ = active;
-  joysticks_.clear();
-  scene.findObjectsOfType<Joystick>(joysticks_);
-  for (Joystick* j : joysticks_) {
-    if (j->isActiveAndEnabled()) j->SetExternalInput(v);
-  }
+  Input::FeedJoysticks(v);
 }
 
 }  // namespace engine

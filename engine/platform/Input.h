@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,10 @@ class Input {
   /// The last known pointer position.
   [[nodiscard]] static Vector2 mousePosition();
 
+  /// A direction for every active on-screen stick from the keys, a pad or the bot, taken with
+  /// the frame's events: the last one given before the event system's next pass counts.
+  static void FeedJoysticks(Vector2 direction);
+
   // ---- for the event system
   struct Frame {
     std::vector<PointerEvent> pointers;
@@ -74,8 +79,11 @@ class Input {
     std::vector<uint32_t> textAt;
     std::vector<FieldEdit> fieldEdits;
     std::vector<bool> focusChanges;  // in order; the last one holds
+    std::optional<Vector2> joystickFeed;
   };
-  /// Moves the events queued since the last call into `out` (whose buffers are reused).
+  /// Moves the events queued since the last call into `out` (whose buffers are reused). This is
+  /// the one point every host's input passes: a recording notes it here, and a replay puts the
+  /// recorded frame's input in its place.
   static void TakeEvents(Frame& out);
   /// Forgets everything (between tests and engines).
   static void Reset();
@@ -122,10 +130,10 @@ class InputMapper {
 
   /// The direction the keys and the pad give now, within the unit circle, y up.
   [[nodiscard]] Vector2 externalStick() const;
-  /// Hands the external direction to every active on-screen stick while keys or the pad are in
-  /// use, and rest once when they are let go, so that the pointer has the stick to itself
-  /// again. `typing` (an input field has focus) mutes the keys.
-  void feedJoysticks(const Scene& scene, bool typing);
+  /// Hands the external direction to every active on-screen stick (Input::FeedJoysticks) while
+  /// keys or the pad are in use, and rest once when they are let go, so that the pointer has
+  /// the stick to itself again. `typing` (an input field has focus) mutes the keys.
+  void feedJoysticks(bool typing);
 
  private:
   struct HeldFinger {
@@ -145,7 +153,6 @@ class InputMapper {
   Vector2 mouse_;
   std::vector<HeldFinger> fingers_;
   bool externalActive_ = false;  // the last feed was not rest
-  std::vector<Joystick*> joysticks_;
 };
 
 /// A radial dead zone: rest inside `deadZone`, then the travel beyond it rescaled to 0..1.

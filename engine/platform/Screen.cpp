@@ -10,12 +10,19 @@ int screenHeight = 720;
 Screen::Insets safe;  // as given; clamped when read, as the size may change after
 
 int Clamped(int inset) { return inset > 0 ? inset : 0; }
+bool held = false;
 }  // namespace
 
 int Screen::width() noexcept { return screenWidth; }
 int Screen::height() noexcept { return screenHeight; }
 
 void Screen::SetSize(int width, int height) noexcept {
+  if (!held) Replace(width, height);
+}
+
+void Screen::Hold(bool hold) noexcept { held = hold; }
+
+void Screen::Replace(int width, int height) noexcept {
   screenWidth = width > 0 ? width : 1;
   screenHeight = height > 0 ? height : 1;
 }

@@ -21,6 +21,10 @@ class Screen {
   /// The size inside the insets.
   [[nodiscard]] static int safeWidth() noexcept;
   [[nodiscard]] static int safeHeight() noexcept;
+  /// While held, SetSize changes nothing: a replay keeps the recorded size whatever the
+  /// window's, and sets it through Replace.
+  static void Hold(bool held) noexcept;
+  static void Replace(int width, int height) noexcept;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The SDL2 window host: the only platform file that talks to SDL's video, events and
 // game controllers.
 #include "engine/platform/WindowHost.h"
+#include "engine/platform/Replay.h"
 
 #include <fmt/format.h>
 #ifdef __EMSCRIPTEN__
@@ -286,7 +287,7 @@ void WindowHost::Impl::beginFrame() {
     if (typing) sdl->StartTextInput();
     else sdl->StopTextInput();
   }
-  mapper.feedJoysticks(engine.scene(), typing);
+  mapper.feedJoysticks(typing);
   if (Haptics::count() != vibrations) {
     vibrations = Haptics::count();
     // The game's vibrations, felt on the pads (a phone's short buzz is about this long).
@@ -527,13 +528,23 @@ int64_t WindowHost::run(int64_t maxFrames) {
     Uint64 now = sdl->GetPerformanceCounter();
     double dt = last == 0 ? kFrameSeconds : static_cast<double>(now - last) / ticksPerSecond;
     last = now;
-    engine.frame(std::min(dt, kMaxFrameSeconds));
+    Uint64 paceTicks = frameTicks;
+    if (Replay::playing()) {
+      // At the recorded pace: each frame takes the recorded run's time step, and the wait
+      // after it as long.
+      const std::optional<Replay::Step> step = Replay::NextStep();
+      if (!step) break;
+      engine.frame(step->dt, step->frames);
+      paceTicks = static_cast<Uint64>(ticksPerSecond * step->dt);
+    } else {
+      engine.frame(std::min(dt, kMaxFrameSeconds));
+    }
     ++frames;
     const Uint64 work = sdl->GetPerformanceCounter() - now;
     w.stats.add(dt, static_cast<double>(work) / ticksPerSecond,
                 static_cast<double>(work - std::min(work, w.drawTicks)) / ticksPerSecond);
 
-    deadline += frameTicks;
+    deadline += paceTicks;
     now = sdl->GetPerformanceCounter();
     if (now < deadline) {
       sdl->Delay(static_cast<Uint32>(static_cast<double>(deadline - now) * 1000.0 / ticksPerSecond));

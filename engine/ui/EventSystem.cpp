@@ -5,10 +5,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
@@ -123,12 +125,23 @@ Component* EventSystem::handlerAt(Vector2 p) const {
 void EventSystem::process() {
   Input::TakeEvents(frame_);
   if (paused_) return;
+  if (frame_.joystickFeed) {
+    // Before the presses, as a host's keys and pads always came: a finger put on a stick this
+    // frame takes it over from them.
+    joysticks_.clear();
+    if (Engine::Exists()) Engine::Get().scene().findObjectsOfType<Joystick>(joysticks_);
+    for (Joystick* j : joysticks_) {
+      if (j->isActiveAndEnabled()) j->SetExternalInput(*frame_.joystickFeed);
+    }
+  }
   for (const PointerEvent& e : frame_.pointers) pointer(e);
   for (const FieldEdit& e : frame_.fieldEdits) fieldEdit(e);
   // Texts and keys in the order they came: a fast typist's letters and Backspaces share frames.
   size_t text = 0;
   for (size_t i = 0; i <= frame_.keys.size(); ++i) {
-    for (; text < frame_.texts.size() && frame_.textAt[text] <= i; ++text) {
+    // A text without its place (none recorded) comes after the frame's keys.
+    for (; text < frame_.texts.size() && (text < frame_.textAt.size() ? frame_.textAt[text] <= i : i == frame_.keys.size());
+         ++text) {
       if (InputField* f = focus_.get()) f->InsertText(frame_.texts[text]);
     }
     if (i == frame_.keys.size()) break;

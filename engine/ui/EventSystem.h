@@ -13,6 +13,7 @@ class Graphic;
 class InputField;
 class Selectable;
 class Transform;
+class Joystick;
 
 /// Turns the frame's input into UI events: a press goes to the topmost graphic under it on the
 /// screen canvases (by canvas sorting order, then tree order) and from there to the nearest
@@ -92,6 +93,7 @@ class EventSystem {
   std::vector<Selectable*> candidates_;
   std::vector<InputField*> fields_;  // kept: the page asks every frame
   Input::Frame frame_;
+  std::vector<Joystick*> joysticks_;  // kept: the feed's pass reuses it every frame
 };
 
 }  // namespace engine

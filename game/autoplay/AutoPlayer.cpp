@@ -97,7 +97,7 @@ void AutoPlayer::ApplySkill(const BotSkill& skill) {
 }
 
 bool AutoPlayer::Press(engine::Button* button) {
-  if (!Visible(button)) return false;
+  if (observeOnly || !Visible(button)) return false;
   double now = engine::Time::unscaledTime();
   if (waitingFor_.get() != button) {
     waitingFor_ = button;
@@ -296,6 +296,7 @@ Vector2 AutoPlayer::SteeringDirection() const {
 }
 
 void AutoPlayer::Steer() {
+  if (observeOnly) return;
   UIIngame* hud = UIIngame::Instance();
   engine::Joystick* stick = hud ? hud->_Joystick() : nullptr;
   if (!stick) return;
@@ -305,5 +306,7 @@ void AutoPlayer::Steer() {
     steer_ = SteeringDirection();
     nextSteerAt_ = now + steerSeconds;
   }
-  stick->SetExternalInput(steer_);
+  // Through the input, as keys or a pad would steer: a recording then holds the bot's steering
+  // with the rest of the frame's input.
+  engine::Input::FeedJoysticks(steer_);
 }

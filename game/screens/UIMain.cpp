@@ -9,7 +9,9 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/IdleWait.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Replay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -142,14 +144,19 @@ void UIMain::PlayBtn() {
   const RetryBackoff::Clock::duration wait = backoff_.Wait();
   if (wait > RetryBackoff::Clock::duration::zero()) {
     // After a failure the next try waits its turn, however often play is pressed meanwhile.
-    CoDelegator::Coroutine(RetryAfter(RetryBackoff::Clock::now() + wait, attempt_));
+    retryAt_ = RetryBackoff::Clock::now() + wait;
+    CoDelegator::Coroutine(RetryAfter(*retryAt_, attempt_));
     return;
   }
   StartPlaySequence();
 }
 
 engine::Routine UIMain::RetryAfter(RetryBackoff::Clock::time_point at, int attempt) {
-  co_await engine::WaitUntil{[at] { return RetryBackoff::Clock::now() >= at; }};
+  // The turn comes by the wall clock; a replay takes it on the frame the recorded run did.
+  const uint32_t turn = engine::Replay::NextId(engine::ReplayChannel::WallClock);
+  co_await engine::WaitUntil{[at, turn] {
+    return engine::Replay::Settle(engine::ReplayChannel::WallClock, turn, RetryBackoff::Clock::now() >= at);
+  }};
   if (attempt != attempt_ || !hasOpen) co_return;  // the screen was closed or opened anew meanwhile
   StartPlaySequence();
 }
@@ -166,6 +173,7 @@ void UIMain::StartPlaySequence() {
     return;
   }
   dto_ = songs->_SongDTOs()[static_cast<size_t>(index)];
+  retryAt_.reset();
   int attempt = ++attempt_;
   _CountSong = 0;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(true);
@@ -274,6 +282,9 @@ void UIMain::lateUpdate() {
 }
 
 void UIMain::update() {
+  // Fetching, or waiting for a retry's turn: nothing moves until a transfer does or the turn
+  // comes, and a headless host may sleep until then instead of running frames.
+  if (busy_ && hasOpen) engine::IdleWait::Request(retryAt_);
   engine::Text* progress = _progressText.get();
   engine::RectTransform* loading = _loadingPanel.get();
   if (!progress || !loading || !loading->gameObject().activeInHierarchy()) return;

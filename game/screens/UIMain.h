@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,8 @@ class UIMain : public BaseWindowWrapper<UIMain> {
   RetryBackoff backoff_;
   // A play sequence (or its delayed retry) is under way.
   bool busy_ = false;
+  // When the retry waiting its turn may start (the wall clock's), while one waits.
+  std::optional<RetryBackoff::Clock::time_point> retryAt_;
   int failedAttempt_ = 0;
   int shownPercent_ = -2;
 };

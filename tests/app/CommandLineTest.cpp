@@ -74,6 +74,9 @@ TEST(CommandLine, RejectsMalformedInput) {
       {{"--frames", "9223372036854775807"}, "bad value for --frames"},
       {{"--screenshot", "s.png", "--at", "1e300"}, "bad value for --at"},
       {{"--screenshot", "s.png", "--at", "3900.5"}, "bad value for --at"},
+      {{"--record", "a.replay", "--replay", "b.replay"}, "--record and --replay cannot go together"},
+      {{"--replay-any-build"}, "--replay-any-build needs --replay FILE"},
+      {{"--replay="}, "bad value for --replay"},
   };
   for (const Case& c : cases) {
     Options o;
@@ -129,3 +132,34 @@ TEST(CommandLine, ARefusedValueAndTheUsageNameWhatEachFlagTakes) {
 }
 
 }  // namespace
+
+// What a replay file keeps of a command line gives back the same play when read again, and
+// leaves the outputs and the host to the replaying command line.
+TEST(CommandLine, PlayShapingFlagsGoThroughAReplayUnchanged) {
+  Options recorded;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"--seed", "18446744073709551615", "--duration", "7.25", "--platform", "ios",
+                                "--resources", "mods", "--songs", "s.json", "--autoplay", "--matches", "2",
+                                "--bot-skill", "novice", "--size", "1080x1920", "--events", "e.jsonl",
+                                "--record", "r.replay"},
+                               recorded, error))
+      << error;
+  Options replaying;
+  ASSERT_TRUE(ParseCommandLine({"--replay", "r.replay", "--events", "mine.jsonl", "--seed", "3"}, replaying, error));
+  Options fromFile;
+  ASSERT_TRUE(ParseCommandLine(PlayShapingArgs(recorded), fromFile, error)) << error;
+  TakePlayShapingFlags(fromFile, replaying);
+  EXPECT_EQ(replaying.seed, 18446744073709551615u);
+  EXPECT_TRUE(replaying.seedGiven);
+  EXPECT_EQ(replaying.duration, 7.25f);
+  EXPECT_EQ(replaying.platform, "ios");
+  EXPECT_EQ(replaying.resourcesDir, "mods");
+  EXPECT_EQ(replaying.songsFile, "s.json");
+  EXPECT_TRUE(replaying.autoplay);
+  EXPECT_EQ(replaying.matches, 2);
+  EXPECT_EQ(replaying.botSkill, "novice");
+  EXPECT_EQ(replaying.screenSize, (std::pair{1080, 1920}));
+  EXPECT_EQ(replaying.eventsFile, "mine.jsonl") << "outputs stay the replaying run's";
+  EXPECT_EQ(replaying.replayFile, "r.replay");
+  EXPECT_TRUE(fromFile.recordFile.empty()) << "a replay never records again by itself";
+}

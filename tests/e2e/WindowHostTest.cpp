@@ -25,6 +25,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
+#include "support/Files.h"
 #include "support/GameRun.h"
 #include "support/ScopedEnv.h"
 #include "support/TestHost.h"
@@ -274,3 +275,42 @@ TEST(WindowHostFallback, WithoutADisplayOrWithABrokenOneTheGameRunsHeadless) {
 }
 
 }  // namespace
+
+// A match a player drives in the window (the X server's own pointer events, from xdotool:
+// a click on play, a click on the HUD's play, a drag on the stick), recorded, then replayed
+// headless as fast as it goes: the same events to the byte.
+TEST_F(WindowHostTest, AMatchPlayedInTheWindowReplaysHeadlessToTheSameEvents) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the player's clicks are timed on the real clock: a sanitizer build opens the HUD too late for them";
+#endif
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xdotool not installed (Debian package xdotool; scripts/setup installs it)";
+  }
+  const std::string events = dir.str() + "/window.jsonl", replay = dir.str() + "/window.replay";
+  const std::string script = dir.str() + "/player.sh", output = dir.str() + "/window.out";
+  // Window coordinates of a 1280x720 window: the main screen's play button, the HUD's, the stick.
+  test::WriteBytes(script, std::string("set -e\n") + SHARK_BINARY + " --duration 4 --frames 480 --data-dir " +
+                               dir.str() + "/data --events " + events + " --record " + replay + " >" + output +
+                               " 2>&1 &\ngame=$!\n"
+                               "w=$(xdotool search --sync --name 'Shark Arena' | head -n 1)\n"
+                               "sleep 1.5; xdotool mousemove --window $w 640 500 click 1\n"
+                               "sleep 1.5; xdotool mousemove --window $w 640 400 click 1\n"
+                               "sleep 0.5; xdotool mousemove --window $w 640 400 click 1\n"
+                               "sleep 0.3; xdotool mousemove --window $w 200 533 mousedown 1\n"
+                               "sleep 0.2; xdotool mousemove --window $w 300 450\n"
+                               "sleep 0.8; xdotool mousemove --window $w 110 610\n"
+                               "sleep 0.8; xdotool mouseup 1\n"
+                               "wait $game\n");
+  {
+    ScopedEnv env{{"DISPLAY", xvfb->display()}, {"SDL_AUDIODRIVER", "dummy"}};
+    ASSERT_EQ(std::system(("sh " + script).c_str()), 0) << test::ReadBytes(output);
+  }
+  const std::string played = test::ReadBytes(events);
+  ASSERT_NE(played.find("\"msg\":\"Play\""), std::string::npos) << "the clicks did not start a match\n" << played;
+  ASSERT_NE(played.find("\"kind\":\"player\""), std::string::npos);
+
+  const std::string replayed = dir.str() + "/replayed.jsonl";
+  test::RunResult r = test::RunGame("--replay " + replay + " --headless --events " + replayed);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(played == test::ReadBytes(replayed)) << "the replay's events differ from the window's";
+}

@@ -55,6 +55,8 @@ class Summarise(unittest.TestCase):
         self.assertEqual((r["outcome"], r["place"], r["points"], r["kills"]), ("lose", 2, 120, 1))
         self.assertEqual((r["revives"], r["deaths"]), (1, 2))
         self.assertEqual((r["first_eater"], r["first_kill_t"]), ("player", 2.5))
+        self.assertEqual(r["first_death_t"], 30.0)
+        self.assertEqual(r["margin"], 120 - 400)
         self.assertEqual(r["longest_no_gain"], 28.5)  # from 2.5 to 31, no gain
         self.assertEqual(r["ai"], [{"slot": 1, "name": "Rival", "points": 400}])
         self.assertEqual(r["first_death_t"], 30.0)
@@ -95,6 +97,28 @@ class Summarise(unittest.TestCase):
 
 
 class Intervals(unittest.TestCase):
+    def test_the_extremes_are_the_earliest_deaths_and_the_biggest_wins_per_skill(self):
+        def rec(seed, skill, outcome, death, margin):
+            return {"seed": seed, "skill": skill, "outcome": outcome, "first_death_t": death, "margin": margin,
+                    "points": 1000 + margin}
+        records = [rec(1, "expert", "win", None, 300), rec(2, "expert", "lose", 4.0, -50),
+                   rec(3, "expert", "win", 50.0, 900), rec(4, "expert", "win", 2.5, 10),
+                   rec(5, "novice", "lose", 1.0, -900), {"seed": 6, "skill": "novice", "outcome": None}]
+        by_skill = {}
+        for r in records:
+            if r.get("outcome"):
+                by_skill.setdefault(r["skill"], []).append(r)
+        picks = summary.extremes(by_skill, count=2)
+        kinds = {"first eaten": "earliest death", "won with": "biggest win"}
+        def kind(what):
+            return next(v for k, v in kinds.items() if what.startswith(k))
+        self.assertEqual([(kind(what), r["seed"]) for what, r in picks["expert"]],
+                         [("earliest death", 4), ("earliest death", 2), ("biggest win", 3), ("biggest win", 1)])
+        self.assertEqual([(kind(what), r["seed"]) for what, r in picks["novice"]], [("earliest death", 5)])
+        command = summary.replay_command(records[2], "build/sharkarena", ["--duration", "30"])
+        self.assertEqual(command, 'build/sharkarena --headless --autoplay --seed 3 --bot-skill expert --duration 30 '
+                                  '--data-dir "$(mktemp -d)" --events seed-3-expert.jsonl')
+
     def test_wilson_bounds(self):
         # (hits, n, low, high) to three places
         for hits, n, low, high in [(0, 10, 0.0, 0.278), (10, 10, 0.722, 1.0), (50, 100, 0.404, 0.596),
@@ -182,6 +206,16 @@ class Sweep(unittest.TestCase):
             self.assertIn(f"Build `{local[0]['build']}`, resources `{local[0]['resources']}`.", text)
             self.assertIn("## Matches worth a look", text)
             self.assertIn(f"--headless --autoplay --seed", text)
+            # The first command the summary gives plays its match again: the same result.
+            command = next(line.strip().strip("`") for line in text.splitlines() if line.startswith("  `"))
+            seed, skill = int(command.split("--seed ")[1].split()[0]), command.split("--bot-skill ")[1].split()[0]
+            again = subprocess.run(command, shell=True, cwd=tmp, capture_output=True, timeout=120)
+            self.assertEqual(again.returncode, 0, again.stderr)
+            with open(os.path.join(tmp, f"seed-{seed}-{skill}.jsonl"), encoding="utf-8") as f:
+                replayed = match.summarise(f)
+            original = next(r for r in local if r["seed"] == seed and r["skill"] == skill)
+            for key in ("outcome", "place", "points", "first_death_t", "margin", "points_curve"):
+                self.assertEqual(replayed[key], original[key], key)
             for name in ("places.png", "points_over_time.png", "place_by_first_eater.png", "survival.png", "kills.png"):
                 self.assertIn(f"]({name})", text)
                 with open(os.path.join(local_dir, name), "rb") as f:

@@ -119,6 +119,7 @@ def summarise(lines):
         "first_eater": first_eater,
         "first_kill_t": first_kill_t,
         "first_death_t": first_death_t,
+        "margin": result["points"] - max((row["points"] for row in last_rows if row["ai"]), default=0),
         "longest_no_gain": round(max(b - a for a, b in zip(marks, marks[1:])), 2),
         "end_t": round(end_t, 2),
         "ai": sorted(({"slot": r.get("slot", i), "name": r["name"], "points": r["points"]}

@@ -189,21 +189,24 @@ def identities(records):
 
 
 def replay_command(record, binary, flags):
-    """The command that plays a swept match again, on its own, with its events."""
-    return " ".join([binary, "--headless", "--autoplay", "--seed", str(record["seed"]), "--bot-skill",
-                     record["skill"], *flags, "--events", f"seed-{record['seed']}-{record['skill']}.jsonl"])
+    """The command that plays `record`'s match again: a seeded headless run repeats itself, in a
+    fresh data folder as the sweep gave it (a stored song level would change the match)."""
+    parts = [binary, "--headless", "--autoplay", "--seed", str(record["seed"]), "--bot-skill", record["skill"]]
+    parts += list(flags)
+    parts += ["--data-dir", '"$(mktemp -d)"', "--events", f"seed-{record['seed']}-{record['skill']}.jsonl"]
+    return " ".join(parts)
 
 
 def extremes(by_skill, count=3):
-    """Per skill, the matches most worth a look: the earliest first deaths and the biggest wins
-    (most points on the clock), as (what, record) pairs."""
+    """Per skill, the matches most worth a look: the earliest deaths of the player and the
+    biggest wins (points over the best AI shark), at most `count` of each, as (what, record)."""
     out = {}
     for skill, records in by_skill.items():
         early = sorted((r for r in records if r.get("first_death_t") is not None),
                        key=lambda r: (r["first_death_t"], r["seed"]))[:count]
-        big = sorted((r for r in records if _won(r)), key=lambda r: (-r["points"], r["seed"]))[:count]
+        big = sorted((r for r in records if _won(r)), key=lambda r: (-r.get("margin", 0), r["seed"]))[:count]
         out[skill] = [(f"first eaten at {r['first_death_t']:.2f} s", r) for r in early] + \
-                     [(f"won with {r['points']} points", r) for r in big]
+                     [(f"won with {r['points']} points, {r.get('margin', 0)} over the best AI", r) for r in big]
     return out
 
 
@@ -236,15 +239,17 @@ def markdown(records, by_skill, title, seconds, flags, plots, binary="build/shar
         lines.append(f"{len(failed)} match(es) did not finish, e.g. seed {failed[0]['seed']} "
                      f"({failed[0]['skill']}): {failed[0].get('error', '')}")
         lines.append("")
-    for name, caption in plots:
-        lines.append(f"![{caption}]({name})")
-        lines.append("")
     worth = extremes(by_skill)
     if any(worth.values()):
         lines += ["## Matches worth a look", "",
-                  "Each is a seeded headless run: the command plays it again and writes its events.", ""]
+                  "Each command plays the match again and writes its events; add `--record FILE` to keep it "
+                  "as a replay to share, or to watch in a window with `--replay FILE`:", ""]
         for skill, picks in worth.items():
             for what, r in picks:
-                lines.append(f"- {skill}, seed {r['seed']}, {what}: `{replay_command(r, binary, flags)}`")
+                lines.append(f"- {skill}, seed {r['seed']}, {what}:")
+                lines.append(f"  `{replay_command(r, binary, flags)}`")
+        lines.append("")
+    for name, caption in plots:
+        lines.append(f"![{caption}]({name})")
         lines.append("")
     return "\n".join(lines)

@@ -123,7 +123,13 @@ void SharkProxy::Init() {
   CameraCtrl::Instance()->SetDistance(0, CameraDistanceFor(scale));
 
   if (engine::Animator* anim = _anim.get()) anim->Play("idle");
-  if (engine::MeshRenderer* body = _renderer.get(); body && aiCtrl) body->setMaterial(aiCtrl->_SharkDefaultMat());
+  if (engine::MeshRenderer* body = _renderer.get(); body && aiCtrl) {
+    // The body's own copy is made now and kept aside, so that its first red flash in play
+    // reuses it instead of allocating one.
+    body->setMaterial(aiCtrl->_SharkDefaultMat());
+    (void)body->material();
+    body->setMaterial(aiCtrl->_SharkDefaultMat());
+  }
   StopDeathEffect();
 }
 

@@ -20,6 +20,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/platform/Replay.h"
 #include "tests/engine/audio/AudioRig.h"
 #include "support/Mp3Fixture.h"
 
@@ -258,6 +259,49 @@ INSTANTIATE_TEST_SUITE_P(FrameDurations, GameClockTest,
                          [](const testing::TestParamInfo<double>& p) {
                            return fmt::format("Every{}us", std::llround(p.param * 1e6));
                          });
+
+// A device plays as far as its own clock goes between two frames; a replay of the run, on the
+// game clock, must show the game the same positions frame by frame, or a layer would join
+// elsewhere than it did.
+TEST(MixerReplay, AReplayMovesTheMusicAsFarAsTheRecordedDevicePlayedIt) {
+  test::TempDir dir;
+  const std::string file = dir.str() + "/music.replay";
+  const std::vector<float> tone(static_cast<size_t>(2 * 44100 * 20), 0.1f);
+  auto run = [&](std::unique_ptr<engine::AudioOutput> output, bool record) {
+    std::vector<int64_t> positions;
+    test::TestHost host;
+    auto mixer = std::make_unique<AudioMixer>(host.engine(), std::move(output));
+    auto* layer = host.scene().createGameObject("layer")->addComponent<AudioSource>();
+    layer->clip = std::make_shared<const AudioClip>("tone", std::vector<float>(tone));
+    layer->Play();
+    std::string error;
+    if (record) {
+      EXPECT_TRUE(engine::Replay::StartRecording(file, {{"audio", "device"}}, error)) << error;
+    }
+    for (int i = 0; i < 40; ++i) {
+      std::optional<engine::Replay::Step> step;
+      if (!record && !(step = engine::Replay::NextStep())) break;
+      // The recording's frames take real time, so the device plays a varying amount in each.
+      host.engine().frame(engine::HeadlessHost::kFrameSeconds);
+      if (record) std::this_thread::sleep_for(std::chrono::milliseconds(1 + i % 3));
+      positions.push_back(layer->timeSamples());
+    }
+    engine::Replay::Finish();
+    mixer.reset();
+    return positions;
+  };
+  const std::vector<int64_t> heard = run(std::make_unique<ThreadedCapture>(std::make_shared<ThreadedCapture::Heard>()), true);
+  engine::ReplayData data;
+  std::string error;
+  ASSERT_TRUE(engine::Replay::Load(file, data, error)) << error;
+  engine::Replay::StartPlayback(std::move(data));
+  const std::vector<int64_t> replayed = run(std::make_unique<engine::NullAudioOutput>(), false);
+  EXPECT_EQ(replayed, heard);
+  // Not the game clock's 735 a frame: the device's own pace is what the replay followed.
+  std::vector<int64_t> byClock;
+  for (size_t i = 0; i < heard.size(); ++i) byClock.push_back(static_cast<int64_t>(i + 1) * kFrame);
+  EXPECT_NE(heard, byClock);
+}
 
 TEST(MixerGameClock, SixtyFramesAreExactlyOneSecond) {
   {

@@ -199,7 +199,7 @@ TEST_F(KeysInAMatch, TheJoysticksHandleShowsKeyAndPadSteering) {
   right.key = KeyCode::Right;
   right.down = true;
   mapper.handle(right);
-  mapper.feedJoysticks(host->scene(), false);
+  mapper.feedJoysticks(false);
   host->step();
   EXPECT_GT(stick->handle->anchoredPosition.x, 0) << "the handle leans the way the keys steer";
   EXPECT_FLOAT_EQ(stick->handle->anchoredPosition.y, 0);
@@ -210,7 +210,7 @@ TEST_F(KeysInAMatch, TheJoysticksHandleShowsKeyAndPadSteering) {
   pad.axis = 1;
   pad.value = -1;  // the pad's stick pushed up
   mapper.handle(pad);
-  mapper.feedJoysticks(host->scene(), false);
+  mapper.feedJoysticks(false);
   host->step();
   EXPECT_FLOAT_EQ(stick->handle->anchoredPosition.x, 0);
   EXPECT_GT(stick->handle->anchoredPosition.y, 0);
