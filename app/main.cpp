@@ -4,6 +4,11 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
+#include <unistd.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 #include <atomic>
 #include <cerrno>
@@ -29,6 +34,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunOutcome.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Application.h"
 #include "engine/audio/AudioClipLoader.h"
@@ -41,9 +47,11 @@
 #include "engine/platform/HeadlessHost.h"
 #include "engine/platform/LoopEnded.h"
 #include "engine/platform/PageLife.h"
+#include "engine/platform/Replay.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
 #include "engine/render/ScreenshotModule.h"
+#include "engine/prefs/LinkScan.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/prefs/PrefsSaver.h"
 #include "game/autoplay/AutoPlayer.h"
@@ -91,12 +99,123 @@ bool CanWrite(const std::string& path, std::string& why) {
   return false;
 }
 
+// The text of the song list named by --songs, or why it cannot be had.
+bool ReadSongList(const std::string& path, std::string& text, std::string& why) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    why = ec ? ec.message() : std::generic_category().message(ENOENT);
+    return false;
+  }
+  if (std::filesystem::is_directory(status)) {
+    why = "it is a folder, not a song list";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  if (!in) {
+    why = "cannot read the file";
+    return false;
+  }
+  text = content.str();
+  return true;
+}
+
+// The data folder's files that change what a run plays: the stored settings and the songs
+// already there (a song present is not fetched, which the events show).
+struct StoredState {
+  std::optional<std::string> prefs;  // prefs.json's text
+  std::vector<std::pair<std::string, uintmax_t>> songs;  // name, size
+};
+
+StoredState ReadStoredState(const std::string& dataDir) {
+  StoredState state;
+  std::error_code ec;
+  const std::filesystem::path prefs = std::filesystem::path(dataDir) / "prefs.json";
+  if (std::filesystem::is_regular_file(prefs, ec)) {
+    std::ifstream in(prefs, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in) state.prefs = text.str();
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file(ec) && name.size() > 4 && name.ends_with(".mp3")) {
+      state.songs.emplace_back(name, entry.file_size(ec));
+    }
+  }
+  std::sort(state.songs.begin(), state.songs.end());
+  return state;
+}
+
+nlohmann::json RecordingHeader(const Options& options, const std::string& dataDir, const StoredState& stored,
+                               bool window, bool bot, bool heardThroughDevice) {
+  nlohmann::json songs = nlohmann::json::array();
+  for (const auto& [name, size] : stored.songs) songs.push_back({{"name", name}, {"bytes", size}});
+  std::error_code ec;
+  // A resources folder named relative to here is named whole, so the replay finds it elsewhere;
+  // the song list's text goes into the file, so a replay on another machine fetches the same songs.
+  Options shaping = options;
+  if (!shaping.resourcesDir.empty()) shaping.resourcesDir = std::filesystem::absolute(shaping.resourcesDir, ec).string();
+  nlohmann::json songList;
+  if (!options.songsFile.empty()) {
+    std::ifstream in(options.songsFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in) songList = text.str();
+  }
+  return {{"host", window ? "window" : "headless"},
+          {"song_list", std::move(songList)},
+          {"audio", heardThroughDevice ? "device" : "clock"},
+          {"seed", options.seedGiven ? options.seed : 0},
+          {"args", PlayShapingArgs(shaping)},
+          {"bot", bot},
+          {"screen", {engine::Screen::width(), engine::Screen::height()}},
+          {"data_dir", std::filesystem::absolute(dataDir, ec).string()},
+          {"prefs", stored.prefs ? nlohmann::json(*stored.prefs) : nlohmann::json()},
+          {"stored_songs", std::move(songs)}};
+}
+
+// A replay's own data folder, made fresh: the recorded settings, and the songs the recorded run
+// had stored, copied from where they are still found. Returns false with `why` on failure.
+bool PrepareReplayFolder(const nlohmann::json& header, const std::string& folder, const std::string& songSource,
+                         std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (!fs::create_directories(folder, ec)) {
+    why = ec.message();
+    return false;
+  }
+  if (const auto prefs = header.find("prefs"); prefs != header.end() && prefs->is_string()) {
+    std::ofstream(fs::path(folder) / "prefs.json", std::ios::binary) << prefs->get<std::string>();
+  }
+  const auto songs = header.find("stored_songs");
+  if (songs == header.end() || !songs->is_array()) return true;
+  for (const nlohmann::json& song : *songs) {
+    if (!song.is_object() || !song.value("name", nlohmann::json()).is_string()) continue;
+    const std::string name = song["name"].get<std::string>();
+    // Only a plain file name is taken from the file: never a path out of the folder.
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." || name == "..") continue;
+    const fs::path from = fs::path(songSource) / name;
+    const uintmax_t bytes = song.value("bytes", uintmax_t{0});
+    if (songSource.empty() || !fs::is_regular_file(from, ec) || fs::file_size(from, ec) != bytes ||
+        !fs::copy_file(from, fs::path(folder) / name, ec)) {
+      engine::Log::Warning(fmt::format("--replay: the recorded run had {} stored; it is not in {}, so this replay "
+                                       "fetches it and its downloads differ",
+                                       name, songSource.empty() ? "any folder" : songSource));
+    }
+  }
+  return true;
+}
+
 // One run of the game, from its flags to its end: what start() sets up lives until the loop
 // is over and finish() has run. Natively the loop runs between the two; in a page the browser
 // runs the frames after main() has returned, and finish() comes from the host's end of loop.
 class Session {
  public:
-  explicit Session(const Options& options) : options_(options) {}
+  explicit Session(Options options) : options_(std::move(options)) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -121,8 +240,20 @@ class Session {
  private:
   void logFrames(int64_t frames);
 
+  // Declared first, so gone last: a replay's folder goes with the run, however it ends.
+  struct RemoveFolder {
+    std::string folder;
+    ~RemoveFolder() {
+      if (folder.empty()) return;
+      engine::Preferences::Close();
+      engine::Log::CloseFile();
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+  } replayFolder_;
   Options options_;
   std::unique_ptr<engine::AudioOutput> audioOut_;
+  engine::WavFileOutput* wavFile_ = nullptr;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::PrefsSaver> prefsSaver_;
   std::unique_ptr<engine::Network> network_;
@@ -138,7 +269,50 @@ class Session {
 std::optional<int> Session::start() {
   using engine::Application;
   using engine::Log;
-  const Options& options = options_;
+  Options& options = options_;
+
+  // --replay: the recorded run's flags that shape play take the place of this command line's.
+  engine::ReplayData replay;
+  std::string& replayFolder = replayFolder_.folder;
+  std::optional<std::string> replaySongList;
+  if (!options.replayFile.empty()) {
+    std::string error;
+    if (!engine::Replay::Load(options.replayFile, replay, error)) {
+      std::fprintf(stderr, "sharkarena: --replay %s: %s\n", options.replayFile.c_str(), error.c_str());
+      return 2;
+    }
+    const std::string recordedBuild = replay.header["build"].get<std::string>();
+    if (recordedBuild != engine::Replay::BuildIdentity()) {
+      if (!options.replayAnyBuild) {
+        std::fprintf(stderr,
+                     "sharkarena: --replay %s was recorded by another build (%s; this is %s) and may play "
+                     "differently: add --replay-any-build to play it anyway\n",
+                     options.replayFile.c_str(), recordedBuild.c_str(), engine::Replay::BuildIdentity().c_str());
+        return 2;
+      }
+    }
+    std::vector<std::string> recordedArgs;
+    const auto args = replay.header.find("args");
+    if (args != replay.header.end() && args->is_array()) {
+      for (const nlohmann::json& a : *args) {
+        if (a.is_string()) recordedArgs.push_back(a.get<std::string>());
+      }
+    }
+    Options recorded;
+    if (!ParseCommandLine(recordedArgs, recorded, error)) {
+      std::fprintf(stderr, "sharkarena: --replay %s: its flags do not read: %s\n", options.replayFile.c_str(),
+                   error.c_str());
+      return 2;
+    }
+    TakePlayShapingFlags(recorded, options);
+    // The recorded song list's text, when the file kept it, in place of a file that may be gone.
+    if (const auto list = replay.header.find("song_list"); list != replay.header.end() && list->is_string()) {
+      options.songsFile.clear();
+      replaySongList = list->get<std::string>();
+    }
+    options.autoplay = options.autoplay || replay.header.value("bot", false);
+    replayFolder = (std::filesystem::temp_directory_path() / fmt::format("sharkarena-replay-{}", ::getpid())).string();
+  }
 
   engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
   if (!options.platform.empty() && !Application::ParsePlatform(options.platform, platform)) {
@@ -147,15 +321,54 @@ std::optional<int> Session::start() {
   }
   Application::setPlatform(platform);
 
+  // An explicit song list that cannot be read is a mistake on the command line: playing the
+  // packaged songs instead would hide it.
+  std::string songList;
+  if (!options.songsFile.empty()) {
+    std::string why;
+    if (!ReadSongList(options.songsFile, songList, why)) {
+      std::fprintf(stderr, "sharkarena: --songs %s: %s\n", options.songsFile.c_str(), why.c_str());
+      return 2;
+    }
+  }
+
   std::string dataDir = options.dataDir.empty() ? Application::DefaultPersistentDataPath() : options.dataDir;
+  if (!replayFolder.empty()) {
+    // A replay never plays in a player's folder: its settings and songs are the recorded run's.
+    std::string songSource = options.dataDir.empty() ? replay.header.value("data_dir", std::string()) : options.dataDir;
+    std::string why;
+    if (!PrepareReplayFolder(replay.header, replayFolder, songSource, why)) {
+      std::fprintf(stderr, "sharkarena: --replay: cannot make the folder %s: %s\n", replayFolder.c_str(), why.c_str());
+      return 1;
+    }
+    dataDir = replayFolder;
+  }
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (!std::filesystem::is_directory(dataDir)) {
-    std::fprintf(stderr, "sharkarena: cannot use the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    std::error_code linkEc;
+    if (std::filesystem::is_symlink(dataDir, linkEc)) {
+      // create_directories says "File exists" here, which sends the player looking for a file.
+      const std::filesystem::path target = std::filesystem::read_symlink(dataDir, linkEc);
+      std::fprintf(stderr, "sharkarena: cannot use the data folder %s: it is a link to %s, which is not a folder\n",
+                   dataDir.c_str(), target.string().c_str());
+    } else {
+      std::fprintf(stderr, "sharkarena: cannot use the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    }
     return 1;
   }
   Application::setPersistentDataPath(dataDir);
-  if (!Log::OpenFile(dataDir + "/sharkarena.log")) Log::Warning("Cannot write the log file in " + dataDir);
+  // Links inside the data folder are set aside before anything is written there.
+  const std::vector<std::string> linksSetAside = engine::SetAsideLinks(dataDir);
+  if (!Log::OpenFile(dataDir + "/sharkarena.log")) {
+    Log::Warning(fmt::format("Cannot write the log file in {}: {}", dataDir, std::generic_category().message(errno)));
+  }
+  for (const std::string& line : linksSetAside) Log::Warning(line);
+  // The packaged files are looked for beside the executable, so an installed tree can move.
+  if (std::string missing; !Application::LocateDataPath(missing)) {
+    Log::Error(missing);
+    return 1;
+  }
 
   // The outputs asked for are checked before anything runs: one that cannot be written fails the run.
   if (!options.eventsFile.empty() && !engine::EventLog::Open(options.eventsFile)) return 1;  // Open said why
@@ -170,6 +383,7 @@ std::optional<int> Session::start() {
       Log::Error("--audio-out: " + wav->error());
       return 1;
     }
+    wavFile_ = wav.get();
     audioOut_ = std::move(wav);
   }
   if (!options.resourcesDir.empty()) {
@@ -187,6 +401,13 @@ std::optional<int> Session::start() {
     }
   }
 
+  if (!options.replayFile.empty() && replay.header["build"].get<std::string>() != engine::Replay::BuildIdentity()) {
+    Log::Warning(fmt::format("--replay {} was recorded by {}; this is {}: it may play differently",
+                             options.replayFile, replay.header["build"].get<std::string>(),
+                             engine::Replay::BuildIdentity()));
+  }
+  const StoredState stored = options.recordFile.empty() ? StoredState{} : ReadStoredState(dataDir);
+
   // A damaged preferences file is moved aside and reported by Open; the game goes on with defaults.
   engine::Preferences::Open(dataDir);
 
@@ -200,7 +421,10 @@ std::optional<int> Session::start() {
     if (!engine::WindowHost::DisplayNamed()) {
       Log::Info("No display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are not set): running headless");
     } else {
-      window_ = std::make_unique<engine::WindowHost>(engine);
+      engine::WindowHost::Config windowConfig;
+      windowConfig.icon = "Atlas/ui/logo_mark";  // the logo's fin
+      windowConfig.placementFile = dataDir + "/window.txt";
+      window_ = std::make_unique<engine::WindowHost>(engine, windowConfig);
       if (!window_->ok()) {
         Log::Warning("No window (" + window_->error() + "): running headless");
         window_.reset();
@@ -212,13 +436,15 @@ std::optional<int> Session::start() {
   if (!window && options.screenSize) engine::Screen::SetSize(options.screenSize->first, options.screenSize->second);
   // Nothing to show and nothing asked for: rather than a silent run with no end, one bot match
   // headless, its summary, and the flags that do more.
-  demoMatch_ = !window && AsksForNothing(options);
+  demoMatch_ = !window && AsksForNothing(options) && options.replayFile.empty();
   if (demoMatch_) Log::Info("Nothing to show without a display: the bot plays one match headless");
 
   // --audio-out renders the mix on the game clock into a WAV file in either host; otherwise a
   // window plays through the sound card and a headless run mixes into nothing.
   engine::SdlAudioOutput* soundCard = nullptr;
-  if (!audioOut_ && window) {
+  // A replay moves the music as the recorded run heard it, frame by frame: a sound card's own
+  // clock would move it otherwise, so a replay in a window is silent.
+  if (!audioOut_ && window && options.replayFile.empty()) {
     auto device = std::make_unique<engine::SdlAudioOutput>();
     soundCard = device.get();
     audioOut_ = std::move(device);
@@ -233,13 +459,17 @@ std::optional<int> Session::start() {
   engine::SceneManager::LoadScene("Main");
   if (options.duration) TimeCtrl::Instance()->_duration = *options.duration;
   if (!options.songsFile.empty()) {
-    std::ifstream in(options.songsFile);
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (!in || !SongCtrl::Instance()->LoadSongList(text.str(), error)) {
-      Log::Error("--songs " + options.songsFile + ": " + (in ? error : "cannot read the file") +
-                 "; using the packaged song list");
+    if (!SongCtrl::Instance()->LoadSongList(songList, error)) {
+      Log::Error("--songs " + options.songsFile + ": " + error);
+      engine::EventLog::Close();
+      engine::Preferences::Close();
+      return 2;
+    }
+  } else if (replaySongList) {
+    std::string error;
+    if (!SongCtrl::Instance()->LoadSongList(*replaySongList, error)) {
+      Log::Error("--replay: the recorded song list does not load: " + error + "; using the packaged song list");
     }
   }
   engine::EventLog::SetMatchTimeSource([] { return TimeCtrl::Instance()->_timeCount; });
@@ -251,6 +481,8 @@ std::optional<int> Session::start() {
     engine::KeepOnSceneLoad(go);
     bot_ = go->addComponent<AutoPlayer>();
     bot_->maxMatches = options.matches.value_or(window ? 0 : 1);
+    // Replaying, the bot's presses and steering come from the recording.
+    bot_->observeOnly = !options.replayFile.empty();
     if (!options.botSkill.empty()) bot_->ApplySkill(BotSkill::Named(options.botSkill).value_or(BotSkill{}));
   }
   started_ = std::chrono::steady_clock::now();
@@ -261,8 +493,20 @@ std::optional<int> Session::start() {
   }
   if (!window) {
     headless_ = std::make_unique<engine::HeadlessHost>();
-    headless_->realTime = !options.frames && !screenshot_ && !bot_;
+    headless_->realTime = !options.frames && !screenshot_ && !bot_ && options.replayFile.empty();
   }
+
+  if (!options.recordFile.empty()) {
+    std::string error;
+    if (!engine::Replay::StartRecording(options.recordFile,
+                                        RecordingHeader(options, dataDir, stored, window, bot_ != nullptr,
+                                                        soundCard != nullptr),
+                                        error)) {
+      Log::Error(fmt::format("--record: cannot write {}: {}", options.recordFile, error));
+      return 1;
+    }
+  }
+  if (!options.replayFile.empty()) engine::Replay::StartPlayback(std::move(replay));
   return std::nullopt;
 }
 
@@ -292,8 +536,7 @@ void Session::logFrames(int64_t frames) {
     Log::Info(fmt::format("Ran {} frames ({:.2f} s)", frames, engine::Time::preciseUnscaledTime()));
     return;
   }
-  Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames,
-                        static_cast<double>(frames) * engine::HeadlessHost::kFrameSeconds));
+  Log::Info(fmt::format("Ran {} frames ({:.2f} s of game time)", frames, engine::Time::preciseUnscaledTime()));
   // What the frames themselves took, waits between them left out: the figures that compare one
   // build's frame with another's, over the whole run and once past its start-up.
   if (frames > 0) {
@@ -317,7 +560,7 @@ int Session::finish(int64_t frames) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     std::fputs(BalanceReport(bot_->results(), seconds).c_str(), stdout);
   }
-  if (demoMatch_) {
+  if (demoMatch_ && !engine::RunOutcome::failed() && !(bot_ && bot_->gaveUp())) {  // a match was played
     std::fputs("\nThat was a bot's match, played headless because there is no display. Flags to try:\n"
                "  --autoplay --seed N --events FILE   a bot's match, reproducible, with its events\n"
                "  --screenshot FILE.png --at S        a picture of the screen S seconds in\n"
@@ -327,8 +570,10 @@ int Session::finish(int64_t frames) {
   }
   int exitCode = 0;
   if (screenshot_ && !screenshot_->taken()) {
-    Log::Warning(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
-                             options.screenshotAt.value_or(0)));
+    // Asked for a picture and got none: a script that goes on to use the file must hear it.
+    Log::Error(fmt::format("--screenshot: the run ended before {:.2f} s; no screenshot written",
+                           options.screenshotAt.value_or(0)));
+    exitCode = 1;
   } else if (screenshot_ && !screenshot_->written()) {
     exitCode = 1;  // the module said why
   }
@@ -338,9 +583,16 @@ int Session::finish(int64_t frames) {
     Log::Warning(fmt::format("--frames {} ended the run after {} of the {} matches asked for", *options.frames,
                              bot_->results().size(), *options.matches));
   }
+  if (engine::Replay::playing()) {
+    Log::Info(fmt::format("Replay: played {} of the {} frames of {}", engine::Replay::framesPlayed(),
+                          engine::Replay::framesTotal(), options.replayFile));
+  }
+  engine::Replay::Finish();
   engine::EventLog::SetMatchTimeSource(nullptr);
-  engine::EventLog::Close();
+  if (wavFile_) wavFile_->close();  // completes the header: it may fail too
+  engine::EventLog::Close();     // so may the last of the events file
   engine::Preferences::Close();
+  if (engine::RunOutcome::failed()) exitCode = 1;  // each failure has said what it was
   return exitCode;
 }
 

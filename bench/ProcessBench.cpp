@@ -127,6 +127,8 @@ BENCHMARK(BM_HeadlessMatchProcess)->Unit(benchmark::kMillisecond)->UseManualTime
 // From start to the main screen (it opens on the first frame) and out again.
 void BM_StartupProcess(benchmark::State& state) {
   const fs::path data = PreparedDataFolder();
+  double cpu = 0;
+  int runs = 0;
   for (auto _ : state) {
     Run run = RunGame({"--headless", "--frames", "1"}, data);
     if (!run.ok) {
@@ -134,8 +136,11 @@ void BM_StartupProcess(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(run.seconds);
+    cpu += run.cpuSeconds;
+    ++runs;
   }
   fs::remove_all(data);
+  state.counters["cpu_ms"] = runs ? cpu / runs * 1000 : 0;
 }
 BENCHMARK(BM_StartupProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

@@ -72,6 +72,43 @@ void BM_RenderMainScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMainScreen)->Unit(benchmark::kMillisecond);
 
+// The main screen as the player sees it: a whole frame of the engine (the sea swimming) and
+// its software render, the living sea behind the screen's UI.
+void BM_RenderLivingMainScreen(benchmark::State& state) {
+  engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+  fs::path dir = fs::temp_directory_path() / ("sharkarena-render-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  engine::Application::setPersistentDataPath(dir.string());
+  engine::Screen::SetSize(1280, 720);
+  {
+    engine::Engine engine;
+    engine::Network network(engine);
+    BuildMainScene(engine.scene());
+    for (int frames = 0; !(UIMain::Instance() && UIMain::Instance()->hasOpen) && frames < 600; ++frames) {
+      engine.frame(engine::HeadlessHost::kFrameSeconds);
+    }
+    for (int i = 0; i < 60; ++i) engine.frame(engine::HeadlessHost::kFrameSeconds);
+    engine::OffscreenView view(1280, 720);
+    engine::FrameDrawer drawer(view.renderer(), view.text());
+    for (int i = 0; i < 3; ++i) drawer.DrawFrame(engine.scene(), engine.eventSystem());
+
+    uint64_t allocationsBefore = AllocationCounter::count();
+    int64_t frames = 0;
+    for (auto _ : state) {
+      engine.frame(engine::HeadlessHost::kFrameSeconds);
+      drawer.DrawFrame(engine.scene(), engine.eventSystem());
+      ++frames;
+    }
+    uint64_t allocations = AllocationCounter::count() - allocationsBefore;
+    state.counters["allocs/frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    state.counters["meshes"] = drawer.world().lastDrawn();
+    state.counters["draws"] = view.renderer().lastDrawCalls();
+  }
+  ISingleton::DestroyAll();
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_RenderLivingMainScreen)->Unit(benchmark::kMillisecond);
+
 // Labels drawn anew, as the HUD's clock, ranking rows and notices change: four labels a round
 // whose texts are new each time (Latin, Chinese, a bold one, a wrapped one), the fonts open.
 void BM_RasteriseLabels(benchmark::State& state) {

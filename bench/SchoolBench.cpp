@@ -1,8 +1,10 @@
 // The fish simulation: one steering step of a school, and the level's per-frame pass over a
 // level of twenty chunks, with heap allocations per call once warm.
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "AllocationCounter.h"
 #include "SchoolReferenceKernel.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -23,7 +26,7 @@
 #include "game/world/CameraCtrl.h"
 #include "game/world/LevelCtrl.h"
 #include "game/world/LevelProxy.h"
-#include "game/world/WorldTypes.h"
+#include "game/GameTypes.h"
 #include "game/world/fish/BoidsChunk.h"
 #include "game/world/fish/BoidsManager.h"
 #include "game/world/sharks/AICtrl.h"
@@ -63,14 +66,14 @@ std::string LevelTemplate(int distant) {
       "children": [)" + chunks + "]}}";
 }
 
-/// A match world built in code: the pool over a temporary resources folder, the player's shark
-/// with its record, six AI sharks far from the fish, and the camera the spawner asks. There is no
-/// HUD or music content, so the shark's first level-ups log what they miss.
+/// A match world built in code: the pool over a temporary resources folder searched before the
+/// game's, the player's shark with its record, six AI sharks far from the fish, and the camera
+/// the spawner asks.
 class WorldFixture {
  public:
   explicit WorldFixture(int distantChunks = 0) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-    RegisterWorldTypes();
+    RegisterGameTypes();
     dir_ = fs::temp_directory_path() / ("sharkarena-school-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir_ / "Prefab/Gameplay");
     fs::create_directories(dir_ / "Prefab/Level");
@@ -82,9 +85,24 @@ class WorldFixture {
       std::ofstream(dir_ / "Prefab/Gameplay" / (std::string(side) + ".json")) << R"({"template": {"name": "Rocks"}})";
     }
     std::ofstream(dir_ / "Prefab/Level/Level1.json") << LevelTemplate(distantChunks);
-    engine::Resources::SetPackagedFolder(dir_.string());
+    // The main scene's UI root, for the HUD that the shark's growth updates.
+    fs::create_directories(dir_ / "Prefab/Bench");
+    std::ofstream(dir_ / "Prefab/Bench/UIRoot.json") << R"({"template": {"name": "UIRoot", "layer": 5,
+      "components": [{"type": "UIRootTwoD", "normalCanvas": {"child": "NormalCanvas"},
+        "modalCanvas": {"child": "ModalCanvas"}, "tipCanvas": {"child": "TipCanvas"},
+        "systemCanvas": {"child": "SystemCanvas"}}],
+      "children": [
+        {"name": "NormalCanvas", "layer": 5, "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 0, "minWidth": 1080}]},
+        {"name": "ModalCanvas", "layer": 5, "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 10, "minWidth": 1080}]},
+        {"name": "TipCanvas", "layer": 5, "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 20, "minWidth": 1080}]},
+        {"name": "SystemCanvas", "layer": 5, "components": [{"type": "RectTransform"}, {"type": "Canvas", "sortingOrder": 30, "minWidth": 1080}]}]}})";
+    // Searched before the packaged resources, as a --resources folder is: the plain fish and the
+    // level replace the game's, and everything else a shark's growth loads (its labels, sounds,
+    // blood, the HUD) is the game's own.
+    engine::Resources::SetOverrideFolder(dir_.string());
 
     engine::Scene& scene = engine_.scene();
+    if (auto root = engine::Resources::LoadTemplate("Prefab/Bench/UIRoot")) engine::Instantiate(*root);
     scene.createGameObject("ObjectPool")->addComponent<ObjectPool>();
     engine::GameObject* sharkObject = scene.createGameObject("Shark");
     SharkStatistics* record = sharkObject->addComponent<SharkStatistics>();
@@ -108,7 +126,7 @@ class WorldFixture {
     engine_.frame(engine::HeadlessHost::kFrameSeconds);
   }
   ~WorldFixture() {
-    engine::Resources::SetPackagedFolder("");
+    engine::Resources::SetOverrideFolder("");
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -173,6 +191,37 @@ void BM_SchoolSteeringStep(benchmark::State& state) {
   ISingleton::DestroyAll();
 }
 BENCHMARK(BM_SchoolSteeringStep)->Arg(3)->Arg(10);
+
+// One school of about N fish at the level's density (a 12-fish school in a box of half-size 10),
+// its box growing with it: the step's cost a fish should stay flat as schools grow, where
+// comparing every pair grows with N.
+void BM_SchoolSteeringBySize(benchmark::State& state) {
+  {
+    WorldFixture world;
+    const auto fishWanted = static_cast<int>(state.range(0));
+    const float halfSize = 10 * std::sqrt(static_cast<float>(fishWanted) / 12);
+    // The shark 20 units above the school's box, as in the step above: no fish is eaten.
+    world.shark->transform().setPosition({0, 40 + halfSize + 20, 0});
+    engine::GameObject* go = world.engine().scene().createGameObject("School");
+    go->transform().setPosition({0, 40, 0});
+    BoidsManager* school = go->addComponent<BoidsManager>();
+    school->heightSpawn = halfSize;
+    school->widthSpawn = halfSize;
+    school->maxBois = fishWanted;
+    school->Init();
+    school->IsActive = true;
+    school->OnUpdate();
+    while (static_cast<int>(school->boids.size()) < school->maxBois) school->Spawn();
+    for (int i = 0; i < 600; ++i) school->ControlBoids();
+    Measure(state, [&] { school->ControlBoids(); });
+    const double fish = static_cast<double>(school->boids.size());
+    state.counters["fish"] = fish;
+    state.counters["ns_per_fish"] = benchmark::Counter(fish, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+  }
+  ISingleton::DestroyAll();
+}
+BENCHMARK(BM_SchoolSteeringBySize)->Arg(12)->Arg(24)->Arg(48)->Arg(96)->Arg(192);
 
 // The same step written plainly on arrays: what the game's step is held against. Twelve fish
 // (the game's school size) in the same spawn boxes, 20 units from the shark, the AI sharks far.

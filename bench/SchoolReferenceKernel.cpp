@@ -10,6 +10,8 @@ constexpr float kFleeStartSq = 3 * 3;
 constexpr float kFleeStopSq = 6 * 6;
 constexpr float kFleeFactor = 2.5f;
 constexpr float kMinTurnSpeedSq = 0.0001f;
+// Where an eaten fish is put: no distance from it is within any radius (its square stays finite).
+constexpr float kFarAway = 1e18f;
 
 // As the game's vectors normalise: one division, then a product per component.
 void Normalise(float& x, float& y) {
@@ -58,18 +60,25 @@ void SchoolReferenceKernel::step(float dt, float sx, float sy, float tx, float t
   for (size_t i = 0; i < n; ++i) {
     if (dead_[i]) continue;
     const float x = px_[i], y = py_[i], vx = vx_[i], vy = vy_[i];
-    // Alignment: the mean velocity of the fish within the radius.
+    // Alignment: the mean velocity of the fish within the radius. No test of the fish itself or
+    // of eaten ones in the loop: it runs on both sides of i, and an eaten fish lies far out of
+    // every radius.
     float mx = 0, my = 0;
     int neighbours = 0;
-    for (size_t j = 0; j < n; ++j) {
-      if (j == i || dead_[j]) continue;
-      const float dx = px_[j] - x, dy = py_[j] - y;
-      if (dx * dx + dy * dy < neighborSq) {
-        mx += vx_[j];
-        my += vy_[j];
-        ++neighbours;
+    auto align = [&](size_t from, size_t to) {
+      for (size_t j = from; j < to; ++j) {
+        const float dx = px_[j] - x, dy = py_[j] - y;
+        // A branch, not a select: few fish are neighbours, and the branch predicts well (the
+        // select was 10 % slower).
+        if (dx * dx + dy * dy < neighborSq) {
+          mx += vx_[j];
+          my += vy_[j];
+          ++neighbours;
+        }
       }
-    }
+    };
+    align(0, i);
+    align(i + 1, n);
     float ax = 0, ay = 0;
     if (neighbours > 0) {
       ax = mx / static_cast<float>(neighbours) - vx;
@@ -132,5 +141,6 @@ void SchoolReferenceKernel::step(float dt, float sx, float sy, float tx, float t
       eaten = ux * ux + uy * uy <= kEatReachSq;
     }
     dead_[i] = eaten;
+    if (eaten) px_[i] = py_[i] = kFarAway;
   }
 }

@@ -95,7 +95,7 @@ void BM_PlayPressToHudWithCachedSong(benchmark::State& state) {
         }
         state.PauseTiming();
         size_t bytes = 0;
-        for (const auto& clip : SongCtrl::Instance()->_LayerClips) bytes += clip ? clip->data().size_bytes() : 0;
+        for (const auto& clip : SongCtrl::Instance()->_LayerClips) bytes += clip ? clip->sampleBytes() : 0;
         state.counters["clip_MB"] = static_cast<double>(bytes) / 1e6;
         // Everything asked of the heap from the press to the HUD, on every thread.
         state.counters["requested_MB"] = static_cast<double>(AllocationCounter::bytes() - bytesBefore) / 1e6;

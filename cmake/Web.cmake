@@ -22,21 +22,24 @@ target_compile_options(shark_warnings INTERFACE -Wall -Wextra -Wshadow -Wnon-vir
 
 add_library(shark_web_platform INTERFACE)
 target_include_directories(shark_web_platform SYSTEM INTERFACE "${SHARK_WEB_DEPS}/include" "${SHARK_WEB_DEPS}/include/SDL2"
-                           "${SHARK_WEB_DEPS}/include/freetype2")
+                           "${SHARK_WEB_DEPS}/include/freetype2" "${SHARK_WEB_DEPS}/include/harfbuzz"
+                           "${SHARK_WEB_DEPS}/include/fribidi")
 target_link_libraries(shark_web_platform INTERFACE "${SHARK_WEB_DEPS}/lib/libSDL2.a"
-  "${SHARK_WEB_DEPS}/lib/libfreetype.a" "${SHARK_WEB_DEPS}/lib/libpng16.a" "${SHARK_WEB_DEPS}/lib/libz.a"
+  "${SHARK_WEB_DEPS}/lib/libharfbuzz.a" "${SHARK_WEB_DEPS}/lib/libfribidi.a" "${SHARK_WEB_DEPS}/lib/libfreetype.a" "${SHARK_WEB_DEPS}/lib/libpng16.a" "${SHARK_WEB_DEPS}/lib/libz.a"
   "${SHARK_WEB_DEPS}/lib/libmpg123.a" "${SHARK_WEB_DEPS}/lib/libsqlite3.a")
 
 set(SHARK_ASSETS_DIR "/assets")
 
 # The browser's network module is its own file; libcurl's and the MP3 encoder (a build tool's) stay native.
 file(GLOB_RECURSE engine_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/engine/*.cpp")
-list(FILTER engine_sources EXCLUDE REGEX "/engine/net/(Network|CurlLibrary)\\.cpp$|/engine/audio/Mp3Encoder\\.cpp$")
+list(FILTER engine_sources EXCLUDE REGEX "/engine/net/(Network|CurlLibrary)\\.cpp$|/engine/audio/Mp3Encoder\\.cpp$|/engine/render/FontFetch\\.cpp$")
 add_library(engine STATIC ${engine_sources})
 target_include_directories(engine PUBLIC "${CMAKE_SOURCE_DIR}")
 target_include_directories(engine SYSTEM PUBLIC "${SHARK_WEB_DEPS}/include")
 target_link_libraries(engine PUBLIC fmt::fmt PRIVATE shark_web_platform shark_warnings)
 target_compile_definitions(engine PUBLIC SHARK_ASSETS_DIR="${SHARK_ASSETS_DIR}")
+include(${CMAKE_SOURCE_DIR}/cmake/BuildIdentity.cmake)
+shark_build_identity(engine web)
 
 foreach(layer sdk kit game)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${layer}/*.cpp")
@@ -48,7 +51,7 @@ target_link_libraries(game PUBLIC kit sdk)
 
 add_library(shark_cli STATIC app/CommandLine.cpp)
 target_include_directories(shark_cli PUBLIC "${CMAKE_SOURCE_DIR}")
-target_link_libraries(shark_cli PRIVATE shark_warnings)
+target_link_libraries(shark_cli PRIVATE fmt::fmt shark_warnings)
 
 # The page: index.html loads sharkarena.js, which fetches sharkarena.wasm and sharkarena.data
 # (the resources and fonts, packed into the virtual file system at the paths the engine uses).
@@ -67,6 +70,17 @@ foreach(song ${song_assets})
 endforeach()
 
 set(font_dir /usr/share/fonts/truetype/dejavu)
+# Packed beside DejaVu: the Devanagari face (150 KB) and the buttons' click, which the game
+# loads from its file system at start (the songs come over HTTP, the click does not).
+set(web_packed_extras "SHELL:--preload-file ${SHARK_SONGS_DIR}/click.mp3@/songs/click.mp3")
+set(deva_font /usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf)
+if(EXISTS "${deva_font}")
+  list(APPEND web_packed_extras "SHELL:--preload-file ${deva_font}@${deva_font}")
+endif()
+# Served beside the page and fetched the first time a label needs one of their glyphs
+# (engine/render/web/FontFetch.cpp): a CJK face of 5 MB and the colour emoji of 10 MB, more than
+# the rest of the page together, which most players never need.
+set(web_fetched_fonts /usr/share/fonts/truetype/wqy/wqy-microhei.ttc /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
 add_executable(sharkarena app/main.cpp)
 set_target_properties(sharkarena PROPERTIES OUTPUT_NAME sharkarena SUFFIX ".js")
 target_link_libraries(sharkarena PRIVATE game shark_cli shark_warnings)
@@ -83,13 +97,27 @@ target_link_options(sharkarena PRIVATE
   # The runtime's socket layer calls htons and ntohs from its script; nothing else exports them.
   "-sEXPORTED_RUNTIME_METHODS=['FS']" "-sEXPORTED_FUNCTIONS=['_main','_htons','_ntohs']"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-text-box.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-phone.js"
   "SHELL:--preload-file ${packed}@/assets"
   "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
-  "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf")
-set_property(TARGET sharkarena APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js" ${asset_files})
+  "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
+  ${web_packed_extras})
+set_property(TARGET sharkarena APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js"
+             "${CMAKE_SOURCE_DIR}/web/page-text-box.js" "${CMAKE_SOURCE_DIR}/web/page-phone.js" ${asset_files})
 
-# The songs beside the page.
+# The songs and the lazily fetched fonts beside the page.
+set(fetched_font_copies)
+foreach(font ${web_fetched_fonts})
+  if(EXISTS "${font}")
+    list(APPEND fetched_font_copies COMMAND ${CMAKE_COMMAND} -E copy "${font}" "${CMAKE_BINARY_DIR}/fonts/")
+  else()
+    message(WARNING "${font} is not installed: the page draws its glyphs as boxes")
+  endif()
+endforeach()
 add_custom_command(TARGET sharkarena POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/fonts"
+  ${fetched_font_copies}
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${SHARK_SONGS_DIR}" "${CMAKE_BINARY_DIR}/songs"
   VERBATIM)
 

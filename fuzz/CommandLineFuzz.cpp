@@ -27,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::Check(!options.duration || (std::isfinite(*options.duration) && *options.duration > 0),
               "a match lasts a finite, positive time");
-  fuzz::Check(!options.screenshotAt || std::isfinite(*options.screenshotAt), "a screenshot time is finite");
   fuzz::Check(!options.matches || *options.matches > 0, "at least one match is played");
-  fuzz::Check(!options.frames || *options.frames >= 0, "a frame count is not negative");
+  fuzz::Check(!options.frames || (*options.frames >= 0 && *options.frames <= kMaxFrames),
+              "a frame count is within its range");
+  fuzz::Check(!options.screenshotAt || (*options.screenshotAt >= 0 && *options.screenshotAt <= kMaxScreenshotSeconds),
+              "a screenshot time lies within the longest run");
   return 0;
 }

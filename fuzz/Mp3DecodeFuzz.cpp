@@ -4,7 +4,7 @@
 // headers (every MPEG version, layer, rate, bitrate and channel mode) around the fuzzer's
 // bytes, which carries them into the frame decoders, mid-stream format changes and the
 // conversion to the mixer's format. Besides never crashing: a failure says why, a clip is
-// whole stereo frames of finite samples, and a clip kept by its length alone (a run nobody
+// whole stereo frames of samples within full scale, and a clip kept by its length alone (a run nobody
 // hears) loads exactly when decoding does, with the decoded length.
 #include <array>
 #include <cmath>
@@ -82,7 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::Check(timed->samples() == clip->samples(), "a timed clip has the decoded length");
   fuzz::Check(error.empty() && clip->samples() > 0, "a clip has samples and no error");
-  fuzz::Check(clip->data().size() == static_cast<size_t>(clip->samples()) * 2, "a clip is whole stereo frames");
-  for (float s : clip->data()) fuzz::Check(std::isfinite(s), "samples are finite");
+  fuzz::Check(clip->pcm16().size() == static_cast<size_t>(clip->samples()) * 2, "a clip is whole stereo frames");
+  for (size_t i = 0; i < clip->pcm16().size(); ++i) {
+    const float s = clip->sample(i);
+    fuzz::Check(s >= -1 && s < 1, "samples are within full scale");
+  }
   return 0;
 }

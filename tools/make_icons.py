@@ -1,15 +1,27 @@
 #!/usr/bin/env python3
-"""Draws the UI icons (white on transparent, 96x96) into assets/Resources/Atlas/ui.
+"""Draws the game's icons.
 
-The icons are simple shapes computed per pixel with 4x4 supersampling, so they stay crisp at
-any size the UI scales them to. Run it again after changing a shape; the PNGs are committed.
+    tools/make_icons.py            the UI icons (white on transparent, 96x96) into
+                                   assets/Resources/Atlas/ui; the PNGs are committed
+    tools/make_icons.py --app DIR  the application icon for desktops: DIR/<size>.png at
+                                   48, 128 and 256 px and DIR/scalable.svg (a build step)
+    tools/make_icons.py --app-icon SIZE OUT.png
+                                   the page's app icon, SIZE pixels square, filling the square
+                                   for launchers that cut it to their own shape (the browser
+                                   build makes its 192 and 512 px icons so)
 
-  tools/make_icons.py --app-icon SIZE OUT.png   the page's app icon, SIZE pixels square (the
-                                                browser build makes its 192 and 512 px icons so)
+The UI icons are simple shapes computed per pixel with 4x4 supersampling, so they stay crisp at
+any size the UI scales them to. Run it again after changing a shape.
+
+The application icon (a shark's fin cutting the surface of the sea) is a list of filled
+polygons drawn once by a scanline rasteriser into each PNG and once as SVG paths, so that the
+sizes and the scalable icon show the same picture.
 """
+import argparse
 import math
 import os
 import struct
+import sys
 import zlib
 
 SIZE = 96
@@ -170,13 +182,143 @@ def app_icon(size):
     return rows
 
 
+# The application icon, in a unit square with y pointing down; each shape is a closed polygon,
+# a fill (a colour, or a vertical gradient between two), and an opacity.
+def bezier(p0, p1, p2, steps=24):
+    return [((1 - t) ** 2 * p0[0] + 2 * (1 - t) * t * p1[0] + t * t * p2[0],
+             (1 - t) ** 2 * p0[1] + 2 * (1 - t) * t * p1[1] + t * t * p2[1])
+            for t in (i / steps for i in range(steps + 1))]
+
+
+def rounded_square(margin, radius, steps=10):
+    points = []
+    lo, hi = margin + radius, 1 - margin - radius
+    for cx, cy, start in ((hi, lo, -90), (hi, hi, 0), (lo, hi, 90), (lo, lo, 180)):
+        for i in range(steps + 1):
+            a = math.radians(start + 90 * i / steps)
+            points.append((cx + radius * math.cos(a), cy + radius * math.sin(a)))
+    return points
+
+
+def circle(cx, cy, r, steps=40):
+    return [(cx + r * math.cos(2 * math.pi * i / steps), cy + r * math.sin(2 * math.pi * i / steps))
+            for i in range(steps)]
+
+
+def foam(y, x0, x1, height, steps=48):
+    # A wavy band across the fin's base, tapering to nothing at both ends.
+    top, bottom = [], []
+    for i in range(steps + 1):
+        x = x0 + (x1 - x0) * i / steps
+        taper = math.sin(math.pi * i / steps)
+        wave = 0.018 * math.sin((x - x0) * math.pi * 5)
+        top.append((x, y + wave - height * taper / 2))
+        bottom.append((x, y + wave + height * taper / 2))
+    return top + bottom[::-1]
+
+
+def app_icon_shapes():
+    fin = (bezier((0.27, 0.64), (0.40, 0.30), (0.64, 0.16))
+           + bezier((0.64, 0.16), (0.58, 0.42), (0.78, 0.64))[1:])
+    highlight = bezier((0.33, 0.60), (0.43, 0.33), (0.62, 0.20)) + bezier((0.62, 0.20), (0.47, 0.40), (0.42, 0.60))[1:]
+    return [
+        (rounded_square(0.04, 0.18), ((0x5B, 0xC8, 0xF0), (0x08, 0x2F, 0x5C)), 1.0),
+        (fin, (0x27, 0x33, 0x42), 1.0),
+        (highlight, (0x5E, 0x6E, 0x80), 0.8),
+        (foam(0.645, 0.14, 0.86, 0.07), (0xFF, 0xFF, 0xFF), 0.92),
+        (circle(0.32, 0.79, 0.035), (0xFF, 0xFF, 0xFF), 0.55),
+        (circle(0.42, 0.86, 0.022), (0xFF, 0xFF, 0xFF), 0.45),
+        (circle(0.66, 0.81, 0.028), (0xFF, 0xFF, 0xFF), 0.5),
+    ]
+
+
+def coverage(polygon, size, sub=4):
+    # Per pixel, the share of it inside the polygon (even-odd rule): `sub` scanlines a pixel
+    # row, each span's exact horizontal overlap with every pixel it crosses.
+    cover = [[0.0] * size for _ in range(size)]
+    edges = list(zip(polygon, polygon[1:] + polygon[:1]))
+    for sy in range(size * sub):
+        y = (sy + 0.5) / (size * sub)
+        xs = sorted(x0 + (y - y0) * (x1 - x0) / (y1 - y0)
+                    for (x0, y0), (x1, y1) in edges if (y0 <= y < y1) or (y1 <= y < y0))
+        row = cover[sy // sub]
+        for a, b in zip(xs[0::2], xs[1::2]):
+            a, b = max(a * size, 0.0), min(b * size, float(size))
+            for px in range(int(a), min(int(math.ceil(b)), size)):
+                row[px] += (min(b, px + 1) - max(a, px)) / sub
+    return cover
+
+
+def draw_app_icon(size):
+    pixels = [[0.0, 0.0, 0.0, 0.0] for _ in range(size * size)]  # premultiplied RGBA in [0, 1]
+    for polygon, fill, opacity in app_icon_shapes():
+        cover = coverage(polygon, size)
+        for y in range(size):
+            if isinstance(fill[0], tuple):
+                t = (y + 0.5) / size
+                colour = [(fill[0][k] * (1 - t) + fill[1][k] * t) / 255 for k in range(3)]
+            else:
+                colour = [c / 255 for c in fill]
+            for x in range(size):
+                a = min(cover[y][x], 1.0) * opacity
+                if a <= 0:
+                    continue
+                p = pixels[y * size + x]
+                for k in range(3):
+                    p[k] = colour[k] * a + p[k] * (1 - a)
+                p[3] = a + p[3] * (1 - a)
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            r, g, b, a = pixels[y * size + x]
+            row += [round(r / a * 255) if a else 0, round(g / a * 255) if a else 0,
+                    round(b / a * 255) if a else 0, round(a * 255)]
+        rows.append(row)
+    return rows
+
+
+def app_icon_svg():
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">',
+             '<defs><linearGradient id="sea" x1="0" y1="0" x2="0" y2="1">']
+    gradient = app_icon_shapes()[0][1]
+    parts.append('<stop offset="0" stop-color="#%02x%02x%02x"/>' % gradient[0])
+    parts.append('<stop offset="1" stop-color="#%02x%02x%02x"/>' % gradient[1])
+    parts.append('</linearGradient></defs>')
+    for polygon, fill, opacity in app_icon_shapes():
+        path = "M" + " L".join("%.2f %.2f" % (x * 256, y * 256) for x, y in polygon) + " Z"
+        colour = "url(#sea)" if isinstance(fill[0], tuple) else "#%02x%02x%02x" % fill
+        parts.append('<path d="%s" fill="%s" fill-opacity="%g"/>' % (path, colour, opacity))
+    parts.append('</svg>')
+    return "\n".join(parts) + "\n"
+
+
+def write_app_icons(folder):
+    os.makedirs(folder, exist_ok=True)
+    for size in (48, 128, 256):
+        png(os.path.join(folder, "%d.png" % size), draw_app_icon(size), size)
+    with open(os.path.join(folder, "scalable.svg"), "w") as f:
+        f.write(app_icon_svg())
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Draws the game's UI icons, or with --app its application icon.")
+    parser.add_argument("--app", metavar="DIR", help="write the application icon's PNGs and SVG into DIR")
+    parser.add_argument("--app-icon", nargs=2, metavar=("SIZE", "OUT"), help="write the page's app icon, SIZE px square")
+    args = parser.parse_args()
+    if args.app_icon:
+        size = int(args.app_icon[0])
+        png(args.app_icon[1], app_icon(size), size)
+        return 0
+    if args.app:
+        write_app_icons(args.app)
+        return 0
+    os.makedirs(OUT, exist_ok=True)
+    for name, shape in icons.items():
+        png(os.path.join(OUT, name + ".png"), render(shape))
+        print("wrote", name)
+    return 0
+
+
 if __name__ == "__main__":
-    import sys
-    if len(sys.argv) == 4 and sys.argv[1] == "--app-icon":
-        size = int(sys.argv[2])
-        png(sys.argv[3], app_icon(size), size)
-    else:
-        os.makedirs(OUT, exist_ok=True)
-        for name, shape in icons.items():
-            png(os.path.join(OUT, name + ".png"), render(shape))
-            print("wrote", name)
+    sys.exit(main())

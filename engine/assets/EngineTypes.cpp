@@ -30,7 +30,8 @@ void BindSelectable(FieldBinder<T>& b) {
       .field("targetGraphic", &T::targetGraphic)
       .field("normalColor", &T::normalColor)
       .field("pressedColor", &T::pressedColor)
-      .field("disabledColor", &T::disabledColor);
+      .field("disabledColor", &T::disabledColor)
+      .field("defaultSelected", &T::defaultSelected);
 }
 
 }  // namespace
@@ -63,7 +64,10 @@ void RegisterEngineTypes() {
   TypeRegistry::RegisterComponent<Image>("Image", [](FieldBinder<Image>& b) {
     BindGraphic(b);
     b.field("sprite", &Image::sprite)
-        .enumField("type", &Image::type, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}})
+        .enumField("type", &Image::type, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}, {"Sliced", Image::Type::Sliced}})
+        // A template's "type" names the component, so templates set the image's type by this name.
+        .enumField("imageType", &Image::type,
+                   {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}, {"Sliced", Image::Type::Sliced}})
         .enumField("fillMethod", &Image::fillMethod,
                    {{"Horizontal", Image::FillMethod::Horizontal},
                     {"Vertical", Image::FillMethod::Vertical},
@@ -89,7 +93,8 @@ void RegisterEngineTypes() {
         .field("richText", &Text::richText)
         .field("bold", &Text::bold)
         .field("wrap", &Text::wrap)
-        .field("minFitScale", &Text::minFitScale);
+        .field("minFitScale", &Text::minFitScale)
+        .field("maxLines", &Text::maxLines);
   });
   TypeRegistry::RegisterComponent<RectMask>("RectMask");
   TypeRegistry::RegisterComponent<Button>("Button", [](FieldBinder<Button>& b) { BindSelectable(b); });

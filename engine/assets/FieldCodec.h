@@ -42,6 +42,9 @@ class BindContext {
   /// For a scene template: its root objects, which paths start from.
   const std::vector<GameObject*>* sceneRoots = nullptr;
   std::string source;  // the template's resource path, for messages
+  /// Items of a list of assets that could not be loaded, left as null so the others (and their
+  /// places in the list) still count; the template reports each one with its field.
+  std::vector<std::string> skippedItems;
 
   /// The object at a slash-separated path below the root ("" or "." is the root itself).
   [[nodiscard]] GameObject* child(std::string_view path) const;
@@ -71,6 +74,11 @@ std::shared_ptr<const A> LoadAsset(const std::string& path) {
   // Anything else is a configuration asset of a registered type.
   else return std::static_pointer_cast<const A>(LoadConfigAsset(path, std::type_index(typeid(A))));
 }
+
+template <class T>
+struct IsAssetRef : std::false_type {};
+template <class A>
+struct IsAssetRef<std::shared_ptr<const A>> : std::true_type {};
 
 template <class T>
 struct IsWeak : std::false_type {};
@@ -289,6 +297,13 @@ struct FieldCodec<std::vector<F>> {
       F item{};
       if (!FieldCodec<F>::Read(v[i], item, c, e)) {
         e = "item " + std::to_string(i) + ": " + e;
+        // One damaged asset (a song, a sprite) costs only its own place, not the whole list.
+        if constexpr (codec::IsAssetRef<F>::value) {
+          c.skippedItems.push_back(std::move(e));
+          e.clear();
+          out.push_back(nullptr);
+          continue;
+        }
         return false;
       }
       out.push_back(std::move(item));

@@ -169,15 +169,119 @@ std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view path) {
   });
 }
 
+namespace {
+
+std::shared_ptr<Sprite> WholeTexture(std::shared_ptr<const Texture> tex) {
+  auto sprite = std::make_shared<Sprite>();
+  sprite->name = tex->name;
+  sprite->width = static_cast<float>(tex->width);
+  sprite->height = static_cast<float>(tex->height);
+  sprite->texture = std::move(tex);
+  return sprite;
+}
+
+// Four non-negative numbers (left, bottom, right, top) in UI units.
+bool ReadSides(const Json& j, const char* key, std::array<float, 4>& out, std::string& error) {
+  if (!j.contains(key)) return true;
+  const Json& v = j[key];
+  if (!v.is_array() || v.size() != 4) {
+    error = fmt::format("\"{}\" must be four numbers (left, bottom, right, top)", key);
+    return false;
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    if (!v[i].is_number() || v[i].get<double>() < 0 || v[i].get<double>() > 4096) {
+      error = fmt::format("\"{}\" must be four numbers from 0 to 4096", key);
+      return false;
+    }
+    out[i] = v[i].get<float>();
+  }
+  return true;
+}
+
+// The slicing of `sprite` from a .slice file: {"slice": {"border": [l, b, r, t], "outset":
+// [l, b, r, t], "densities": [1, 2, 3]}}, sizes in UI units, every part optional. The PNG itself
+// is the first density; each further one is a PNG of its own beside it, named path@2x,
+// path@0.5x and so on, and the image drawing it picks the one that suits the screen.
+bool ApplySlice(Sprite& sprite, std::string_view path, const std::string& text, std::string& error) {
+  Json root = Json::parse(text, nullptr, false);
+  if (root.is_discarded() || !root.is_object() || !root.contains("slice") || !root["slice"].is_object()) {
+    error = "expected {\"slice\": {\"border\": [...], ...}}";
+    return false;
+  }
+  const Json& j = root["slice"];
+  std::array<float, 4> border{}, outset{};
+  if (!ReadSides(j, "border", border, error) || !ReadSides(j, "outset", outset, error)) return false;
+  std::vector<float> densities{1};
+  if (j.contains("densities")) {
+    const Json& d = j["densities"];
+    if (!d.is_array() || d.empty() || d.size() > 8) {
+      error = "\"densities\" must be a list of one to eight numbers";
+      return false;
+    }
+    densities.clear();
+    for (const Json& v : d) {
+      if (!v.is_number() || v.get<double>() < 0.25 || v.get<double>() > 8 ||
+          (!densities.empty() && v.get<float>() <= densities.back())) {
+        error = "\"densities\" must rise, from 0.25 to 8 pixels a unit";
+        return false;
+      }
+      densities.push_back(v.get<float>());
+    }
+  }
+  auto fits = [&](const Sprite& s, float ppu) {
+    return (border[0] + border[2]) * ppu <= s.width && (border[1] + border[3]) * ppu <= s.height;
+  };
+  auto setUp = [&](Sprite& s, float ppu) {
+    s.pixelsPerUnit = ppu;
+    for (size_t i = 0; i < 4; ++i) {
+      s.border[i] = border[i] * ppu;
+      s.outset[i] = outset[i] * ppu;
+    }
+  };
+  const float first = densities.front();
+  if (!fits(sprite, first)) {
+    error = fmt::format("the borders do not fit the {}x{} picture", sprite.width, sprite.height);
+    return false;
+  }
+  setUp(sprite, first);
+  for (size_t i = 1; i < densities.size(); ++i) {
+    std::string sharperPath = fmt::format("{}@{:g}x", path, densities[i]);
+    auto tex = Resources::LoadTexture(sharperPath);
+    if (!tex) {
+      Log::Warning(fmt::format("Resources: the sprite {} has no picture {}; it draws from the ones it has", path,
+                               sharperPath));
+      continue;
+    }
+    auto s = WholeTexture(tex);
+    const float ppu = densities[i];
+    if (!fits(*s, ppu)) {
+      Log::Warning(fmt::format("Resources: the borders of {} do not fit {}; it is left out", path, sharperPath));
+      continue;
+    }
+    setUp(*s, ppu);
+    sprite.sharper.push_back(std::move(s));
+  }
+  return true;
+}
+
+}  // namespace
+
 std::shared_ptr<const Sprite> Resources::LoadSprite(std::string_view path) {
   return Cached<Sprite>("sprite", path, [&]() -> std::shared_ptr<const Sprite> {
     auto tex = LoadTexture(path);
     if (!tex) return nullptr;
-    auto sprite = std::make_shared<Sprite>();
-    sprite->name = tex->name;
-    sprite->texture = tex;
-    sprite->width = static_cast<float>(tex->width);
-    sprite->height = static_cast<float>(tex->height);
+    auto sprite = WholeTexture(tex);
+    if (auto file = FindFile(path, {".slice"})) {
+      auto text = ReadFile(*file);
+      std::string error = "cannot read it";
+      Sprite sliced = *sprite;
+      if (text && ApplySlice(sliced, path, *text, error)) {
+        *sprite = std::move(sliced);
+      } else {
+        // The picture still draws, stretched as a whole.
+        Log::Error(fmt::format("Resources: the slicing of the sprite {} ({}) is not used: {}", path, *file, error));
+      }
+    }
     return sprite;
   });
 }

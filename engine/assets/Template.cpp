@@ -218,6 +218,11 @@ struct Builder {
           Log::Error(fmt::format("Template {}: {}.{} on \"{}\": {}", ctx.source, p.declared->type->name, field->name,
                                  p.component->name(), error));
         }
+        for (const std::string& item : ctx.skippedItems) {
+          Log::Error(fmt::format("Template {}: {}.{} on \"{}\": {}; the list goes on without it", ctx.source,
+                                 p.declared->type->name, field->name, p.component->name(), item));
+        }
+        ctx.skippedItems.clear();
       }
     }
   }
@@ -248,8 +253,9 @@ std::shared_ptr<Template> Template::Parse(const std::string& path, std::string_v
   return t;
 }
 
-GameObject* Instantiate(const Template& t, Transform* parent) {
-  Scene& scene = Engine::Get().scene();
+GameObject* Instantiate(const Template& t, Transform* parent) { return Instantiate(t, Engine::Get().scene(), parent); }
+
+GameObject* Instantiate(const Template& t, Scene& scene, Transform* parent) {
   Scene::ActivationBatch batch(scene);
   Builder builder{scene, {}, {}};
   GameObject* root = builder.build(t.root, parent, nullptr, t.path);

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Scene;
 class Template;
 
 struct TemplateComponent {
@@ -51,6 +52,9 @@ class Template {
 /// Makes a copy of the template's object tree in the running scene, under `parent`. The whole
 /// tree is built and its fields set before any of its creation hooks run.
 GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
+/// The same in a scene of its own (a picture that must stay out of the running scene); `parent`
+/// must belong to that scene.
+GameObject* Instantiate(const Template& t, Scene& scene, Transform* parent = nullptr);
 
 /// Makes a scene from a template: the root's children become root objects of the scene, in
 /// file order (which is the order their creation hooks run in). References in a scene template

@@ -27,11 +27,24 @@ constexpr double kMaxClipSeconds = 30 * 60;
 constexpr uintmax_t kMaxClipFileBytes = uintmax_t{64} << 20;
 
 // Mono is played on both channels; stereo is kept as it is.
-std::vector<float> ToStereo(std::vector<float>&& samples, int channels) {
+std::vector<int16_t> ToStereo(std::vector<int16_t>&& samples, int channels) {
   if (channels == 2) return std::move(samples);
-  std::vector<float> stereo(samples.size() * 2);
+  std::vector<int16_t> stereo(samples.size() * 2);
   for (size_t i = 0; i < samples.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = samples[i];
   return stereo;
+}
+
+// Stereo at another rate, brought to the mixer's: the resampler works on floats, and its output
+// is rounded back to 16 bits and clipped (its interpolation can overshoot full scale).
+void ResampleInto(const std::vector<int16_t>& stereo, int rate, std::vector<int16_t>& pcm) {
+  std::vector<float> in(stereo.size()), out;
+  for (size_t i = 0; i < stereo.size(); ++i) in[i] = static_cast<float>(stereo[i]) * AudioClip::kPcm16Scale;
+  Resampler(rate, AudioClip::kFrequency).run(in, out);
+  pcm.reserve(pcm.size() + out.size());
+  for (const float v : out) {
+    const float scaled = std::clamp(v * 32768.0f, -32768.0f, 32767.0f);  // a NaN stays NaN here
+    pcm.push_back(scaled == scaled ? static_cast<int16_t>(std::lrint(scaled)) : int16_t{0});
+  }
 }
 
 // The clip, or null with the reason in `reason`.
@@ -49,25 +62,19 @@ std::shared_ptr<const AudioClip> DecodeClip(std::span<const uint8_t> mp3, std::s
     }
     std::vector<detail::PcmSegment> segments;
     if (!detail::DecodeMpegAudio(mp3, kMaxClipSeconds, segments, reason)) return nullptr;
-    std::vector<float> pcm;
+    std::vector<int16_t> pcm;
     if (segments.size() == 1 && segments[0].rate == AudioClip::kFrequency && segments[0].channels == 2) {
       // The usual file, already in the mixer's format: its buffer becomes the clip's.
       pcm = std::move(segments[0].samples);
       segments.clear();
     }
     for (detail::PcmSegment& segment : segments) {
-      std::vector<float> stereo = ToStereo(std::move(segment.samples), segment.channels);
+      std::vector<int16_t> stereo = ToStereo(std::move(segment.samples), segment.channels);
       if (segment.rate == AudioClip::kFrequency) {
         pcm.insert(pcm.end(), stereo.begin(), stereo.end());
       } else {
-        Resampler(segment.rate, AudioClip::kFrequency).run(stereo, pcm);
+        ResampleInto(stereo, segment.rate, pcm);
       }
-    }
-    // The mixer sums without checks; a decoder glitch on damaged data must not poison the mix.
-    // Tested on the exponent bits, without a branch, so the pass runs at memory speed.
-    for (float& s : pcm) {
-      const auto bits = std::bit_cast<uint32_t>(s);
-      s = (bits & 0x7f800000u) == 0x7f800000u ? 0.0f : s;
     }
     return std::make_shared<const AudioClip>(std::move(name), std::move(pcm));
   } catch (const std::bad_alloc&) {
@@ -82,6 +89,12 @@ AudioClip::AudioClip(std::string name, std::vector<float> interleaved)
     : name_(std::move(name)), data_(std::move(interleaved)) {
   if (data_.size() % kChannels != 0) data_.pop_back();
   samples_ = static_cast<int64_t>(data_.size() / kChannels);
+}
+
+AudioClip::AudioClip(std::string name, std::vector<int16_t> interleaved)
+    : name_(std::move(name)), pcm16_(std::move(interleaved)) {
+  if (pcm16_.size() % kChannels != 0) pcm16_.pop_back();
+  samples_ = static_cast<int64_t>(pcm16_.size() / kChannels);
 }
 
 AudioClip::AudioClip(std::string name, int64_t samples) : name_(std::move(name)), samples_(std::max<int64_t>(samples, 0)) {}

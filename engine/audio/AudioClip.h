@@ -9,7 +9,8 @@
 
 namespace engine {
 
-/// Decoded sound: interleaved stereo float PCM at the mixer's rate. Clips are immutable once
+/// Decoded sound: interleaved stereo PCM at the mixer's rate, as 16-bit samples (decoded MP3
+/// files: half the memory of floats) or as floats (sound made in code). Clips are immutable once
 /// made and shared between the sources that play them.
 class AudioClip {
  public:
@@ -24,8 +25,12 @@ class AudioClip {
     LengthOnly,  // measured from the frame headers: for a process whose output wants no samples
   };
 
+  /// 16-bit samples read as floats: full scale is 32768.
+  static constexpr float kPcm16Scale = 1.0f / 32768;
+
   /// Takes interleaved stereo samples at kFrequency (an odd count loses its last value).
   AudioClip(std::string name, std::vector<float> interleaved);
+  AudioClip(std::string name, std::vector<int16_t> interleaved);
   /// A clip known by its length alone: it plays, loops and seeks like any other, and a mix
   /// reads it as silence.
   AudioClip(std::string name, int64_t samples);
@@ -41,9 +46,18 @@ class AudioClip {
   }
   [[nodiscard]] int frequency() const noexcept { return kFrequency; }
   [[nodiscard]] int channels() const noexcept { return kChannels; }
-  /// The interleaved samples, left then right; empty for a clip loaded with Keep::LengthOnly.
+  /// The interleaved float samples, left then right, of a clip made from floats; empty for
+  /// one kept in 16 bits (pcm16) and for one loaded with Keep::LengthOnly.
   [[nodiscard]] std::span<const float> data() const noexcept { return data_; }
-  [[nodiscard]] bool hasSamples() const noexcept { return !data_.empty(); }
+  /// The interleaved 16-bit samples of a decoded clip; empty for one made from floats.
+  [[nodiscard]] std::span<const int16_t> pcm16() const noexcept { return pcm16_; }
+  [[nodiscard]] bool hasSamples() const noexcept { return !data_.empty() || !pcm16_.empty(); }
+  /// Interleaved value `index` (2 * frame + channel) as a float, whichever way it is kept.
+  [[nodiscard]] float sample(size_t index) const noexcept {
+    return pcm16_.empty() ? data_[index] : static_cast<float>(pcm16_[index]) * kPcm16Scale;
+  }
+  /// The memory the samples take.
+  [[nodiscard]] size_t sampleBytes() const noexcept { return data_.size() * sizeof(float) + pcm16_.size() * sizeof(int16_t); }
 
   /// Decodes an MP3 file; the clip is named after the file without folder and extension. On
   /// failure returns null and sets `error` to a line that names the file and the reason.
@@ -57,6 +71,7 @@ class AudioClip {
  private:
   std::string name_;
   std::vector<float> data_;
+  std::vector<int16_t> pcm16_;
   int64_t samples_ = 0;
 };
 

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/platform/Replay.h"
+
 namespace engine {
 
 namespace {
@@ -120,6 +122,7 @@ std::shared_ptr<detail::ClipLoadState> Start(
     std::string name, std::function<std::shared_ptr<const AudioClip>(std::string&)> decode) {
   auto state = std::make_shared<detail::ClipLoadState>();
   state->name = std::move(name);
+  state->replayId = Replay::NextId(ReplayChannel::ClipLoad);
   Pool().submit(Job{state, std::move(decode)});
   return state;
 }
@@ -156,15 +159,53 @@ AudioClipLoad AudioClipLoader::Decode(std::vector<uint8_t> mp3, std::string name
 
 void AudioClipLoader::SetKeep(AudioClip::Keep keep) { gKeep = keep; }
 
+namespace {
+
+void Complete(Finished& f) {
+  f.state->clip = std::move(f.clip);
+  f.state->error = std::move(f.error);
+  f.state->done = true;
+}
+
+// A replay completes each load on the frame the recorded run did, which a window's decoding
+// threads decided: decoded ones wait here for their frame, and a frame whose load is still
+// decoding waits for it.
+void CompleteAsRecorded(std::vector<Finished>& finished) {
+  static std::vector<Finished> held;
+  for (Finished& f : finished) held.push_back(std::move(f));
+  finished.clear();
+  uint32_t count = 0;
+  const ReplayCompletion* due = Replay::DueThisFrame(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (due[i].channel != ReplayChannel::ClipLoad) continue;
+    auto match = [&](const Finished& f) { return f.state->replayId == due[i].id; };
+    auto it = std::find_if(held.begin(), held.end(), match);
+    if (it == held.end() && Pool().pending() > 0) {
+      Pool().collect(true, finished);
+      for (Finished& f : finished) held.push_back(std::move(f));
+      finished.clear();
+      it = std::find_if(held.begin(), held.end(), match);
+    }
+    if (it == held.end()) continue;  // not started in this replay: it went another way already
+    Complete(*it);
+    held.erase(it);
+  }
+}
+
+}  // namespace
+
 void AudioClipLoader::Poll(bool waitForAll) {
   // Kept between calls: a frame with nothing finished allocates nothing.
   static std::vector<Finished> finished;
   finished.clear();
   Pool().collect(waitForAll, finished);
+  if (Replay::playing()) {
+    CompleteAsRecorded(finished);
+    return;
+  }
   for (Finished& f : finished) {
-    f.state->clip = std::move(f.clip);
-    f.state->error = std::move(f.error);
-    f.state->done = true;
+    (void)Replay::MayComplete(ReplayChannel::ClipLoad, f.state->replayId);
+    Complete(f);
   }
   finished.clear();
 }

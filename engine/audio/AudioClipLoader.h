@@ -14,6 +14,7 @@ namespace detail {
 /// What a load's handles share. Written on the main thread only, when the load completes.
 struct ClipLoadState {
   std::string name;
+  uint32_t replayId = 0;  // the order it started in, which a replay completes it by
   bool done = false;
   std::shared_ptr<const AudioClip> clip;
   std::string error;

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
+#include "engine/platform/Replay.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -73,16 +75,18 @@ void AudioMixer::beginFrame() {
   // the decoders, and a seeded headless run stays the same run. With a device the game goes on
   // and the load completes at the first frame after it finished.
   AudioClipLoader::Poll(!output_->pullsSamples());
-  exchange();
+  exchange(false);
 }
 
 void AudioMixer::endFrame() {
-  exchange();
-  if (output_->pullsSamples()) return;
+  exchange(true);
+  // A replay of a run heard through a device moves the sources as far as the device did
+  // (exchange applies it), not by the clock.
+  if (output_->pullsSamples() || Replay::audioFromRecording()) return;
   renderFrameSamples();
   // Show the sources where the rendering left them: their reported positions are again the
   // next samples to be rendered.
-  exchange();
+  exchange(true);
 }
 
 void AudioMixer::renderFrameSamples() {
@@ -128,9 +132,13 @@ void AudioMixer::advance(int64_t frames) {
   advancedFrames_ += frames;
 }
 
-void AudioMixer::exchange() {
+void AudioMixer::exchange(bool endOfFrame) {
+  // A device mixes on its own thread, as far as its clock goes between two exchanges: a
+  // recording keeps how far, and its replay moves the sources as far at the same exchange.
+  if (Replay::audioFromRecording()) advance(Replay::RecordedAudioAdvance(endOfFrame));
   SourceList& list = Sources();
   std::lock_guard lock(list.mutex);
+  if (output_->pullsSamples()) Replay::NoteAudioAdvance(endOfFrame, advancedFrames_ - exchangedAt_);
   // What game code saw this frame was the state as of the last exchange; a device may have
   // mixed since. Edits are applied as of that moment: a voice the game set playing has been
   // playing for `since` frames. That keeps every source the game started, resumed or moved in
@@ -152,7 +160,8 @@ void AudioMixer::exchange() {
     source->state_ = voice.state;
     source->position_ = voice.position;
   }
-  listenerPaused_ = AudioListener::pause;
+  // The engine's pause (the player's, or the window out of focus) holds the music with the world.
+  listenerPaused_ = AudioListener::pause || engine_.paused();
   exchangedAt_ = advancedFrames_;
 }
 

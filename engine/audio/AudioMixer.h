@@ -51,7 +51,8 @@ class AudioMixer final : public FrameModule {
 
   /// Under the lock: applies the sources' transport edits and settings to their voices, then
   /// shows the voices' state back to the sources.
-  void exchange();
+  /// `endOfFrame`: the exchange after the frame's work, else the one before it.
+  void exchange(bool endOfFrame);
   void renderFrameSamples();
 
   Engine& engine_;

@@ -58,7 +58,7 @@ void InitLibrary() {
   std::call_once(once, [] { mpg123_init(); });
 }
 
-// Opens `stream` for float output at whatever rate and channel count it has.
+// Opens `stream` for 16-bit output at whatever rate and channel count it has.
 HandlePtr OpenStream(MemoryStream& stream, std::string& error) {
   if (stream.size == 0) {
     error = "it is empty";
@@ -72,14 +72,16 @@ HandlePtr OpenStream(MemoryStream& stream, std::string& error) {
     return nullptr;
   }
   mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-  // Float output at whatever rate and channel count the stream has; conversion to the mixer's
-  // format is ours, because the library's own resampler does not interpolate.
+  // 16-bit output at whatever rate and channel count the stream has: songs are kept in it, at
+  // half the memory of float samples (a song's five layers are 53 MB as float), and the
+  // library rounds and clips its own synthesis into it. Conversion to the mixer's rate and
+  // channels is ours, because the library's own resampler does not interpolate.
   mpg123_format_none(mh.get());
   const long* rates = nullptr;
   size_t rateCount = 0;
   mpg123_rates(&rates, &rateCount);
   for (size_t i = 0; i < rateCount; ++i)
-    mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
   if (mpg123_replace_reader_handle(mh.get(), ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
       mpg123_open_handle(mh.get(), &stream) != MPG123_OK) {
     error = fmt::format("the MP3 decoder cannot open the data: {}", mpg123_strerror(mh.get()));
@@ -105,10 +107,10 @@ bool DecodeMpegAudio(std::span<const uint8_t> bytes, double maxSeconds, std::vec
     size_t got = 0;
     int r = mpg123_read(mh.get(), block.data(), block.size(), &got);
     if (got > 0 && current != nullptr) {
-      size_t count = got / sizeof(float);
+      size_t count = got / sizeof(int16_t);
       size_t old = current->samples.size();
       current->samples.resize(old + count);
-      std::memcpy(current->samples.data() + old, block.data(), count * sizeof(float));
+      std::memcpy(current->samples.data() + old, block.data(), count * sizeof(int16_t));
       seconds += static_cast<double>(count) / current->channels / current->rate;
       if (seconds > maxSeconds) {
         error = fmt::format("the stream is longer than {:.0f} minutes", maxSeconds / 60);
@@ -120,7 +122,7 @@ bool DecodeMpegAudio(std::span<const uint8_t> bytes, double maxSeconds, std::vec
       long rate = 0;
       int channels = 0, encoding = 0;
       mpg123_getformat(mh.get(), &rate, &channels, &encoding);
-      if (rate <= 0 || (channels != 1 && channels != 2) || encoding != MPG123_ENC_FLOAT_32) {
+      if (rate <= 0 || (channels != 1 && channels != 2) || encoding != MPG123_ENC_SIGNED_16) {
         failure = fmt::format("unsupported sample format ({} Hz, {} channels)", rate, channels);
         break;
       }
@@ -156,7 +158,7 @@ std::optional<PcmLength> MeasureMpegAudio(std::span<const uint8_t> bytes) {
   long rate = 0;
   int channels = 0, encoding = 0;
   if (mpg123_getformat(mh.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
-      (channels != 1 && channels != 2) || encoding != MPG123_ENC_FLOAT_32)
+      (channels != 1 && channels != 2) || encoding != MPG123_ENC_SIGNED_16)
     return std::nullopt;
   // Before the scan the length is what the encoder's info frame states (or a guess from the
   // size); the scan walks every frame header and counts, trimming delay and padding as decoding

@@ -11,7 +11,7 @@ namespace engine::detail {
 struct PcmSegment {
   int rate = 0;
   int channels = 0;
-  std::vector<float> samples;  // interleaved
+  std::vector<int16_t> samples;  // interleaved, full scale at 32768
 };
 
 /// Decodes MPEG audio bytes (MP3, and the MP1/MP2 layers libmpg123 also reads) into segments of

@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <span>
+#include <string>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/platform/SdlLibrary.h"
+#include "engine/platform/SharedLibrary.h"
 
 namespace engine {
 
@@ -23,6 +25,30 @@ constexpr uint64_t kRetryMs = 2000;
 void PullSamples(void* user, Uint8* stream, int len) {
   static_cast<AudioMixer*>(user)->mix(
       std::span<float>(reinterpret_cast<float*>(stream), static_cast<size_t>(len) / sizeof(float)));
+}
+
+// ALSA's library prints every problem it meets to stderr itself: on a machine without a sound
+// card (Xvfb, a server) SDL's attempt at it leaves lines of "ALSA lib ... cannot find card"
+// before SDL reports that no device opens, which our own one warning says already. ALSA's
+// message handler is process-wide and SDL's dlopen finds the copy loaded here, so setting it
+// before SDL starts its audio quiets SDL's use of ALSA too. Without ALSA there is nothing to quiet.
+#ifndef __EMSCRIPTEN__  // the browser's audio has no ALSA (and its build no dlopen)
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void QuietAlsa() {
+#ifndef __EMSCRIPTEN__
+  static bool done = false;
+  if (done) return;
+  done = true;
+  static SharedLibrary alsa;
+  std::string error;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  int (*setHandler)(Handler) = nullptr;
+  if (alsa.open("libasound.so.2", error) && alsa.resolve(setHandler, "snd_lib_error_set_handler", error)) {
+    setHandler(&IgnoreAlsaMessage);
+  }
+#endif
 }
 
 uint64_t NowMs() {
@@ -69,6 +95,7 @@ bool SdlAudioOutput::open(AudioMixer& mixer) {
     }
   }
   if (!subsystemStarted_) {
+    QuietAlsa();
     if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
       if (!failureReported_)
         Log::Warning(fmt::format("No audio: SDL audio does not start: {}", sdl_->GetError()));

@@ -11,6 +11,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunOutcome.h"
 
 namespace engine {
 
@@ -97,14 +98,15 @@ void WavFileOutput::close() {
   }
   if (std::fclose(std::exchange(file_, nullptr)) != 0) {
     error_ = fmt::format("Cannot write the audio file {}: {}", path_, LastError());
-    Log::Error(error_);
+    RunOutcome::OutputFailed("--audio-out", error_);
   }
 }
 
 void WavFileOutput::fail(const std::string& what) {
   error_ = fmt::format("Cannot write the audio file {}: {}", path_, what);
-  Log::Error(error_);
   std::fclose(std::exchange(file_, nullptr));
+  // A WAV cut short is not the run's sound: the run fails instead of passing for a recording.
+  RunOutcome::OutputFailed("--audio-out", error_);
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Replay.h"
 
 namespace engine {
 
@@ -22,6 +23,7 @@ Engine::Engine(Config config) {
   Input::Reset();
   RegisterEngineTypes();  // once per process; later calls find the types registered
   scene_ = std::make_unique<Scene>(&tasks_);
+  Replay::SetPauseHandler([](bool paused) { Engine::Get().applyPause(paused); });
 }
 
 Engine::~Engine() {
@@ -43,10 +45,42 @@ void Engine::addModule(FrameModule* module) { modules_.push_back(module); }
 
 void Engine::removeModule(FrameModule* module) { std::erase(modules_, module); }
 
-void Engine::frame(double unscaledDt) {
-  Time::BeginFrame(unscaledDt);
+void Engine::addDrawPreparer(DrawPreparer* preparer) { drawPreparers_.push_back(preparer); }
+
+void Engine::removeDrawPreparer(DrawPreparer* preparer) { std::erase(drawPreparers_, preparer); }
+
+void Engine::prepareDraw() {
+  for (DrawPreparer* p : drawPreparers_) p->prepareDraw();
+}
+
+void Engine::frame(double unscaledDt, int frameSteps) {
+  Replay::FrameStarting(unscaledDt, frameSteps);
+  // A paused frame is a frame (it is drawn, counted and recorded) of no time: nothing timed
+  // comes due during a pause.
+  Time::BeginFrame(paused() ? 0.0 : unscaledDt, frameSteps);
+  Replay::FrameStarted();
+  inFrame_ = true;
   for (FrameModule* m : modules_) m->beginFrame();
+  eventSystem_.setPaused(paused());
   eventSystem_.process();
+  // The window's focus arrives as input, so that a recorded run pauses where the live one did.
+  if (const auto& focus = eventSystem_.frameInput().focusChanges; !focus.empty() && focus.back() == applicationPaused_) {
+    setPaused(!focus.back());
+  }
+  if (pauseAllowed_ || playerPaused_) {
+    for (KeyCode k : {KeyCode::Escape, KeyCode::P, KeyCode::Pause}) {
+      if (!Input::GetKeyDown(k)) continue;
+      Input::ConsumeKeyDown(k);
+      setPlayerPaused(!playerPaused_);
+      break;
+    }
+  }
+  if (paused()) {
+    for (FrameModule* m : modules_) m->endFrame();
+    inFrame_ = false;
+    Replay::FrameEnded();
+    return;
+  }
 
   scene_->runStarts();
   while (Time::BeginFixedStep()) {
@@ -61,8 +95,25 @@ void Engine::frame(double unscaledDt) {
   scene_->flushDestroyed();
 
   for (FrameModule* m : modules_) m->endFrame();
+  inFrame_ = false;
+  Replay::FrameEnded();
 }
 
-void Engine::setPaused(bool paused) { scene_->applicationPause(paused); }
+void Engine::setPaused(bool paused) {
+  // A replay applies the recorded pauses itself, at the frame they came in.
+  if (Replay::PauseChanged(paused, inFrame_)) applyPause(paused);
+}
+
+void Engine::applyPause(bool paused) {
+  applicationPaused_ = paused;
+  eventSystem_.setPaused(this->paused());
+  scene_->applicationPause(paused);
+}
+
+void Engine::setPlayerPaused(bool paused) {
+  if (paused == playerPaused_) return;
+  playerPaused_ = paused;
+  eventSystem_.setPaused(this->paused());
+}
 
 }  // namespace engine

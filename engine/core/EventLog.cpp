@@ -1,42 +1,73 @@
 #include "engine/core/EventLog.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/RunOutcome.h"
 #include "engine/core/Time.h"
+#include "engine/core/WholeLine.h"
 
 namespace engine {
 
 namespace {
 struct EventState {
-  FILE* file = nullptr;
+  int fd = -1;
+  std::string path;
   std::function<float()> matchTime;
 };
 EventState& S() {
   static EventState s;
   return s;
 }
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+// Tools read the file line by line: after a failed write it ends with the last whole line, and
+// the run fails rather than leaving a file that looks complete.
+void Fail(EventState& s, int error) {
+  const std::string what = "Cannot write the events file " + s.path + ": " + ErrorText(error);
+  ::close(s.fd);
+  s.fd = -1;
+  RunOutcome::OutputFailed("--events", what);
+}
+
 }  // namespace
 
 bool EventLog::Open(const std::string& path) {
   Close();
-  S().file = std::fopen(path.c_str(), "w");
-  if (!S().file) Log::Error("Cannot write the events file " + path);
-  return S().file != nullptr;
+  EventState& s = S();
+  s.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (s.fd < 0) {
+    Log::Error("Cannot write the events file " + path + ": " + ErrorText(errno));
+    return false;
+  }
+  s.path = path;
+  return true;
 }
 
 void EventLog::Close() {
-  if (S().file) std::fclose(S().file);
-  S().file = nullptr;
+  EventState& s = S();
+  if (s.fd < 0) return;
+  const int fd = s.fd;
+  s.fd = -1;
+  if (::close(fd) != 0 && errno != EINTR) {
+    RunOutcome::OutputFailed("--events",
+                             "Cannot complete the events file " + s.path + ": " + ErrorText(errno));
+  }
 }
 
-bool EventLog::enabled() noexcept { return S().file != nullptr; }
+bool EventLog::enabled() noexcept { return S().fd >= 0; }
 
 void EventLog::SetMatchTimeSource(std::function<float()> source) { S().matchTime = std::move(source); }
 
 void EventLog::Write(std::string_view kind, const Fields& fields) {
   EventState& s = S();
-  if (!s.file) return;
+  if (s.fd < 0) return;
   Fields line = Fields::object();
   line["frame"] = Time::frameCount();
   line["t"] = Time::unscaledTime();
@@ -46,9 +77,9 @@ void EventLog::Write(std::string_view kind, const Fields& fields) {
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
   }
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::fputs(text.c_str(), s.file);
-  std::fputc('\n', s.file);
-  std::fflush(s.file);
+  text += '\n';
+  int error = 0;
+  if (!WriteWholeLine(s.fd, text, error)) Fail(s, error);
 }
 
 }  // namespace engine

@@ -22,6 +22,7 @@ void GameObject::replaceTransform(std::unique_ptr<Transform> replacement) {
   Transform* old = transform_;
   Transform* fresh = replacement.get();
   fresh->gameObject_ = this;
+  old->invalidateWorld();  // the children move to a transform that keeps nothing yet
   fresh->copyFrom(*old);
   fresh->parent_ = old->parent_;
   fresh->children_ = std::move(old->children_);

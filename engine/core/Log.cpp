@@ -1,7 +1,12 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+
+#include "engine/core/WholeLine.h"
 
 namespace engine {
 
@@ -13,9 +18,10 @@ constexpr long kMaxFileBytes = 4L << 20;
 
 struct LogState {
   std::mutex mutex;
-  FILE* file = nullptr;
+  int fd = -1;
   std::string path;
   long fileBytes = 0;
+  std::string line;  // the line being written, kept so that logging allocates only as lines grow
   LogLevel consoleLevel = LogLevel::Info;
   std::vector<LogCapture*> captures;
 };
@@ -25,15 +31,21 @@ LogState& State() {
   return state;
 }
 
-// Under the state's lock.
-FILE* OpenAppending(LogState& s) {
-  s.file = std::fopen(s.path.c_str(), "a");
-  s.fileBytes = s.file && std::fseek(s.file, 0, SEEK_END) == 0 ? std::ftell(s.file) : 0;
-  return s.file;
+void CloseFd(LogState& s) {
+  if (s.fd >= 0) ::close(s.fd);
+  s.fd = -1;
+}
+
+// Under the state's lock. The log lives in the data folder, where no link is followed.
+bool OpenAppending(LogState& s) {
+  s.fd = ::open(s.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const off_t size = s.fd >= 0 ? ::lseek(s.fd, 0, SEEK_END) : 0;
+  s.fileBytes = size > 0 ? static_cast<long>(size) : 0;
+  return s.fd >= 0;
 }
 
 void RotateFile(LogState& s) {
-  std::fclose(s.file);
+  CloseFd(s);
   std::rename(s.path.c_str(), (s.path + ".1").c_str());
   OpenAppending(s);
 }
@@ -57,11 +69,12 @@ void Log::Write(LogLevel level, std::string_view text) {
   if (level >= s.consoleLevel) {
     std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
   }
-  if (s.file && s.fileBytes >= kMaxFileBytes) RotateFile(s);
-  if (s.file) {
-    int n = std::fprintf(s.file, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
-    if (n > 0) s.fileBytes += n;
-    std::fflush(s.file);
+  if (s.fd >= 0 && s.fileBytes >= kMaxFileBytes) RotateFile(s);
+  if (s.fd >= 0) {
+    s.line.assign("[").append(LevelName(level)).append("] ").append(text).append("\n");
+    // On a full disk a line is dropped rather than cut: the next one starts on a line of its own.
+    int error = 0;
+    if (WriteWholeLine(s.fd, s.line, error)) s.fileBytes += static_cast<long>(s.line.size());
   }
   for (LogCapture* c : s.captures) c->add(level, text);
 }
@@ -69,17 +82,16 @@ void Log::Write(LogLevel level, std::string_view text) {
 bool Log::OpenFile(const std::string& path) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
-  if (s.file) std::fclose(s.file);
+  CloseFd(s);
   s.path = path;
   if (OpenAppending(s) && s.fileBytes >= kMaxFileBytes) RotateFile(s);  // a full file from an earlier run
-  return s.file != nullptr;
+  return s.fd >= 0;
 }
 
 void Log::CloseFile() {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
-  if (s.file) std::fclose(s.file);
-  s.file = nullptr;
+  CloseFd(s);
 }
 
 void Log::SetConsoleLevel(LogLevel level) {

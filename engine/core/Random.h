@@ -17,6 +17,14 @@ class Random {
   /// Seeds the world's stream with `seed` and re-seeds every named stream from it.
   static void InitState(uint64_t seed);
 
+  /// Re-seeds the world's stream and every named stream from the run's seed and `matchNumber`
+  /// (1 for the first match), so that a match draws the same sequences however many frames,
+  /// download waits or earlier matches came before it. Streams first used later in the match
+  /// derive from the same pair.
+  static void BeginMatch(uint64_t matchNumber);
+  /// The match number of the last BeginMatch; 0 before the first.
+  [[nodiscard]] static uint64_t matchNumber();
+
   /// The stream named `name`, derived from the run's seed and the name alone: the same name
   /// gives the same sequence for a seed whoever else draws. Created on first use; the reference
   /// stays valid (and is re-seeded by InitState) for the whole process. Main thread only.

@@ -162,11 +162,16 @@ void Scene::addHooked(Component* c) {
   for (int index = 0; index < 3; ++index) {
     std::vector<Component*>& list = hooked_[index];
     if (hookedDirty_[index] || (c->unusedHooks_ & kBits[index])) continue;  // a rebuild, or no hook
-    // In creation order, as a rebuild from behaviours_ would place it: before the first later
-    // one. The lists hold only components with the hook, a few dozen, where a rebuild walked
-    // every component of the scene (a pooled fish's first start in play was one).
-    auto at = std::find_if(list.begin(), list.end(),
-                           [c](const Component* other) { return other && other->sequence_ > c->sequence_; });
+    // In creation order, as a rebuild from behaviours_ would place it: after the last earlier
+    // one (where a rebuild walked every component of the scene: a pooled fish's first start in
+    // play was one). Searched from the back, where a component just made belongs: from the
+    // front, each start walked the whole list, and a sea of sixteen times the fish spent more on
+    // its fish's first starts than on steering them.
+    auto at = list.end();
+    for (; at != list.begin(); --at) {
+      const Component* other = *(at - 1);
+      if (other && other->sequence_ < c->sequence_) break;
+    }
     list.insert(at, c);
   }
 }

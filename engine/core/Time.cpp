@@ -39,8 +39,8 @@ bool Time::inFixedStep() noexcept { return clock.inFixed; }
 
 void Time::Reset() noexcept { clock = Clock{}; }
 
-void Time::BeginFrame(double unscaledDt) noexcept {
-  ++clock.frameCount;
+void Time::BeginFrame(double unscaledDt, int frames) noexcept {
+  clock.frameCount += frames > 1 ? frames : 1;
   clock.unscaledDeltaTime = unscaledDt;
   clock.deltaTime = unscaledDt * clock.timeScale;
   clock.unscaledTime += unscaledDt;
@@ -62,5 +62,7 @@ bool Time::BeginFixedStep() noexcept {
 }
 
 void Time::EndFixedStep() noexcept { clock.inFixed = false; }
+
+void Time::RestartFixedSteps() noexcept { clock.fixedTime = clock.time; }
 
 }  // namespace engine

@@ -26,10 +26,16 @@ class Time {
 
   // ---- driven by the loop
   static void Reset() noexcept;
-  static void BeginFrame(double unscaledDt) noexcept;
+  /// `frames`: how many frames of the frame count this one stands for, more than one when a
+  /// host slept through a wait and the clock moves on by the frames it would have run.
+  static void BeginFrame(double unscaledDt, int frames = 1) noexcept;
   /// Runs one fixed step's bookkeeping if the physics clock lags the game clock; false otherwise.
   static bool BeginFixedStep() noexcept;
   static void EndFixedStep() noexcept;
+  /// Starts the physics clock afresh from the game clock: the next step comes a whole fixed
+  /// step from now, whatever was left over. Called when a simulation starts, so that how its
+  /// steps fall on the frames does not depend on how many frames went before.
+  static void RestartFixedSteps() noexcept;
 };
 
 }  // namespace engine

@@ -18,10 +18,46 @@ namespace {
 bool IsIdentity(const Quaternion& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
 }  // namespace
 
+namespace {
+// Whether a RectTransform lies on the chain from `t` up to the root.
+bool ChainHasRect(const Transform* t) {
+  for (; t; t = t->parent()) {
+    if (t->isRect()) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void Transform::forgetWorld() noexcept {
+  worldKept_ = 0;
+  if (!keptBelow_) return;
+  keptBelow_ = false;
+  for (Transform* child : children_) child->invalidateWorld();
+}
+
+void Transform::keep(uint8_t value) const noexcept {
+  worldKept_ |= value;
+  for (const Transform* t = this; t && !t->keptBelow_; t = t->parent_) t->keptBelow_ = true;
+}
+
 Vector3 Transform::position() const {
+  if (worldKept_ & kWorldPosition) return worldPosition_;
   if (walkWanted()) {
     const LayoutWalk walk;
-    return position();
+    return walkedPosition();
+  }
+  const Vector3 p = walkedPosition();
+  if (!ChainHasRect(this)) {
+    worldPosition_ = p;
+    keep(kWorldPosition);
+  }
+  return p;
+}
+
+Vector3 Transform::walkedPosition() const {
+  if (walkWanted()) {
+    const LayoutWalk walk;
+    return walkedPosition();
   }
   return parent_ ? parent_->transformPoint(localPosition()) : localPosition();
 }
@@ -38,19 +74,41 @@ void Transform::setPosition(Vector3 p) {
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (worldKept_ & kWorldRotation) return worldRotation_;
+  // The parent's rotation, kept or not, is the same bits as its walk: the product is the walk's.
+  // A RectTransform's rotation is its own field like any other's, so rotations are kept on
+  // every chain.
+  worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  keep(kWorldRotation);
+  return worldRotation_;
+}
+
+Quaternion Transform::walkedRotation() const {
+  return parent_ ? parent_->walkedRotation() * localRotation_ : localRotation_;
 }
 
 void Transform::setRotation(Quaternion q) {
   if (parent_ && !parent_->parent_ && IsIdentity(parent_->localRotation_)) {
     localRotation_ = q;  // under an unturned root (the pool): world and local agree
+    invalidateWorld();
     return;
   }
   localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+  invalidateWorld();
 }
 
 Vector3 Transform::lossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale()) : localScale();
+  if (worldKept_ & kWorldScale) return worldScale_;
+  const Vector3 s = parent_ ? Vector3::Scale(parent_->lossyScale(), localScale()) : localScale();
+  if (!ChainHasRect(this)) {
+    worldScale_ = s;
+    keep(kWorldScale);
+  }
+  return s;
+}
+
+Vector3 Transform::walkedLossyScale() const {
+  return parent_ ? Vector3::Scale(parent_->walkedLossyScale(), localScale()) : localScale();
 }
 
 Vector3 Transform::transformPoint(Vector3 local) const {
@@ -95,6 +153,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   Vector3 worldScale = lossyScale();
 
   Scene& scene = gameObject().scene();
+  invalidateWorld();  // before the move: a new parent may keep nothing, and must not be asked to
   if (parent_) {
     std::erase(parent_->children_, this);
   } else {
@@ -178,6 +237,7 @@ void Transform::copyFrom(const Transform& other) {
   localPosition_ = other.localPosition_;
   localRotation_ = other.localRotation_;
   localScale_ = other.localScale_;
+  invalidateWorld();
 }
 
 }  // namespace engine

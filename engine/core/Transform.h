@@ -12,18 +12,28 @@ namespace engine {
 
 /// Position, rotation and scale of a GameObject relative to its parent, and the object tree:
 /// a parent and children in sibling order. World values are composed through the parents on
-/// demand (hierarchies here are a few levels deep).
+/// demand and kept until a write to this transform or any of its parents (or a new parent)
+/// invalidates them; a kept value is the walk's own result, bit for bit.
 class Transform : public Component {
  public:
   // Virtual so that a RectTransform can derive them from its anchors.
   [[nodiscard]] virtual Vector3 localPosition() const { return localPosition_; }
-  virtual void setLocalPosition(Vector3 p) { localPosition_ = p; }
+  virtual void setLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    invalidateWorld();
+  }
   [[nodiscard]] Quaternion localRotation() const noexcept { return localRotation_; }
-  void setLocalRotation(Quaternion q) noexcept { localRotation_ = q; }
+  void setLocalRotation(Quaternion q) noexcept {
+    localRotation_ = q;
+    invalidateWorld();
+  }
   [[nodiscard]] virtual Vector3 localScale() const { return localScale_; }
-  virtual void setLocalScale(Vector3 s) { localScale_ = s; }
+  virtual void setLocalScale(Vector3 s) {
+    localScale_ = s;
+    invalidateWorld();
+  }
   [[nodiscard]] Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vector3 deg) { localRotation_ = Quaternion::Euler(deg); }
+  void setLocalEulerAngles(Vector3 deg) { setLocalRotation(Quaternion::Euler(deg)); }
 
   [[nodiscard]] Vector3 position() const;
   void setPosition(Vector3 p);
@@ -37,6 +47,7 @@ class Transform : public Component {
     if (root && !root->parent_ && !root->isRect_ && !isRect_ && root->turnsAndScalesNothing()) {
       localPosition_ = p - root->localPosition_;
       localRotation_ = q;
+      invalidateWorld();
       return;
     }
     setPosition(p);
@@ -46,6 +57,11 @@ class Transform : public Component {
   void setEulerAngles(Vector3 deg) { setRotation(Quaternion::Euler(deg)); }
   /// Product of the local scales up the tree.
   [[nodiscard]] Vector3 lossyScale() const;
+  /// The world values worked out up the parent chain afresh, never from what is kept: for
+  /// checking that the kept values are the walk's.
+  [[nodiscard]] Vector3 walkedPosition() const;
+  [[nodiscard]] Quaternion walkedRotation() const;
+  [[nodiscard]] Vector3 walkedLossyScale() const;
 
   [[nodiscard]] Vector3 forward() const { return rotation() * Vector3::forward(); }
   [[nodiscard]] Vector3 up() const { return rotation() * Vector3::up(); }
@@ -116,6 +132,13 @@ class Transform : public Component {
   /// pay for one).
   [[nodiscard]] bool walkWanted() const noexcept { return isRect_ && LayoutWalk::Current() == 0; }
 
+  /// Forgets the world values kept here and below: call after any change of the local values
+  /// or of the parent. Cheap when nothing below has been asked for its world values since the
+  /// last change (a fish placed every frame and never read back).
+  void invalidateWorld() noexcept {
+    if (worldKept_ != 0 || keptBelow_) forgetWorld();
+  }
+
   bool isRect_ = false;
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -127,6 +150,22 @@ class Transform : public Component {
   friend class GameObject;
   friend class Scene;
   void copyFrom(const Transform& other);
+  void forgetWorld() noexcept;
+  /// Notes that a value is kept here: this and every parent up to one already marked get
+  /// keptBelow_, so that a write anywhere up the chain reaches it.
+  void keep(uint8_t value) const noexcept;
+
+  // The world values kept since the last write up the chain, by kWorld* bit. A chain through a
+  // RectTransform keeps no position or scale: its local values follow anchors, sizes and the
+  // screen, which change without a write here.
+  static constexpr uint8_t kWorldPosition = 1, kWorldRotation = 2, kWorldScale = 4;
+  mutable uint8_t worldKept_ = 0;
+  /// This transform or one below it keeps a value (never false while one does: a parent of a
+  /// transform with the mark has it too).
+  mutable bool keptBelow_ = false;
+  mutable Vector3 worldPosition_;
+  mutable Quaternion worldRotation_;
+  mutable Vector3 worldScale_;
   /// The local rotation and scale are the identity's bit for bit: whole-word compares instead of
   /// seven float ones (a -0 counts as a turn here, and takes the general path).
   [[nodiscard]] bool turnsAndScalesNothing() const noexcept {

@@ -1,5 +1,7 @@
 #include "engine/db/Database.h"
 
+#include <filesystem>
+
 #include <fmt/format.h>
 #include <sqlite3.h>
 
@@ -69,7 +71,20 @@ bool Database::open(const std::string& path) {
   // A fresh connection object each time: statements of the previous one keep seeing it closed.
   connection_ = std::make_shared<detail::DbConnection>();
   sqlite3* handle = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A database in the data folder is never opened through a link (SQLite would migrate the file
+  // at the other end). SQLite refuses a link anywhere in the path, so the folder, which may be a
+  // link the user made, is given resolved.
+  std::string file = path;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (path != kInMemory) {
+    flags |= SQLITE_OPEN_NOFOLLOW;
+    std::error_code ec;
+    const std::filesystem::path given(path);
+    const std::filesystem::path folder = std::filesystem::canonical(
+        given.has_parent_path() ? given.parent_path() : std::filesystem::path("."), ec);
+    if (!ec) file = (folder / given.filename()).string();
+  }
+  const int rc = sqlite3_open_v2(file.c_str(), &handle, flags, nullptr);
   if (rc != SQLITE_OK) {
     connection_->setError(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc), rc);
     // SQLite hands out a handle even when the open fails; it must still be closed.

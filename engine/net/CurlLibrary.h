@@ -9,7 +9,7 @@ namespace engine {
 // Every libcurl function the network module calls, without the "curl_" prefix.
 #define SHARK_CURL_FUNCTIONS(X)                                                                     \
   X(global_init) X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle)         \
-  X(multi_perform) X(multi_info_read) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) \
+  X(multi_perform) X(multi_poll) X(multi_info_read) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) \
   X(easy_strerror) X(slist_append) X(slist_free_all)
 
 /// libcurl's functions, found in the library opened at the first request rather than linked: a

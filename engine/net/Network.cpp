@@ -1,17 +1,26 @@
 #include "engine/net/Network.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <chrono>
 #include <new>
+#include <optional>
+#include <string_view>
+#include <system_error>
 
 #include "engine/net/CurlLibrary.h"
 #include "engine/net/PartialFile.h"
 #include "engine/net/ResponseHead.h"
 #include "engine/net/WebRequestState.h"
+#include "engine/platform/Replay.h"
 
 namespace engine {
 
@@ -43,6 +52,37 @@ std::string NoProxyList() {
 
 long ToMilliseconds(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0; }
 
+// The local path of a file:// address ("file:///a/b", "file://localhost/a/b", %xx decoded), or
+// nullopt for any other address. `error` is set for a file address that names no local path.
+std::optional<std::string> LocalPathOf(std::string_view url, std::string& error) {
+  constexpr std::string_view kScheme = "file://";
+  if (url.size() < kScheme.size()) return std::nullopt;
+  for (size_t i = 0; i < kScheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return std::nullopt;
+  }
+  std::string_view rest = url.substr(kScheme.size());
+  if (rest.substr(0, 10) == "localhost/") rest.remove_prefix(9);
+  if (rest.empty() || rest.front() != '/') {
+    error = fmt::format("{} names no path on this machine", url);
+    return std::string();
+  }
+  std::string path;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+      path += static_cast<char>(std::stoi(std::string(rest.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      path += rest[i];
+    }
+  }
+  if (path.find('\0') != std::string::npos) {
+    error = fmt::format("{} holds a zero byte", url);
+    return std::string();
+  }
+  return path;
+}
+
 }  // namespace
 
 struct Network::Transfer {
@@ -51,9 +91,13 @@ struct Network::Transfer {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   std::unique_ptr<PartialFile> file;  // only for downloads to a file
+  std::string localPath;              // a file:// address, read without libcurl
   long status = 0;                    // of the response now arriving, from its status line
   std::string reason;
   std::string storeError;  // why the body could not be stored; the transfer then ends
+  uint32_t replayId = 0;   // the order it started in, which a replay finishes it by
+  bool ended = false;      // libcurl is done with it; finished in the same poll unless a replay holds it
+  int endCode = 0;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   Transfer() = default;
@@ -64,7 +108,7 @@ struct Network::Transfer {
       if (multi) curl->multi_remove_handle(multi, easy);
       curl->easy_cleanup(easy);
     }
-    curl->slist_free_all(headers);
+    if (headers) curl->slist_free_all(headers);
     // `file`, unless committed, removes its temporary file as it goes.
   }
 };
@@ -146,6 +190,24 @@ Network* Network::Current() noexcept { return current; }
 
 void Network::start(const std::shared_ptr<WebRequestState>& state) {
   WebRequestState& s = *state;
+  // Local files are read here, not by libcurl: the packaged songs play on a machine without it.
+  // The read happens at the next poll, when libcurl would have read the file too.
+  std::string localError;
+  if (std::optional<std::string> local = LocalPathOf(s.url, localError)) {
+    if (!localError.empty() || s.method != WebMethod::Get) {
+      s.end(WebResult::ConnectionError,
+            localError.empty() ? "a file:// address can only be read" : localError);
+      return;
+    }
+    auto owned = std::make_unique<Transfer>();
+    owned->state = state;
+    owned->localPath = std::move(*local);
+    if (!s.filePath.empty())
+      owned->file = std::make_unique<PartialFile>(s.filePath, s.maxFileBytes, s.fileCheck);
+    s.network = this;
+    transfers_.push_back(std::move(owned));
+    return;
+  }
   if (!multi_) {
     // The first request loads libcurl. Without it every request fails at once, with the reason,
     // as it would with no network at all.
@@ -161,6 +223,7 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
   auto owned = std::make_unique<Transfer>();
   Transfer& t = *owned;
   t.state = state;
+  t.replayId = Replay::NextId(ReplayChannel::Transfer);
   s.network = this;
   transfers_.push_back(std::move(owned));
 
@@ -234,22 +297,79 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
 
 void Network::poll() {
   if (transfers_.empty()) return;
-  CURLM* multi = static_cast<CURLM*>(multi_);
-  int running = 0;
-  curl->multi_perform(multi, &running);
-
-  int left = 0;
-  while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    // The message is gone once its handle leaves the multi handle; that happens after this loop.
-    Transfer* t = nullptr;
-    curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
-    if (t) finish(*t, msg->data.result);
-  }
+  // A file:// address is read here at once, without libcurl, and ends in the poll where
+  // libcurl's own reading would have: a replay finds it done on the recorded frame.
   for (auto& t : transfers_) {
-    if (!t->state->done) ReadExpectedSize(t->easy, *t->state);
+    if (t->localPath.empty() || t->state->done) continue;
+    readLocal(*t);
+    (void)Replay::MayComplete(ReplayChannel::Transfer, t->replayId);
+  }
+  if (CURLM* multi = static_cast<CURLM*>(multi_)) {
+    int running = 0;
+    curl->multi_perform(multi, &running);
+    takeEnded();
+  }
+  if (Replay::playing()) {
+    finishAsRecorded();
+  } else {
+    for (Transfer* t : ended_) {
+      (void)Replay::MayComplete(ReplayChannel::Transfer, t->replayId);
+      finish(*t, t->endCode);
+    }
+  }
+  ended_.clear();
+  for (auto& t : transfers_) {
+    if (!t->state->done && t->easy) ReadExpectedSize(t->easy, *t->state);
   }
   std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->state->done; });
+}
+
+void Network::takeEnded() {
+  int left = 0;
+  while (CURLMsg* msg = curl->multi_info_read(static_cast<CURLM*>(multi_), &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    // The message is gone once its handle leaves the multi handle; that happens after the poll.
+    Transfer* t = nullptr;
+    curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+    if (!t || t->ended) continue;
+    t->ended = true;
+    t->endCode = msg->data.result;
+    ended_.push_back(t);
+  }
+}
+
+void Network::finishAsRecorded() {
+  // A replay finishes each transfer on the frame the recorded run did, in the same order: one
+  // that ended sooner waits for its frame, and a frame whose transfer is still running waits
+  // for it (within a minute, as a stalled transfer's own limits would).
+  uint32_t count = 0;
+  const ReplayCompletion* due = Replay::DueThisFrame(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (due[i].channel != ReplayChannel::Transfer) continue;
+    auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                           [&](const std::unique_ptr<Transfer>& t) { return t->replayId == due[i].id; });
+    if (it == transfers_.end() || (*it)->state->done) continue;  // never started in this replay
+    Transfer& t = **it;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!t.ended && std::chrono::steady_clock::now() < giveUp) {
+      int running = 0, ready = 0;
+      curl->multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, 100, &ready);
+      curl->multi_perform(static_cast<CURLM*>(multi_), &running);
+      takeEnded();
+    }
+    if (t.ended) {
+      finish(t, t.endCode);
+    } else {
+      fail(t, WebResult::ConnectionError, "the transfer did not end within a minute of its recorded frame");
+    }
+  }
+}
+
+void Network::waitForActivity(double seconds) {
+  // Without libcurl only file:// reads run, and they end in the poll that starts them.
+  if (transfers_.empty() || seconds <= 0 || !multi_) return;
+  int ready = 0;
+  curl->multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, static_cast<int>(ToMilliseconds(seconds)), &ready);
 }
 
 // libcurl moves its transfers only inside curl_multi_perform: only a poll can tell.
@@ -284,6 +404,52 @@ void Network::finish(Transfer& t, int curlCode) {
     }
   }
   s.end(WebResult::Success, {});
+}
+
+void Network::readLocal(Transfer& t) {
+  WebRequestState& s = *t.state;
+  const int fd = ::open(t.localPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    fail(t, WebResult::ConnectionError,
+         fmt::format("Cannot read the file {}: {}", t.localPath, std::generic_category().message(errno)));
+    return;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    fail(t, WebResult::ConnectionError,
+         fmt::format("Cannot read the file {}: it is not a file", t.localPath));
+    return;
+  }
+  s.bytesExpected = info.st_size;
+  // Through the same writer as a download, so the size cap and the check before commit hold.
+  char buffer[64 * 1024];
+  std::string readError;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      readError =
+          fmt::format("Cannot read the file {}: {}", t.localPath, std::generic_category().message(errno));
+    if (n <= 0) break;
+    const std::string_view chunk(buffer, static_cast<size_t>(n));
+    if (t.file) {
+      if (!t.file->write(chunk, t.storeError)) break;
+    } else {
+      s.responseBody.append(chunk);
+    }
+    s.bytesReceived += static_cast<uint64_t>(n);
+  }
+  ::close(fd);
+  if (!t.storeError.empty()) {
+    fail(t, WebResult::DataProcessingError, t.storeError);
+  } else if (!readError.empty()) {
+    fail(t, WebResult::ConnectionError, readError);
+  } else if (std::string error; t.file && !t.file->commit(error)) {
+    fail(t, WebResult::DataProcessingError, std::move(error));
+  } else {
+    s.end(WebResult::Success, {});
+  }
 }
 
 void Network::fail(Transfer& t, WebResult result, std::string error) {

@@ -10,8 +10,9 @@ namespace engine {
 
 /// Runs the web requests: all transfers share one libcurl multi handle, which is moved on once a
 /// frame, at the start of the frame, without ever waiting on the network. libcurl is loaded by
-/// the first request, so a run that sends none never maps it; when it cannot be loaded, every
-/// request fails at once with a ConnectionError saying why. Registers itself with the engine for
+/// the first http(s) request, so a run that sends none never maps it; when it cannot be loaded,
+/// every such request fails at once with a ConnectionError saying why. file:// addresses are
+/// read without libcurl, at the first poll after they are sent. Registers itself with the engine for
 /// its lifetime; create it after the engine and destroy it before. At most one exists at a time;
 /// WebRequest::send finds it through Current(). Requests still running when it goes end as
 /// aborted. Main thread only, like the loop that polls it.
@@ -27,6 +28,10 @@ class Network final : public FrameModule {
   void beginFrame() override { poll(); }
   /// Moves every transfer on as far as it can go without blocking and finishes those that ended.
   void poll();
+
+  /// Sleeps until a transfer has something to move on (data, a connection, its end) or
+  /// `seconds` passed; returns at once when none is in flight.
+  void waitForActivity(double seconds);
 
   /// Transfers sent and not yet done.
   [[nodiscard]] size_t activeCount() const noexcept { return transfers_.size(); }
@@ -45,11 +50,18 @@ class Network final : public FrameModule {
   void start(const std::shared_ptr<WebRequestState>& state);
   void abort(WebRequestState& state);
   void finish(Transfer& transfer, int curlCode);
+  /// Reads a file:// transfer's file in full and ends it.
+  void readLocal(Transfer& transfer);
+  /// Notes the transfers libcurl has ended (in ended_).
+  void takeEnded();
+  /// Replaying: finishes the transfers the recording finished in this frame.
+  void finishAsRecorded();
   void fail(Transfer& transfer, WebResult result, std::string error);
 
   Engine& engine_;
   void* multi_ = nullptr;  // CURLM*, made by the first request; opaque so that curl stays inside engine/net
   std::vector<std::unique_ptr<Transfer>> transfers_;
+  std::vector<Transfer*> ended_;  // this poll's, in libcurl's order
 };
 
 }  // namespace engine

@@ -1,20 +1,34 @@
 #include "engine/platform/Application.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
 
 namespace engine {
 
 namespace {
+// The browser build packs its files at a fixed place in its virtual file system; a native build
+// looks for them beside its executable, so that its tree can move.
+std::string DefaultDataPath() {
+#ifdef SHARK_ASSETS_DIR
+  return SHARK_ASSETS_DIR;
+#else
+  return DataFolder::Find(DataFolder::RunningExecutable(), std::getenv(DataFolder::kOverrideVariable)).folder;
+#endif
+}
+
 struct AppState {
   int targetFrameRate = -1;
   RuntimePlatform platform = RuntimePlatform::Android;
   std::string persistentDataPath;
-  std::string dataPath = SHARK_ASSETS_DIR;
+  std::string dataPath = DefaultDataPath();
   bool headless = true;
 };
 AppState& S() {
@@ -66,6 +80,26 @@ std::string Application::DefaultPersistentDataPath() {
 
 const std::string& Application::dataPath() noexcept { return S().dataPath; }
 void Application::setDataPath(std::string path) { S().dataPath = std::move(path); }
+
+bool Application::LocateDataPath([[maybe_unused]] std::string& error) {
+#ifdef SHARK_ASSETS_DIR
+  S().dataPath = SHARK_ASSETS_DIR;
+  return true;
+#else
+  const DataFolder::Search search =
+      DataFolder::Find(DataFolder::RunningExecutable(), std::getenv(DataFolder::kOverrideVariable));
+  if (search.folder.empty()) {
+    error = DataFolder::Failure(search);
+    return false;
+  }
+  if (!search.overrideProblem.empty()) {
+    Log::Warning(fmt::format("{} does not hold the game's files: {}; using {}", DataFolder::kOverrideVariable,
+                             search.overrideProblem, search.folder));
+  }
+  S().dataPath = search.folder;
+  return true;
+#endif
+}
 std::string Application::streamingAssetsPath() { return S().dataPath + "/StreamingAssets"; }
 
 bool Application::isDebugBuild() noexcept {

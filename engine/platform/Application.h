@@ -34,9 +34,13 @@ class Application {
   /// The default persistent folder: $XDG_DATA_HOME/sharkarena, else ~/.local/share/sharkarena.
   static std::string DefaultPersistentDataPath();
 
-  /// The packaged assets folder (holding Resources/ and StreamingAssets/).
+  /// The packaged files' folder (holding Resources/, StreamingAssets/ and songs/), found beside
+  /// the executable (DataFolder) unless set; empty when it was not found.
   static const std::string& dataPath() noexcept;
   static void setDataPath(std::string path);
+  /// Searches for the packaged files again and makes them the data path; false with `error`
+  /// naming every folder tried. A bad SHARKARENA_ASSETS_DIR that the search got past is warned of.
+  [[nodiscard]] static bool LocateDataPath(std::string& error);
   static std::string streamingAssetsPath();
 
   static bool isDebugBuild() noexcept;

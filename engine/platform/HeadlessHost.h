@@ -7,7 +7,9 @@
 namespace engine {
 
 /// Runs the loop on a virtual clock: every iteration is one frame of exactly 1/60 s, as fast
-/// as the CPU allows, with no window and no audio device.
+/// as the CPU allows, with no window and no audio device. A frame that only waits for the
+/// network or a wall-clock moment (IdleWait) is followed by a sleep until a transfer moves or
+/// the moment comes, and the next frame moves the clock on by the whole frames slept through.
 class HeadlessHost {
  public:
   static constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -17,7 +19,7 @@ class HeadlessHost {
   bool realTime = false;
 
   /// Runs until the engine is asked to quit or `maxFrames` frames ran (negative: no limit).
-  /// Returns the number of frames run.
+  /// Returns the number of frames run (a frame after a wait counts once).
   int64_t run(Engine& engine, int64_t maxFrames);
 
 #ifdef __EMSCRIPTEN__

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/core/Scene.h"
-#include "engine/ui/Joystick.h"
+#include "engine/platform/Replay.h"
 
 namespace engine {
 
 namespace {
-constexpr size_t kKeys = static_cast<size_t>(KeyCode::F11) + 1;
+constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
 struct InputState {
   Input::Frame queued;
   std::array<bool, kKeys> held{};
@@ -29,7 +28,14 @@ void Input::PushPointer(PointerEvent e) {
   S().queued.pointers.push_back(e);
 }
 
-void Input::PushText(std::string utf8) { S().queued.texts.push_back(std::move(utf8)); }
+void Input::PushText(std::string utf8) {
+  S().queued.textAt.push_back(static_cast<uint32_t>(S().queued.keys.size()));
+  S().queued.texts.push_back(std::move(utf8));
+}
+
+void Input::PushFieldEdit(FieldEdit edit) { S().queued.fieldEdits.push_back(std::move(edit)); }
+
+void Input::PushFocus(bool focused) { S().queued.focusChanges.push_back(focused); }
 
 void Input::PushKey(KeyCode key, bool down) { S().queued.keys.emplace_back(key, down); }
 
@@ -41,14 +47,26 @@ void Input::SetStick(Vector2 value) { S().stick = value; }
 Vector2 Input::stick() { return S().stick; }
 Vector2 Input::mousePosition() { return S().mouse; }
 
+void Input::FeedJoysticks(Vector2 direction) { S().queued.joystickFeed = direction; }
+
 void Input::TakeEvents(Frame& out) {
   InputState& s = S();
   out.pointers.clear();
   out.texts.clear();
   out.keys.clear();
+  out.textAt.clear();
+  out.fieldEdits.clear();
+  out.focusChanges.clear();
   std::swap(out.pointers, s.queued.pointers);
   std::swap(out.texts, s.queued.texts);
   std::swap(out.keys, s.queued.keys);
+  std::swap(out.textAt, s.queued.textAt);
+  std::swap(out.fieldEdits, s.queued.fieldEdits);
+  std::swap(out.focusChanges, s.queued.focusChanges);
+  out.joystickFeed = s.queued.joystickFeed;
+  s.queued.joystickFeed.reset();
+  Replay::TakeInput(out);
+  for (const PointerEvent& e : out.pointers) s.mouse = e.position;
   s.downThisFrame.fill(false);
   for (const auto& [key, down] : out.keys) {
     if (down && !s.held[Index(key)]) s.downThisFrame[Index(key)] = true;
@@ -174,16 +192,12 @@ Vector2 InputMapper::externalStick() const {
   return m > 1 ? v / m : v;
 }
 
-void InputMapper::feedJoysticks(const Scene& scene, bool typing) {
+void InputMapper::feedJoysticks(bool typing) {
   Vector2 v = typing ? ApplyDeadZone(pad_, kPadDeadZone) : externalStick();
   bool active = v != Vector2{};
   if (!active && !externalActive_) return;  // the pointer has the stick
   externalActive_ = active;
-  joysticks_.clear();
-  scene.findObjectsOfType<Joystick>(joysticks_);
-  for (Joystick* j : joysticks_) {
-    if (j->isActiveAndEnabled()) j->SetExternalInput(v);
-  }
+  Input::FeedJoysticks(v);
 }
 
 }  // namespace engine

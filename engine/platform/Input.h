@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,8 +19,22 @@ struct PointerEvent {
   Vector2 position;
 };
 
+/// Keys and pad buttons the game and the UI read. A pad's D-pad arrives as the arrows, A as
+/// Return, B and Back as Escape and Start as Pause. New codes go at the end: recorded input
+/// stores them as numbers.
 enum class KeyCode {
   None, Left, Right, Up, Down, W, A, S, D, Space, Return, Escape, Backspace, Delete, Home, End, Tab, F11,
+  P, Pause, Shift,
+  Count,  // not a key: the number of codes
+};
+
+/// An edit made in the page's own text box, which stands over the text field on the screen so
+/// that a phone's keyboard, an IME and paste work: it took the focus, its whole text is now
+/// `text`, or it let the focus go.
+struct FieldEdit {
+  enum class Kind { Focus, Text, Blur };
+  Kind kind = Kind::Text;
+  std::string text;
 };
 
 /// What the player does, fed by the host (window events), by tests and by the autoplay bot, and
@@ -27,8 +42,13 @@ enum class KeyCode {
 class Input {
  public:
   static void PushPointer(PointerEvent e);
+  /// Typed text; it keeps its place among the keys pushed around it.
   static void PushText(std::string utf8);
   static void PushKey(KeyCode key, bool down);
+  static void PushFieldEdit(FieldEdit edit);
+  /// The host's window (or page) lost or regained the player's attention (focus, sight): the
+  /// engine pauses or resumes in the frame that takes it.
+  static void PushFocus(bool focused);
 
   /// Held now.
   [[nodiscard]] static bool GetKey(KeyCode key);
@@ -45,13 +65,25 @@ class Input {
   /// The last known pointer position.
   [[nodiscard]] static Vector2 mousePosition();
 
+  /// A direction for every active on-screen stick from the keys, a pad or the bot, taken with
+  /// the frame's events: the last one given before the event system's next pass counts.
+  static void FeedJoysticks(Vector2 direction);
+
   // ---- for the event system
   struct Frame {
     std::vector<PointerEvent> pointers;
     std::vector<std::string> texts;
     std::vector<std::pair<KeyCode, bool>> keys;
+    /// For each text, how many of the keys came before it: "Yo", Backspace, "u" in one frame
+    /// must not read as "You" then Backspace.
+    std::vector<uint32_t> textAt;
+    std::vector<FieldEdit> fieldEdits;
+    std::vector<bool> focusChanges;  // in order; the last one holds
+    std::optional<Vector2> joystickFeed;
   };
-  /// Moves the events queued since the last call into `out` (whose buffers are reused).
+  /// Moves the events queued since the last call into `out` (whose buffers are reused). This is
+  /// the one point every host's input passes: a recording notes it here, and a replay puts the
+  /// recorded frame's input in its place.
   static void TakeEvents(Frame& out);
   /// Forgets everything (between tests and engines).
   static void Reset();
@@ -98,10 +130,10 @@ class InputMapper {
 
   /// The direction the keys and the pad give now, within the unit circle, y up.
   [[nodiscard]] Vector2 externalStick() const;
-  /// Hands the external direction to every active on-screen stick while keys or the pad are in
-  /// use, and rest once when they are let go, so that the pointer has the stick to itself
-  /// again. `typing` (an input field has focus) mutes the keys.
-  void feedJoysticks(const Scene& scene, bool typing);
+  /// Hands the external direction to every active on-screen stick (Input::FeedJoysticks) while
+  /// keys or the pad are in use, and rest once when they are let go, so that the pointer has
+  /// the stick to itself again. `typing` (an input field has focus) mutes the keys.
+  void feedJoysticks(bool typing);
 
  private:
   struct HeldFinger {
@@ -121,7 +153,6 @@ class InputMapper {
   Vector2 mouse_;
   std::vector<HeldFinger> fingers_;
   bool externalActive_ = false;  // the last feed was not rest
-  std::vector<Joystick*> joysticks_;
 };
 
 /// A radial dead zone: rest inside `deadZone`, then the travel beyond it rescaled to 0..1.

@@ -18,7 +18,8 @@ namespace engine {
   X(RenderSetClipRect) X(RenderClear) X(RenderGeometryRaw) X(RenderReadPixels) X(RenderPresent)         \
   X(CreateTexture) X(DestroyTexture) X(UpdateTexture) X(SetTextureBlendMode) X(SetTextureScaleMode)     \
   X(OpenAudioDevice) X(CloseAudioDevice) X(PauseAudioDevice) X(GetAudioDeviceStatus)                    \
-  X(GetCurrentAudioDriver)
+  X(GetCurrentAudioDriver) X(CreateRGBSurfaceWithFormatFrom) X(SetWindowIcon) X(FreeSurface)  \
+  X(GetWindowPosition) X(GetNumVideoDisplays) X(GetDisplayUsableBounds)
 
 /// SDL2's functions, found in the library opened when a window or a sound device is first
 /// opened rather than linked: a headless run never loads SDL2 and the display, sound-server and

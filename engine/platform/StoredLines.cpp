@@ -32,7 +32,7 @@ void StoredLines::write(bool keep) {
     storage_ = storage;
     path_ = file();
   }
-  if (!out_.appendLine(path_, line_.text()) && !failureReported_) {
+  if (!out_.appendLine(path_, line_.text(), storage_) && !failureReported_) {
     failureReported_ = true;
     Log::Warning(label_ + ": cannot write " + path_ + "; events stay in memory");
   }

@@ -1,6 +1,7 @@
 // The SDL2 window host: the only platform file that talks to SDL's video, events and
 // game controllers.
 #include "engine/platform/WindowHost.h"
+#include "engine/platform/Replay.h"
 
 #include <fmt/format.h>
 #ifdef __EMSCRIPTEN__
@@ -10,15 +11,21 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
+#include "engine/assets/Resources.h"
 #include "engine/audio/SdlAudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/PagePhone.h"
+#include "engine/platform/PageTextBox.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/WindowActivity.h"
+#include "engine/platform/WindowPlacement.h"
 #include "engine/platform/SdlLibrary.h"
 #include "engine/render/FrameDrawer.h"
 #include "engine/render/Renderer.h"
@@ -50,6 +57,10 @@ KeyCode ToKeyCode(SDL_Keycode k) {
     case SDLK_END: return KeyCode::End;
     case SDLK_TAB: return KeyCode::Tab;
     case SDLK_F11: return KeyCode::F11;
+    case SDLK_p: return KeyCode::P;
+    case SDLK_PAUSE: return KeyCode::Pause;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return KeyCode::Shift;
     default: return KeyCode::None;
   }
 }
@@ -63,6 +74,7 @@ KeyCode DpadKey(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_A: return KeyCode::Return;
     case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::Escape;
+    case SDL_CONTROLLER_BUTTON_START: return KeyCode::Pause;
     default: return KeyCode::None;
   }
 }
@@ -98,8 +110,12 @@ struct WindowHost::Impl final : FrameModule {
   void handle(const SDL_Event& e);
   void windowEvent(const SDL_WindowEvent& e);
   void updateSizes();
-  void setFocused(bool focused);
+  void activityEvent(WindowActivity::Event e);
   void toggleFullscreen();
+  void setIcon(const std::string& resource);
+  /// The saved placement fitted to the displays there are now; null for none.
+  std::optional<WindowPlacement> restorablePlacement() const;
+  void savePlacement() const;
   void addPad(int deviceIndex);
   void removePad(SDL_JoystickID instance);
 
@@ -114,9 +130,12 @@ struct WindowHost::Impl final : FrameModule {
   SdlAudioOutput* audio = nullptr;
   InputMapper mapper;
   std::vector<SDL_GameController*> pads;
-  bool minimised = false;
-  bool paused = false;
+  WindowActivity activity;
+  PageTextBox pageText;  // the page's text box over the name field (browser builds)
+  PagePhone pagePhone;   // its safe insets and wake lock (browser builds)
   bool typing = false;
+  std::string placementFile;
+  WindowPlacement::Rect windowedRect;  // the last size and position out of fullscreen
   uint64_t vibrations = 0;  // Haptics::count() already turned into rumbles
   FrameStats stats;
   bool showStats = false;   // F3
@@ -149,12 +168,26 @@ bool WindowHost::Impl::open(const Config& config, std::string& error) {
     error = fmt::format("SDL video does not start: {}", sdl->GetError());
     return false;
   }
-  window = sdl->CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             config.width, config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  placementFile = config.placementFile;
+  std::optional<WindowPlacement> placed = restorablePlacement();
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (placed && placed->fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window = placed ? sdl->CreateWindow(config.title.c_str(), placed->rect.x, placed->rect.y, placed->rect.width,
+                                      placed->rect.height, flags)
+                  : sdl->CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      config.width, config.height, flags);
   if (!window) {
     error = fmt::format("cannot create the window: {}", sdl->GetError());
     return false;
   }
+  if (placed) {
+    windowedRect = placed->rect;
+  } else {
+    windowedRect.width = config.width;
+    windowedRect.height = config.height;
+    sdl->GetWindowPosition(window, &windowedRect.x, &windowedRect.y);
+  }
+  if (!config.icon.empty()) setIcon(config.icon);
   // The loop paces itself to 60 fps; waiting for vsync as well would tie the rate to the
   // display's refresh instead.
   backend = std::make_unique<WindowRenderBackend>(window, false);
@@ -182,6 +215,7 @@ bool WindowHost::Impl::open(const Config& config, std::string& error) {
 
 WindowHost::Impl::~Impl() {
   engine.removeModule(this);
+  if (window) savePlacement();
   for (SDL_GameController* pad : pads) sdl->GameControllerClose(pad);
   drawer.reset();
   text.reset();
@@ -194,6 +228,34 @@ WindowHost::Impl::~Impl() {
   // name. The window is gone; the process ends soon after.
 }
 
+std::optional<WindowPlacement> WindowHost::Impl::restorablePlacement() const {
+#ifdef __EMSCRIPTEN__
+  return std::nullopt;  // the page's canvas fills the page
+#else
+  if (placementFile.empty()) return std::nullopt;
+  std::optional<WindowPlacement> saved = WindowPlacement::Load(placementFile);
+  if (!saved) return std::nullopt;
+  std::vector<WindowPlacement::Rect> displays;
+  const int count = sdl->GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect r;
+    if (sdl->GetDisplayUsableBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+  }
+  if (displays.empty()) return std::nullopt;  // nowhere to check it against: the default
+  return saved->FitTo(displays);
+#endif
+}
+
+void WindowHost::Impl::savePlacement() const {
+#ifndef __EMSCRIPTEN__
+  if (placementFile.empty()) return;
+  WindowPlacement p;
+  p.rect = windowedRect;
+  p.fullscreen = (sdl->GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  p.Save(placementFile);
+#endif
+}
+
 void WindowHost::Impl::updateSizes() {
   int ww = 0, wh = 0;
   sdl->GetWindowSize(window, &ww, &wh);
@@ -201,6 +263,10 @@ void WindowHost::Impl::updateSizes() {
   if (ww == windowWidth && wh == windowHeight && dw == drawableWidth && dh == drawableHeight) return;
   windowWidth = ww;
   windowHeight = wh;
+  if ((sdl->GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0) {
+    windowedRect.width = ww;
+    windowedRect.height = wh;
+  }
   drawableWidth = dw;
   drawableHeight = dh;
   mapper.setViewport(ww, wh, dw, dh);
@@ -211,13 +277,15 @@ void WindowHost::Impl::beginFrame() {
   SDL_Event e;
   while (sdl->PollEvent(&e)) handle(e);
   updateSizes();
+  pagePhone.update(engine);
+  pageText.update(engine.eventSystem());
   bool wantsText = engine.eventSystem().focused() != nullptr;
   if (wantsText != typing) {
     typing = wantsText;
     if (typing) sdl->StartTextInput();
     else sdl->StopTextInput();
   }
-  mapper.feedJoysticks(engine.scene(), typing);
+  mapper.feedJoysticks(typing);
   if (Haptics::count() != vibrations) {
     vibrations = Haptics::count();
     // The game's vibrations, felt on the pads (a phone's short buzz is about this long).
@@ -227,7 +295,7 @@ void WindowHost::Impl::beginFrame() {
 
 void WindowHost::Impl::endFrame() {
   drawTicks = 0;
-  if (minimised) return;
+  if (activity.unseen()) return;
   const Uint64 start = sdl->GetPerformanceCounter();
   drawer->DrawFrame(engine.scene(), engine.eventSystem());
   drawTicks = sdl->GetPerformanceCounter() - start;
@@ -306,35 +374,32 @@ void WindowHost::Impl::handle(const SDL_Event& e) {
 }
 
 void WindowHost::Impl::windowEvent(const SDL_WindowEvent& e) {
+  using Event = WindowActivity::Event;
   switch (e.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: setFocused(true); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: setFocused(false); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: activityEvent(Event::FocusGained); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: activityEvent(Event::FocusLost); break;
 #ifdef __EMSCRIPTEN__
     // The page's tab going out of sight and coming back.
-    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_HIDDEN: activityEvent(Event::Hidden); break;
+    case SDL_WINDOWEVENT_SHOWN: activityEvent(Event::Shown); break;
 #endif
-    case SDL_WINDOWEVENT_MINIMIZED:
-      minimised = true;
-      setFocused(false);
-      break;
-#ifdef __EMSCRIPTEN__
-    case SDL_WINDOWEVENT_SHOWN:
-      minimised = false;
-      setFocused(true);
-      break;
-#endif
+    case SDL_WINDOWEVENT_MINIMIZED: activityEvent(Event::Minimised); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: updateSizes(); break;  // before the next mouse event is mapped
+    case SDL_WINDOWEVENT_MOVED:
+      if ((sdl->GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) == 0) {
+        windowedRect.x = e.data1;
+        windowedRect.y = e.data2;
+      }
+      break;
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; break;
+    case SDL_WINDOWEVENT_MAXIMIZED: activityEvent(Event::Restored); break;
     default: break;
   }
 }
 
-void WindowHost::Impl::setFocused(bool focused) {
-  if (!focused) mapper.releaseAll();
-  if (paused == !focused) return;
-  paused = !focused;
-  engine.setPaused(paused);
+void WindowHost::Impl::activityEvent(WindowActivity::Event e) {
+  activity.handle(e);
+  if (!activity.runsFrames()) mapper.releaseAll();  // the key-ups will go to another window
 }
 
 void WindowHost::Impl::toggleFullscreen() {
@@ -376,6 +441,24 @@ void WindowHost::Impl::removePad(SDL_JoystickID instance) {
   mapper.handle(rest);
 }
 
+void WindowHost::Impl::setIcon(const std::string& resource) {
+  auto texture = Resources::LoadTexture(resource);
+  if (!texture || texture->empty()) {
+    Log::Warning("The window has no icon: no picture " + resource);
+    return;
+  }
+  // SDL reads the pixels while it sets the icon; the surface is only a view of the texture's.
+  SDL_Surface* surface = sdl->CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture->pixels.data()), texture->width,
+                                                             texture->height, 32, texture->width * 4,
+                                                             SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    Log::Warning(fmt::format("The window has no icon: {}", sdl->GetError()));
+    return;
+  }
+  sdl->SetWindowIcon(window, surface);
+  sdl->FreeSurface(surface);
+}
+
 WindowHost::WindowHost(Engine& engine, const Config& config) : impl_(std::make_unique<Impl>(engine)) {
   if (!impl_->open(config, error_)) impl_.reset();
 }
@@ -407,25 +490,37 @@ int64_t WindowHost::run(int64_t maxFrames) {
   Uint64 deadline = sdl->GetPerformanceCounter();
   int64_t frames = 0;
   while (!engine.quitRequested() && (maxFrames < 0 || frames < maxFrames)) {
-    if (w.minimised) {
-      // Nothing to show: sleep until the window comes back (or is closed) instead of running
-      // frames nobody sees.
+    if (!w.activity.runsFrames()) {
+      // Minimised or out of focus: sleep until the window comes back (or is closed) instead of
+      // running frames, so nothing moves while the player is away.
       SDL_Event e;
       if (sdl->WaitEventTimeout(&e, 500)) w.handle(e);
-      last = 0;  // the time spent minimised is not a frame
+      // Still on the screen behind another window: keep the picture (and its "Paused") whole.
+      if (!w.activity.unseen() && !w.activity.runsFrames()) w.endFrame();
+      last = 0;  // the time away is not a frame
       deadline = sdl->GetPerformanceCounter();
       continue;
     }
     Uint64 now = sdl->GetPerformanceCounter();
     double dt = last == 0 ? kFrameSeconds : static_cast<double>(now - last) / ticksPerSecond;
     last = now;
-    engine.frame(std::min(dt, kMaxFrameSeconds));
+    Uint64 paceTicks = frameTicks;
+    if (Replay::playing()) {
+      // At the recorded pace: each frame takes the recorded run's time step, and the wait
+      // after it as long.
+      const std::optional<Replay::Step> step = Replay::NextStep();
+      if (!step) break;
+      engine.frame(step->dt, step->frames);
+      paceTicks = static_cast<Uint64>(ticksPerSecond * step->dt);
+    } else {
+      engine.frame(std::min(dt, kMaxFrameSeconds));
+    }
     ++frames;
     const Uint64 work = sdl->GetPerformanceCounter() - now;
     w.stats.add(dt, static_cast<double>(work) / ticksPerSecond,
                 static_cast<double>(work - std::min(work, w.drawTicks)) / ticksPerSecond);
 
-    deadline += frameTicks;
+    deadline += paceTicks;
     now = sdl->GetPerformanceCounter();
     if (now < deadline) {
       sdl->Delay(static_cast<Uint32>(static_cast<double>(deadline - now) * 1000.0 / ticksPerSecond));
@@ -483,8 +578,8 @@ void WindowHost::Impl::browserFrame() {
     done(frames, nullptr);
     return;
   }
-  if (minimised) {
-    // Out of sight: only the events, until the tab comes back.
+  if (!activity.runsFrames()) {
+    // Out of sight or out of focus: only the events, until the player is back.
     SDL_Event e;
     while (sdl->PollEvent(&e)) handle(e);
     lastFrameAt = 0;

@@ -12,7 +12,8 @@ class SdlAudioOutput;
 
 /// Runs the loop in a window on the real clock at 60 frames a second: reads the window's
 /// mouse, touch, keyboard and gamepad input, draws every frame into the window, tells the
-/// components when the window loses or regains focus, and waits on events while minimised.
+/// components when the window loses or regains focus, and runs no frames (it waits on events)
+/// while it is out of focus or minimised, so a match stands still while the player is away.
 /// F11 toggles desktop fullscreen, F3 an overlay of frame times; closing the window (or Ctrl+C) ends the loop after the frame.
 /// Vibrations are felt as a rumble on the connected gamepads.
 class WindowHost {
@@ -21,6 +22,11 @@ class WindowHost {
     int width = 1280;
     int height = 720;
     std::string title = "Shark Arena";
+    /// A texture resource shown as the window's icon; none when empty or missing.
+    std::string icon;
+    /// Where the window's size, position and fullscreen state are kept between runs (read at
+    /// start, written at the end); empty for nowhere. The page's canvas has no placement.
+    std::string placementFile;
   };
   static constexpr double kFrameSeconds = 1.0 / 60.0;
   /// A longer frame (a stall, a debugger break) counts as this long, so tweens and the match

@@ -13,6 +13,10 @@ std::string FirstExisting(std::initializer_list<const char*> paths) {
   }
   return {};
 }
+
+void AddFirstExisting(std::vector<std::string>& to, std::initializer_list<const char*> paths) {
+  if (std::string found = FirstExisting(paths); !found.empty()) to.push_back(std::move(found));
+}
 }  // namespace
 
 FontFiles FontFiles::Find() {
@@ -21,14 +25,29 @@ FontFiles FontFiles::Find() {
                              "/usr/local/share/fonts/DejaVuSans.ttf"});
   f.bold = FirstExisting({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                           "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf", "/usr/local/share/fonts/DejaVuSans-Bold.ttf"});
+  // fonts-lohit-deva, fonts-noto-core, fonts-freefont-ttf.
+  AddFirstExisting(f.fallbacks, {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
+                                 "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
+                                 "/usr/share/fonts/truetype/freefont/FreeSans.ttf"});
   // fonts-noto-cjk, fonts-wqy-microhei, fonts-wqy-zenhei, fonts-arphic-uming, fonts-droid-fallback.
-  f.fallback = FirstExisting({"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-                              "/usr/share/fonts/opentype/noto/NotoSansCJKsc-Regular.otf",
-                              "/usr/share/fonts/truetype/noto/NotoSansCJK-Regular.ttc",
-                              "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-                              "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
-                              "/usr/share/fonts/truetype/arphic/uming.ttc",
-                              "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"});
+  AddFirstExisting(f.fallbacks, {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+                                 "/usr/share/fonts/opentype/noto/NotoSansCJKsc-Regular.otf",
+                                 "/usr/share/fonts/truetype/noto/NotoSansCJK-Regular.ttc",
+                                 "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                                 "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+                                 "/usr/share/fonts/truetype/arphic/uming.ttc",
+                                 "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"});
+  // fonts-noto-color-emoji: colour bitmaps, scaled to the line.
+  AddFirstExisting(f.fallbacks, {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"});
+#ifdef __EMSCRIPTEN__
+  // The page serves these two beside itself and fetches each the first time a label needs it
+  // (5 and 10 MB: more than the rest of the page together).
+  f.fetched.push_back({"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                       {{0x2E80, 0x9FFF}, {0xAC00, 0xD7AF}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFFEF},
+                        {0x20000, 0x2FFFF}}});
+  f.fetched.push_back({"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+                       {{0x2300, 0x23FF}, {0x2600, 0x27BF}, {0x2B00, 0x2BFF}, {0x1F000, 0x1FAFF}}});
+#endif
   return f;
 }
 

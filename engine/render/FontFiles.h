@@ -1,14 +1,26 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
-/// The font files text is drawn with: DejaVu Sans (fonts-dejavu-core) for Latin text, and a
-/// CJK font for the glyphs DejaVu lacks, when one is installed.
+/// The font files text is drawn with: DejaVu Sans (fonts-dejavu-core) for Latin, Greek,
+/// Cyrillic, Arabic and Hebrew, then fallback faces, in order, for the code points it lacks:
+/// Devanagari, CJK and colour emoji, those that are installed.
 struct FontFiles {
+  /// A face fetched the first time a code point in its ranges needs it: the browser page does
+  /// not pack the big CJK and emoji faces into its first download.
+  struct Fetched {
+    std::string path;  // where the face will be once fetched
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;  // first and last code point, inclusive
+  };
+
   std::string regular;
-  std::string bold;      // empty: the regular face drawn bold
-  std::string fallback;  // empty: missing glyphs show as boxes
+  std::string bold;                    // empty: the regular face drawn bold
+  std::vector<std::string> fallbacks;  // empty: glyphs DejaVu lacks show as boxes
+  std::vector<Fetched> fetched;
 
   /// Looks in the system font folders Debian's font packages install into.
   static FontFiles Find();

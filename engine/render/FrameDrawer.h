@@ -13,8 +13,8 @@ class Scene;
 class TextCache;
 
 /// Draws one whole frame of the running game into a renderer: the world first, then the screen
-/// UI on top. The window and the screenshots both draw through it, so they show the same
-/// picture. Keep one per renderer: its buffers are reused from frame to frame.
+/// UI on top, and a "Paused" overlay while the engine is paused. The window and the screenshots
+/// both draw through it, so they show the same picture. Keep one per renderer: its buffers are reused from frame to frame.
 class FrameDrawer {
  public:
   FrameDrawer(Renderer& renderer, TextCache& text) : renderer_(renderer), text_(text), ui_(renderer, text) {}
@@ -29,6 +29,8 @@ class FrameDrawer {
   [[nodiscard]] const StatsOverlay& overlay() const noexcept { return overlay_; }
 
  private:
+  void drawPaused(bool byPlayer);
+
   Renderer& renderer_;
   TextCache& text_;
   UIRenderer ui_;

@@ -83,4 +83,11 @@ void Renderer::addQuad(const DrawVertex (&corners)[4], BackendTexture texture) {
   addTriangles(corners, 4, kQuad, 6, texture);
 }
 
+void Renderer::scaleSince(size_t mark, float cx, float cy, float scale) {
+  for (size_t i = mark; i < vertices_.size(); ++i) {
+    vertices_[i].x = cx + (vertices_[i].x - cx) * scale;
+    vertices_[i].y = cy + (vertices_[i].y - cy) * scale;
+  }
+}
+
 }  // namespace engine

@@ -39,6 +39,10 @@ class Renderer {
                     BackendTexture texture);
   /// Adds a quad given in order around its edge.
   void addQuad(const DrawVertex (&corners)[4], BackendTexture texture);
+  /// Vertices added so far this frame: a mark for scaleSince.
+  [[nodiscard]] size_t vertexCount() const noexcept { return vertices_.size(); }
+  /// Scales the vertices added since `mark` about (cx, cy): a pressed button drawn smaller.
+  void scaleSince(size_t mark, float cx, float cy, float scale);
 
   /// Engine textures uploaded so far (a re-upload after a texture was freed counts again).
   [[nodiscard]] int uploads() const noexcept { return uploads_; }

@@ -39,9 +39,12 @@ void StatsOverlay::draw(Renderer& renderer, TextCache& text, const FrameStats& s
   TextStyle style;
   style.fontSize = std::max(12, renderer.height() / 48);
   style.richText = false;
+  constexpr float kMargin = 6;
+  // A narrow (portrait) window gets the line drawn smaller rather than cut off at the right.
+  style.boxWidth = std::max(1, renderer.width() - 2 * static_cast<int>(kMargin));
+  style.minScale = 0.25f;
   const TextImage* image = text.get(label_, style);
   if (!image) return;
-  constexpr float kMargin = 6;
   DrawVertex quad[4];
   Rectangle(quad, 0, 0, static_cast<float>(image->width) + 2 * kMargin, static_cast<float>(image->height) + 2 * kMargin);
   for (DrawVertex& v : quad) v.r = v.g = v.b = 0, v.a = 170;

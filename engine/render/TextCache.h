@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/FontFiles.h"
 #include "engine/render/RenderBackend.h"
@@ -22,6 +23,8 @@ struct TextStyle {
   int boxWidth = 0;
   int boxHeight = 0;
   float minScale = 1;
+  /// Lines the block may take before it shrinks, however low boxHeight is (0: boxHeight decides).
+  int maxLines = 0;
 };
 
 /// A drawn label: a texture of exactly its text block.
@@ -35,9 +38,11 @@ struct TextImage {
   bool cut = false;
 };
 
-/// Lays out and rasterises labels with FreeType and keeps the results as backend textures, so
+/// Lays out and rasterises labels and keeps the results as backend textures, so
 /// a label is drawn once and then reused until its text, size, colour or scale change; labels
-/// not drawn for a couple of seconds are freed.
+/// not drawn for a couple of seconds are freed. Text is ordered with FriBidi, each run of one
+/// direction and font shaped with HarfBuzz over FreeType's faces; a character the label's face
+/// lacks is drawn from the first fallback face that has it.
 class TextCache {
  public:
   explicit TextCache(RenderBackend& backend, const FontFiles& files = FontFiles::Find());
@@ -53,6 +58,23 @@ class TextCache {
   [[nodiscard]] int measure(std::string_view text, int pixelSize, bool bold);
   /// Line height in pixels at a size.
   [[nodiscard]] int lineHeight(int pixelSize, bool bold);
+
+  /// A glyph as a reader sees plain text on one line: which face drew it (0 the regular one,
+  /// then the fallbacks in the order the font files give them) and which of its glyphs.
+  struct SeenGlyph {
+    int face = 0;
+    uint32_t glyph = 0;  // 0: the face's missing-glyph box
+    int x = 0;           // ink's left edge in the line, pixels
+    int width = 0;       // ink width
+    int advance = 0;
+    size_t byte = 0;     // where in the text the character it stands for starts
+    bool colour = false;
+  };
+  /// The glyphs of plain text at a size, shaped, ordered and drawn as a label would be, left
+  /// to right.
+  [[nodiscard]] std::vector<SeenGlyph> seen(std::string_view text, int pixelSize);
+  /// A face's own glyph for a code point, by its character map (0: it has none).
+  [[nodiscard]] uint32_t glyphIndex(int face, uint32_t codePoint);
   /// Once per frame: frees the labels nobody drew for a while.
   void endFrame();
 

@@ -67,14 +67,18 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-// The graphic's colour under the tint of a selectable on its object that targets it.
+// The graphic's colour under the tint of a selectable that targets it: on its own object, or a
+// parent's whose press area is larger than its picture (an icon inside a finger-sized button).
 Color TintedColor(const Graphic& g) {
   Color c = g.color;
-  for (const auto& comp : g.gameObject().components()) {
-    auto* s = dynamic_cast<const Selectable*>(comp.get());
-    if (s && s->enabled() && s->targetGraphic.get() == &g) {
-      Color t = s->currentTint();
-      c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+  int levels = 0;
+  for (const Transform* t = &g.transform(); t && levels < 2; t = t->parent(), ++levels) {
+    for (const auto& comp : t->gameObject().components()) {
+      auto* s = dynamic_cast<const Selectable*>(comp.get());
+      if (s && s->enabled() && s->targetGraphic.get() == &g) {
+        Color tint = s->currentTint();
+        c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+      }
     }
   }
   return c;
@@ -97,6 +101,40 @@ void UIRenderer::draw(const EventSystem& events) {
     walk(c->transform(), parent ? GroupStateOf(*parent).alpha : 1.0f, nullptr);
   }
   renderer_.setClip(nullptr);
+  // The focus ring, over everything: the selection is the topmost thing at its centre whenever
+  // keys can reach it, and a ring under a neighbour's picture would be hard to see.
+  if (const Selectable* s = events.selected(); s && events.focusVisible() && events.reachable(*s)) drawFocusRing(*s);
+}
+
+void UIRenderer::drawFocusRing(const Selectable& s) {
+  auto* rt = dynamic_cast<const RectTransform*>(&s.transform());
+  if (!rt) return;
+  const PixelRect box = Bounds(PixelQuad(*rt, renderer_.height(), nullptr));
+  // A few pixels clear of the button and about as thick, at any resolution.
+  const float thick = std::max(3.0f, std::round(static_cast<float>(renderer_.height()) / 270.0f));
+  const float gap = thick;
+  const float x0 = static_cast<float>(box.x) - gap - thick, y0 = static_cast<float>(box.y) - gap - thick;
+  const float x1 = static_cast<float>(box.x + box.width) + gap + thick;
+  const float y1 = static_cast<float>(box.y + box.height) + gap + thick;
+  const float edges[4][4] = {
+      {x0, y0, x1, y0 + thick}, {x0, y1 - thick, x1, y1}, {x0, y0 + thick, x0 + thick, y1 - thick},
+      {x1 - thick, y0 + thick, x1, y1 - thick}};
+  for (int pass = 0; pass < 2; ++pass) {
+    // A dark outline under a light ring: visible on the bright play button and on the dark sea.
+    const float grow = pass == 0 ? 1.5f : 0.0f;
+    const Color c = pass == 0 ? Color{0.0f, 0.1f, 0.2f, 0.8f} : Color{1.0f, 0.92f, 0.35f, 1.0f};
+    for (const auto& e : edges) {
+      DrawVertex quad[4];
+      const float xs[4] = {e[0] - grow, e[0] - grow, e[2] + grow, e[2] + grow};
+      const float ys[4] = {e[3] + grow, e[1] - grow, e[1] - grow, e[3] + grow};
+      for (int i = 0; i < 4; ++i) {
+        quad[i].x = xs[i];
+        quad[i].y = ys[i];
+        SetColor(quad[i], c, 1.0f);
+      }
+      renderer_.addQuad(quad, 0);
+    }
+  }
 }
 
 void UIRenderer::drawWorld(const Canvas& canvas, const WorldProjection& view) {
@@ -112,6 +150,9 @@ void UIRenderer::walk(const Transform& t, float alpha, const PixelRect* clip) {
   const GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return;
   PixelRect masked;
+  // A mask clips what lies on its object, not the object's own graphics, which may reach past
+  // its rectangle (a panel's shadow).
+  const PixelRect* ownClip = clip;
   const InputField* focusedField = nullptr;
   for (const auto& comp : go.components()) {
     const Component* c = comp.get();
@@ -128,11 +169,19 @@ void UIRenderer::walk(const Transform& t, float alpha, const PixelRect* clip) {
       focusedField = field;
     }
   }
-  if (alpha > 0 && !(clip && clip->empty())) {
+  // A held button shrinks with what is on it: everything drawn from here to the end of its
+  // subtree is scaled about its centre once drawn.
+  const Selectable* held = nullptr;
+  for (const auto& comp : go.components()) {
+    auto* s = dynamic_cast<const Selectable*>(comp.get());
+    if (s && s->enabled() && s->isPressed() && s->IsInteractable() && s->pressedScale != 1) held = s;
+  }
+  const size_t heldMark = renderer_.vertexCount();
+  if (alpha > 0 && !(ownClip && ownClip->empty())) {
     for (const auto& comp : go.components()) {
       auto* g = dynamic_cast<const Graphic*>(comp.get());
       if (!g || !g->enabled() || !g->rectTransform()) continue;
-      renderer_.setClip(clip);
+      renderer_.setClip(ownClip);
       if (auto* image = dynamic_cast<const Image*>(g)) {
         drawImage(*image, alpha);
       } else if (auto* text = dynamic_cast<const Text*>(g)) {
@@ -145,18 +194,94 @@ void UIRenderer::walk(const Transform& t, float alpha, const PixelRect* clip) {
     renderer_.setClip(clip);
     drawCaret(*focusedField, alpha);
   }
+  if (held) {
+    if (auto* rt = dynamic_cast<const RectTransform*>(&t)) {
+      Quad q = PixelQuad(*rt, renderer_.height(), world_);
+      float cx = (q.x[0] + q.x[1] + q.x[2] + q.x[3]) / 4, cy = (q.y[0] + q.y[1] + q.y[2] + q.y[3]) / 4;
+      renderer_.scaleSince(heldMark, cx, cy, held->pressedScale);
+    }
+  }
+}
+
+bool UIRenderer::drawSliced(const Image& image, Color color, float alpha) {
+  const RectTransform& rt = *image.rectTransform();
+  Quad q = PixelQuad(rt, renderer_.height(), world_);
+  float w = std::hypot(q.x[3] - q.x[0], q.y[3] - q.y[0]), h = std::hypot(q.x[1] - q.x[0], q.y[1] - q.y[0]);
+  if (w <= 0 || h <= 0) return true;  // nothing to draw, and nothing to fall back to
+  // Target pixels a UI unit spans: the canvas's scale on screen, the projected size in the world.
+  float unitPixels = rt.rect().width > 0 ? w / rt.rect().width : 1;
+  const Sprite& s = image.sprite->forDensity(unitPixels);
+  if (!s.texture || s.texture->empty() || s.pixelsPerUnit <= 0) return false;
+  BackendTexture texture = renderer_.textureFor(s.texture);
+  float k = unitPixels / s.pixelsPerUnit;  // target pixels a texture pixel covers
+  auto tw = static_cast<float>(s.texture->width), th = static_cast<float>(s.texture->height);
+  float sw = s.width > 0 ? s.width : tw, sh = s.height > 0 ? s.height : th;
+
+  // The drawn area in the rectangle's own (u, v) units: the rectangle plus the outset.
+  float left = -s.outset[0] * k / w, right = 1 + s.outset[2] * k / w;
+  float bottom = -s.outset[1] * k / h, top = 1 + s.outset[3] * k / h;
+  // Corners keep their size unless the box is smaller than two of them: then they share it.
+  float bl = s.border[0] * k, br = s.border[2] * k, bb = s.border[1] * k, bt = s.border[3] * k;
+  float outerW = (right - left) * w, outerH = (top - bottom) * h;
+  if (bl + br > outerW && bl + br > 0) {
+    float f = outerW / (bl + br);
+    bl *= f;
+    br *= f;
+  }
+  if (bb + bt > outerH && bb + bt > 0) {
+    float f = outerH / (bb + bt);
+    bb *= f;
+    bt *= f;
+  }
+  const float us[4] = {left, left + bl / w, right - br / w, right};
+  const float vs[4] = {bottom, bottom + bb / h, top - bt / h, top};
+  // Texture coordinates of the same lines: v runs down the texture, the UI's v up.
+  const float tus[4] = {s.x / tw, (s.x + s.border[0]) / tw, (s.x + sw - s.border[2]) / tw, (s.x + sw) / tw};
+  const float tvs[4] = {(s.y + sh) / th, (s.y + sh - s.border[1]) / th, (s.y + s.border[3]) / th, s.y / th};
+  DrawVertex vertices[16];
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 4; ++col) {
+      DrawVertex& v = vertices[row * 4 + col];
+      q.at(us[col], vs[row], v);
+      v.u = tus[col];
+      v.v = tvs[row];
+      SetColor(v, color, alpha);
+    }
+  }
+  int indices[54];
+  int n = 0;
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      int a = row * 4 + col, b = a + 4, c = b + 1, d = a + 1;  // bottom left, top left, top right, bottom right
+      for (int i : {a, b, c, a, c, d}) indices[n++] = i;
+    }
+  }
+  renderer_.addTriangles(vertices, 16, indices, n, texture);
+  return true;
 }
 
 void UIRenderer::drawImage(const Image& image, float alpha) {
   Color color = TintedColor(image);
   if (color.a * alpha <= 0) return;
+  if (image.type == Image::Type::Sliced && image.sprite && image.sprite->sliced() && drawSliced(image, color, alpha)) {
+    return;
+  }
   Quad q = PixelQuad(*image.rectTransform(), renderer_.height(), world_);
 
   // The sprite's rectangle in texture coordinates: (u0, v0) at the image's bottom left.
   BackendTexture texture = 0;
   float u0 = 0, u1 = 1, v0 = 1, v1 = 0;
   float area[4] = {0, 1, 0, 1};  // the part of the rectangle drawn: u min, u max, v min, v max
-  if (const Sprite* s = image.sprite.get(); s && s->texture && !s->texture->empty()) {
+  const Sprite* s = image.sprite.get();
+  if (s && !s->sharper.empty()) {
+    // A picture that comes in several sizes: the smallest that still covers the pixels it is
+    // drawn on. The software backend samples the nearest texel, so a picture shrunk a lot
+    // there looks ragged, and even a smoothing window renderer loses its fine lines.
+    float w = std::hypot(q.x[3] - q.x[0], q.y[3] - q.y[0]);
+    float unitPixels = image.rectTransform()->rect().width > 0 ? w / image.rectTransform()->rect().width : 1;
+    s = &s->forDensity(unitPixels);
+  }
+  if (s && s->texture && !s->texture->empty()) {
     texture = renderer_.textureFor(s->texture);
     auto tw = static_cast<float>(s->texture->width), th = static_cast<float>(s->texture->height);
     float sw = s->width > 0 ? s->width : tw, sh = s->height > 0 ? s->height : th;
@@ -272,6 +397,7 @@ UIRenderer::TextLayout UIRenderer::layoutText(const Text& text) {
     style.boxWidth = std::max(1, out.box.width);
     style.boxHeight = std::max(1, out.box.height);
     style.minScale = text.minFitScale;
+    style.maxLines = text.maxLines;
   }
   out.image = text_.get(text.text, style);
   return out;

@@ -10,6 +10,7 @@ class EventSystem;
 class Image;
 class InputField;
 class Renderer;
+class Selectable;
 class Text;
 class TextCache;
 struct TextImage;
@@ -19,7 +20,8 @@ struct WorldProjection;
 /// Draws the screen UI into a renderer's frame: every root screen canvas in drawing order, each
 /// depth-first in sibling order. Canvas-group alpha multiplies down the tree, RectMask clips
 /// its subtree, button tints colour their target graphics, a focused input field shows a
-/// blinking caret; inactive objects and disabled canvases are skipped.
+/// blinking caret, the event system's selection gets a focus ring while keys or a pad are in
+/// use; inactive objects and disabled canvases are skipped.
 class UIRenderer {
  public:
   UIRenderer(Renderer& renderer, TextCache& text) : renderer_(renderer), text_(text) {}
@@ -42,8 +44,11 @@ class UIRenderer {
  private:
   void walk(const Transform& t, float alpha, const PixelRect* clip);
   void drawImage(const Image& image, float alpha);
+  /// A nine-slice sprite over the image's rectangle; false when the image cannot be sliced.
+  bool drawSliced(const Image& image, Color color, float alpha);
   void drawText(const Text& text, float alpha);
   void drawCaret(const InputField& field, float alpha);
+  void drawFocusRing(const Selectable& s);
   void useClip(const PixelRect* clip);
   [[nodiscard]] float textScale(const Text& text) const;
 

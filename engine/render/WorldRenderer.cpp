@@ -235,7 +235,15 @@ Camera* WorldRenderer::findCamera(const Scene& scene) {
   return first;
 }
 
-void WorldRenderer::draw(Renderer& renderer, const Scene& scene, UIRenderer* worldCanvases) {
+namespace {
+const Scene* shownBackdrop = nullptr;
+}  // namespace
+
+void WorldRenderer::SetBackdrop(const Scene* scene) noexcept { shownBackdrop = scene; }
+const Scene* WorldRenderer::backdrop() noexcept { return shownBackdrop; }
+
+void WorldRenderer::draw(Renderer& renderer, const Scene& running, UIRenderer* worldCanvases) {
+  const Scene& scene = shownBackdrop ? *shownBackdrop : running;
   ++frame_;
   lastDrawn_ = 0;
   Camera* camera = findCamera(scene);

@@ -49,8 +49,15 @@ class WorldRenderer {
   float surfaceY = 36;
   float deepY = -50;
 
-  /// Adds the world to the renderer's current frame; nothing without a camera.
+  /// Adds the world to the renderer's current frame; nothing without a camera. While a backdrop
+  /// is set, that scene is drawn in place of `scene`.
   void draw(Renderer& renderer, const Scene& scene, UIRenderer* worldCanvases = nullptr);
+
+  /// A scene of its own drawn in place of the running one by every world renderer, while set:
+  /// the living sea behind a menu, which must neither show nor touch the match world. Null for
+  /// none; whoever sets it clears it before the scene goes.
+  static void SetBackdrop(const Scene* scene) noexcept;
+  [[nodiscard]] static const Scene* backdrop() noexcept;
 
   /// Renderers drawn by the last draw (on screen and not fully dissolved).
   [[nodiscard]] int lastDrawn() const noexcept { return lastDrawn_; }

@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -11,9 +12,16 @@ void Selectable::awake() {
 
 bool Selectable::IsInteractable() const { return interactable && GroupStateOf(transform()).interactable; }
 
+bool Selectable::isSelected() const {
+  return Engine::Exists() && Engine::Get().eventSystem().selected() == this;
+}
+
+bool Selectable::isHighlighted() const { return isSelected() && Engine::Get().eventSystem().focusVisible(); }
+
 Color Selectable::currentTint() const {
   if (!IsInteractable()) return disabledColor;
-  return pressed_ ? pressedColor : normalColor;
+  if (pressed_) return pressedColor;
+  return hovered_ || isHighlighted() ? hoveredColor : normalColor;
 }
 
 void Button::Press() {

@@ -27,21 +27,23 @@ Canvas* Canvas::rootCanvas() {
 
 float Canvas::scaleFactor() const {
   if (renderMode != RenderMode::ScreenOverlay) return 1.0f;
-  const ScaleInputs inputs{Screen::width(), Screen::height(), referenceResolution, matchWidthOrHeight, minWidth};
+  // The safe part of the screen: a phone's notch and home bar are no place for the UI.
+  const int width = Screen::safeWidth(), height = Screen::safeHeight();
+  const ScaleInputs inputs{width, height, referenceResolution, matchWidthOrHeight, minWidth};
   if (inputs == scaleInputs_) return scale_;
   scaleInputs_ = inputs;
-  float sw = static_cast<float>(Screen::width()) / referenceResolution.x;
-  float sh = static_cast<float>(Screen::height()) / referenceResolution.y;
+  float sw = static_cast<float>(width) / referenceResolution.x;
+  float sh = static_cast<float>(height) / referenceResolution.y;
   float m = Mathf::Clamp01(matchWidthOrHeight);
   float s = std::exp2(std::log2(sw) * (1 - m) + std::log2(sh) * m);
-  if (minWidth > 0) s = std::min(s, static_cast<float>(Screen::width()) / minWidth);
+  if (minWidth > 0) s = std::min(s, static_cast<float>(width) / minWidth);
   scale_ = s;
   return s;
 }
 
 Vector2 Canvas::screenSizeInCanvasUnits() const {
   float s = scaleFactor();
-  return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+  return {static_cast<float>(Screen::safeWidth()) / s, static_cast<float>(Screen::safeHeight()) / s};
 }
 
 bool Canvas::visibleInHierarchy() const {

@@ -47,7 +47,7 @@ class Canvas : public Component {
   // The last scale worked out and what it was worked out from: every rectangle of a screen
   // canvas asks for it, and a log2 and an exp2 on each ask were most of a UI layout's cost.
   struct ScaleInputs {
-    int screenWidth = -1, screenHeight = -1;
+    int screenWidth = -1, screenHeight = -1;  // inside the safe insets
     Vector2 referenceResolution;
     float matchWidthOrHeight = 0, minWidth = 0;
     bool operator==(const ScaleInputs&) const = default;

@@ -23,10 +23,11 @@ class Graphic : public Component {
   [[nodiscard]] Canvas* canvas() const;
 };
 
-/// A sprite (or a plain colour) filling the rectangle; "filled" images show a fraction.
+/// A sprite (or a plain colour) filling the rectangle; "filled" images show a fraction, and
+/// "sliced" ones draw a nine-slice sprite at any size with corners of a fixed size.
 class Image : public Graphic {
  public:
-  enum class Type { Simple, Filled };
+  enum class Type { Simple, Filled, Sliced };
   enum class FillMethod { Horizontal, Vertical, Radial360 };
 
   std::shared_ptr<const Sprite> sprite;
@@ -58,6 +59,10 @@ class Text : public Graphic {
   /// then cut short with an ellipsis. 1 keeps the size (the text is only cut); 0 turns
   /// fitting off, and the text may run past the rectangle.
   float minFitScale = 0.6f;
+  /// Lines a wrapped label may take before it is drawn smaller, even where its rectangle is
+  /// lower than that: the extra lines stand out of it evenly above and below (centred) or on
+  /// the side it is not aligned to. 0: as many as the rectangle holds.
+  int maxLines = 0;
 };
 
 }  // namespace engine

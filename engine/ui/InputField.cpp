@@ -71,6 +71,19 @@ void InputField::InsertText(const std::string& utf8) {
   changed();
 }
 
+void InputField::ReplaceText(const std::string& utf8) {
+  if (!focused_) return;
+  std::string next;
+  for (char c : utf8) {
+    if (c != '\n' && c != '\r' && c != '\t') next += c;
+  }
+  if (characterLimit > 0) next = CutToCodePoints(next, static_cast<size_t>(characterLimit));
+  caret_ = next.size();
+  if (next == text_) return;
+  text_ = std::move(next);
+  changed();
+}
+
 void InputField::Backspace() {
   if (!focused_ || caret_ == 0) return;
   size_t start = caret_ - 1;

@@ -31,6 +31,10 @@ class InputField : public Selectable {
   void DeactivateInputField();
   /// Typed text (UTF-8) and editing keys while focused.
   void InsertText(const std::string& utf8);
+  /// The whole text at once, under the same rules as typing (one line, the character limit),
+  /// caret at the end: what a page's own text box holds after an IME, a paste or a keyboard's
+  /// suggestion. Only while focused.
+  void ReplaceText(const std::string& utf8);
   void Backspace();
   void DeleteForward();
   void MoveCaret(int codePoints);

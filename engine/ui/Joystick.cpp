@@ -20,6 +20,7 @@ void Joystick::onPointerDown(const PointerEventData& e) {
 }
 
 void Joystick::onDrag(const PointerEventData& e) {
+  if (!held_) return;
   RectTransform* bg = background.get();
   if (!bg) return;
   Vector2 center = bg->worldCenter();
@@ -30,6 +31,12 @@ void Joystick::onDrag(const PointerEventData& e) {
 }
 
 void Joystick::onPointerUp(const PointerEventData&) {
+  held_ = false;
+  apply({});
+}
+
+void Joystick::Release() {
+  if (!held_) return;
   held_ = false;
   apply({});
 }

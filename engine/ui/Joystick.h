@@ -28,6 +28,10 @@ class Joystick : public Component, public PointerHandler {
   [[nodiscard]] float Vertical() const noexcept { return input_.y; }
   [[nodiscard]] Vector2 Direction() const noexcept { return input_; }
   [[nodiscard]] bool isHeld() const noexcept { return held_; }
+  /// Lets go of the drag under way, as if the finger had lifted: the stick centres and the
+  /// pointer's further moves are ignored until it is pressed on the stick again (a panel that
+  /// opens over the stick ends the drag that began under it).
+  void Release();
 
   /// Input from keys or a gamepad, clamped to the unit circle; ignored while a pointer holds it.
   void SetExternalInput(Vector2 value);

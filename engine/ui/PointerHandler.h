@@ -22,6 +22,9 @@ class PointerHandler {
   virtual void onPointerUp(const PointerEventData&) {}
   /// Released over the same element it was pressed on.
   virtual void onPointerClick(const PointerEventData&) {}
+  /// The mouse came to rest over it, or left it (fingers do not hover).
+  virtual void onPointerEnter() {}
+  virtual void onPointerExit() {}
 };
 
 }  // namespace engine

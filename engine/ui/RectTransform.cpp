@@ -41,7 +41,10 @@ RectTransform::Rect RectTransform::rect() const {
 
 Vector3 RectTransform::localPosition() const {
   if (drivingCanvas()) {
-    return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f, 0};
+    // The middle of the safe part of the screen (y up: the bottom inset lifts it).
+    const Screen::Insets in = Screen::safeInsets();
+    return {static_cast<float>(in.left) + static_cast<float>(Screen::safeWidth()) * 0.5f,
+            static_cast<float>(in.bottom) + static_cast<float>(Screen::safeHeight()) * 0.5f, 0};
   }
   Rect pr = parentRect();
   // The anchor reference point: between the anchors, weighted by the pivot when they differ.

@@ -18,6 +18,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "game/autoplay/MatchReport.h"
+#include "game/data/SongCtrl.h"
 #include "game/screens/RankUIProxy.h"
 #include "game/screens/RevivePanelProxy.h"
 #include "game/screens/UIIngame.h"
@@ -96,7 +97,7 @@ void AutoPlayer::ApplySkill(const BotSkill& skill) {
 }
 
 bool AutoPlayer::Press(engine::Button* button) {
-  if (!Visible(button)) return false;
+  if (observeOnly || !Visible(button)) return false;
   double now = engine::Time::unscaledTime();
   if (waitingFor_.get() != button) {
     waitingFor_ = button;
@@ -155,8 +156,13 @@ void AutoPlayer::update() {
     if (!main || gaveUp_) return;
     if (engine::Application::isHeadless() && main->FailedAttempts() >= maxSongFailures) {
       gaveUp_ = true;
-      engine::Log::Error(fmt::format("Autoplay: the song could not be fetched and loaded in {} tries; ending the run",
-                                     main->FailedAttempts()));
+      if (SongCtrl::Instance()->CurrentSongIndex() < 0) {
+        engine::Log::Error(fmt::format("Autoplay: the song list holds no usable song ({} tries); ending the run",
+                                       main->FailedAttempts()));
+      } else {
+        engine::Log::Error(fmt::format("Autoplay: the song could not be fetched and loaded in {} tries; ending the run",
+                                       main->FailedAttempts()));
+      }
       engine::Engine::Get().requestQuit();
       return;
     }
@@ -235,12 +241,19 @@ Vector2 AutoPlayer::SteeringDirection() const {
   // Sharks: run from those that would eat us, go for those we out-point when they are close.
   float bestPrey = 1e9f;
   Vector2 prey;
+  // With a kill margin a shark must out-point the other by that much to eat it; between the two
+  // neither can, and the bot leaves such a rival alone. The player's bite comes first in a step,
+  // so at a margin of 0 a tie is prey.
   for (AIProxy* ai : AICtrl::Instance()->_AIProxies) {
     if (!ai || ai->_IsDie || !ai->_Statictis()) continue;
     Vector2 d = XY(ai->transform().position()) - pos;
     float dist = d.magnitude();
     if (dist < 0.001f) continue;
-    if (ai->_Statictis()->Compare(me) > 0) {
+    const int theirs = ai->_Statictis()->_Point;
+    const int margin = ai->killMargin;
+    const bool canEatMe = theirs >= me._Point + margin && me._Point < theirs + margin;
+    if (!canEatMe && me._Point < theirs + margin) continue;  // neither can eat the other
+    if (canEatMe) {
       // A careless bot overlooks a threat in range now and then (a draw only for those).
       const bool seen = dist < dangerRange && !(forgetChance > 0 && BotDraws().value() < forgetChance);
       if (seen) steer = steer - d * ((dangerRange - dist) / (dangerRange * dist) * 4.0f);
@@ -283,6 +296,7 @@ Vector2 AutoPlayer::SteeringDirection() const {
 }
 
 void AutoPlayer::Steer() {
+  if (observeOnly) return;
   UIIngame* hud = UIIngame::Instance();
   engine::Joystick* stick = hud ? hud->_Joystick() : nullptr;
   if (!stick) return;
@@ -292,5 +306,7 @@ void AutoPlayer::Steer() {
     steer_ = SteeringDirection();
     nextSteerAt_ = now + steerSeconds;
   }
-  stick->SetExternalInput(steer_);
+  // Through the input, as keys or a pad would steer: a recording then holds the bot's steering
+  // with the rest of the frame's input.
+  engine::Input::FeedJoysticks(steer_);
 }

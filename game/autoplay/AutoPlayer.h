@@ -37,6 +37,9 @@ class AutoPlayer : public engine::Component {
     int aiKills = 0;  // times an AI shark ate the player
   };
 
+  /// Only watches: presses nothing and steers nothing, but keeps its results, prints its
+  /// summaries and ends the run as it would. For a replay, whose input holds the bot's own.
+  bool observeOnly = false;
   /// Matches to play; the bot asks the engine to quit after the last one. 0: play on.
   int maxMatches = 1;
   /// Seconds (unscaled) the bot waits before pressing a button it has just seen, like a player.

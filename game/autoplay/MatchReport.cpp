@@ -2,19 +2,27 @@
 
 #include <fmt/format.h>
 
+std::string_view MatchOutcomeWords(const AutoPlayer::MatchResult& r) {
+  // The clock running out is the game's "win" state whatever the place; only first place is
+  // what its title calls a win.
+  if (!r.won) return "loss";
+  return r.place == 1 ? "win" : "time's up";
+}
+
 std::string MatchSummaryLine(int matchNumber, const AutoPlayer::MatchResult& r) {
   return fmt::format("Match {}: {}, place {} of 7, {} points, level {}, {} kill{}, {} revive{}", matchNumber,
-                     r.won ? "win" : "loss", r.place, r.points, r.level, r.kills, r.kills == 1 ? "" : "s",
-                     r.revives, r.revives == 1 ? "" : "s");
+                     MatchOutcomeWords(r), r.place, r.points, r.level, r.kills, r.kills == 1 ? "" : "s", r.revives,
+                     r.revives == 1 ? "" : "s");
 }
 
 std::string BalanceReport(const std::vector<AutoPlayer::MatchResult>& results, double seconds) {
   const size_t n = results.size();
   if (n == 0) return "Balance report: no match was finished\n";
-  int won = 0, top = 0, revived = 0, killed = 0;
+  int clockOuts = 0, first = 0, top = 0, revived = 0, killed = 0;
   double points = 0, level = 0, kills = 0, aiPoints = 0, aiLevel = 0, aiKills = 0;
   for (const auto& r : results) {
-    won += r.won;
+    clockOuts += r.won;
+    first += r.won && r.place == 1;
     top += r.topThree;
     revived += r.revives > 0;
     killed += r.aiKills > 0;
@@ -28,7 +36,8 @@ std::string BalanceReport(const std::vector<AutoPlayer::MatchResult>& results, d
   const double d = static_cast<double>(n);
   auto pct = [d](int count) { return 100.0 * count / d; };
   std::string out = fmt::format("Balance report over {} match{}\n", n, n == 1 ? "" : "es");
-  out += fmt::format("  won (clock ran out):     {:4} ({:.1f}%)\n", won, pct(won));
+  out += fmt::format("  first place (won):       {:4} ({:.1f}%)\n", first, pct(first));
+  out += fmt::format("  lasted until time's up:  {:4} ({:.1f}%)\n", clockOuts, pct(clockOuts));
   out += fmt::format("  finished in the top 3:   {:4} ({:.1f}%)\n", top, pct(top));
   out += fmt::format("  eaten at least once:     {:4} ({:.1f}%)\n", killed, pct(killed));
   out += fmt::format("  revived:                 {:4} ({:.1f}%)\n", revived, pct(revived));

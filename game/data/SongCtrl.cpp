@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 #include "game/data/SoundSourceProxy.h"
 #include "game/shell/LocalSave.h"
 #include "game/shell/ObjectPool.h"
@@ -126,9 +128,25 @@ std::vector<std::shared_ptr<const SongDTO>> UsableSongs(std::vector<std::shared_
   return usable;
 }
 
+// `folder` as the path of a file:// address: a game installed under "My Games" or beside a '#'
+// would otherwise hand the network layer an address that names another file, or none.
+std::string AddressPath(const std::string& folder) {
+  std::string path;
+  for (const char c : folder) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      path += c;
+    } else {
+      path += fmt::format("%{:02X}", byte);
+    }
+  }
+  return path;
+}
+
 std::string Expand(std::string link, const std::string& folder) {
-  for (size_t at = link.find("@SONGS@"); at != std::string::npos; at = link.find("@SONGS@", at + folder.size())) {
-    link.replace(at, 7, folder);
+  const std::string path = AddressPath(folder);
+  for (size_t at = link.find("@SONGS@"); at != std::string::npos; at = link.find("@SONGS@", at + path.size())) {
+    link.replace(at, 7, path);
   }
   return link;
 }
@@ -136,10 +154,10 @@ std::string Expand(std::string link, const std::string& folder) {
 }  // namespace
 
 std::string SongCtrl::GeneratedSongsFolder() {
-#ifdef SHARK_SONGS_DIR
-  return SHARK_SONGS_DIR;
+#ifdef __EMSCRIPTEN__
+  return "songs";  // served next to the page
 #else
-  return "songs";
+  return engine::Application::dataPath() + "/songs";
 #endif
 }
 

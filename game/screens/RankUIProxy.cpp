@@ -39,7 +39,23 @@ void RankUIProxy::TakeRect() {
   if (rect) _originY = rect->anchoredPosition.y;
 }
 
-void RankUIProxy::SetText(const SharkStatistics& statistic, int id) { Fill(_rankTxt.get(), statistic, id + 1); }
+void RankUIProxy::MarkPlayer(const SharkStatistics& statistic) {
+  if (!_playerSprite) return;
+  if (!boxTaken_) {
+    boxTaken_ = true;
+    box_ = gameObject().getComponent<engine::Image>();
+    if (engine::Image* box = box_.get()) ownSprite_ = box->sprite;
+  }
+  engine::Image* box = box_.get();
+  if (!box) return;
+  const auto& wanted = statistic._isAi ? ownSprite_ : _playerSprite;
+  if (box->sprite != wanted) box->sprite = wanted;
+}
+
+void RankUIProxy::SetText(const SharkStatistics& statistic, int id) {
+  Fill(_rankTxt.get(), statistic, id + 1);
+  MarkPlayer(statistic);
+}
 
 void RankUIProxy::SetText2(const SharkStatistics& statistic, int id) {
   if (id < 0 || id >= static_cast<int>(order.size())) {
@@ -52,6 +68,7 @@ void RankUIProxy::SetText2(const SharkStatistics& statistic, int id) {
   riseTw_.kill(true);
   gameObject().setActive(false);
   Fill(_rankTxt.get(), statistic, order[static_cast<size_t>(id)]);
+  MarkPlayer(statistic);
   engine::RectTransform* rect = _rectTrf.get();
   if (!rect) return;
   rect->anchoredPosition.y -= 200;

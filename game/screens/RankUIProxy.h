@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -7,7 +8,9 @@
 
 class SharkStatistics;
 namespace engine {
+class Image;
 class RectTransform;
+struct Sprite;
 class Text;
 }  // namespace engine
 
@@ -20,6 +23,9 @@ class RankUIProxy : public engine::Component {
   engine::Weak<engine::Text> _rankTxt;
   engine::Weak<engine::RectTransform> _rectTrf;
   float _originY = 0;
+  /// The row's box while it shows the player's own record, so that the player finds it at a
+  /// glance; other records keep the box the row was made with. None: every row looks alike.
+  std::shared_ptr<const engine::Sprite> _playerSprite;
 
   /// Live panel row: place id + 1.
   void SetText(const SharkStatistics& statistic, int id);
@@ -31,6 +37,11 @@ class RankUIProxy : public engine::Component {
 
  private:
   void TakeRect();
+  /// Gives the row's box the player's look or its own, by whose record it shows.
+  void MarkPlayer(const SharkStatistics& statistic);
 
   engine::Tween riseTw_;
+  engine::Weak<engine::Image> box_;
+  std::shared_ptr<const engine::Sprite> ownSprite_;
+  bool boxTaken_ = false;
 };

@@ -1,10 +1,12 @@
 #include "game/screens/RevivePanelProxy.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITweens.h"
 #include "game/ads/AdCtrl.h"
@@ -31,6 +33,38 @@ void SetActive(const engine::Weak<T>& widget, bool on) {
 void RevivePanelProxy::awake() {
   if (engine::Button* b = _reviveBtn.get()) b->onClick.AddListener([this] { ReviveBtn(); });
   if (engine::Button* b = _homeBtn.get()) b->onClick.AddListener([this] { HomeBtn(); });
+  if (auto* home = _homeBtn ? dynamic_cast<engine::RectTransform*>(&_homeBtn->transform()) : nullptr) {
+    homeY_ = home->anchoredPosition.y;
+  }
+  if (engine::RectTransform* box = _box.get()) {
+    boxY_ = box->anchoredPosition.y;
+    boxHeight_ = box->sizeDelta.y;
+  }
+}
+
+// Alone (the revive was used), home takes the revive button's place and the box ends under it
+// with the margin it had under both; else both stand where the template put them.
+void RevivePanelProxy::PlaceHome(bool alone) {
+  auto* home = _homeBtn ? dynamic_cast<engine::RectTransform*>(&_homeBtn->transform()) : nullptr;
+  auto* revive = _reviveBtn ? dynamic_cast<engine::RectTransform*>(&_reviveBtn->transform()) : nullptr;
+  engine::RectTransform* box = _box.get();
+  if (!home || !revive) return;
+  if (!alone) {
+    home->anchoredPosition.y = homeY_;
+    if (box) {
+      box->anchoredPosition.y = boxY_;
+      box->sizeDelta.y = boxHeight_;
+    }
+    return;
+  }
+  home->anchoredPosition.y = revive->anchoredPosition.y;
+  if (!box) return;
+  const float homeHalf = home->sizeDelta.y * 0.5f;
+  const float margin = (homeY_ - homeHalf) - (boxY_ - boxHeight_ * 0.5f);
+  const float top = boxY_ + boxHeight_ * 0.5f;
+  const float bottom = home->anchoredPosition.y - homeHalf - margin;
+  box->sizeDelta.y = top - bottom;
+  box->anchoredPosition.y = (top + bottom) * 0.5f;
 }
 
 void RevivePanelProxy::Init() {
@@ -44,6 +78,11 @@ void RevivePanelProxy::Init() {
 
 void RevivePanelProxy::Show() {
   homeTw_.kill();
+  // A finger that was steering when the shark was eaten lets go of the stick under the panel.
+  if (UIIngame* hud = UIIngame::Instance()) {
+    if (engine::Joystick* stick = hud->_Joystick()) stick->Release();
+  }
+  PlaceHome(SharkCtrl::Instance()->_ReviveCount > 0);
   if (SharkCtrl::Instance()->_ReviveCount <= 0) {
     // The revive is offered first; the way out comes a little later.
     homeTw_ = Tweens::DelayedCall(2.0f, [this] {
@@ -72,6 +111,8 @@ void RevivePanelProxy::Show() {
 
   gameObject().setActive(true);
   Tweens::Scale(transform(), Vector3::one(), 0.1f).setUnscaled();
+  // Revive while it is offered, else home (both are marked in the template).
+  engine::Engine::Get().eventSystem().selectDefaultIn(transform());
 }
 
 void RevivePanelProxy::ReviveBtn() {
@@ -81,7 +122,10 @@ void RevivePanelProxy::ReviveBtn() {
       [this] {
         Send::SendMsg(SendType::Continue, EmptyArgs());
         if (UIIngame* hud = UIIngame::Instance()) {
-          if (engine::Button* play = hud->_PlayBtn()) play->gameObject().setActive(true);
+          if (engine::Button* play = hud->_PlayBtn()) {
+            play->gameObject().setActive(true);
+            engine::Engine::Get().eventSystem().setSelected(play);
+          }
         }
         Tweens::Scale(transform(), Vector3::zero(), 0.1f).setUnscaled();
         SharkCtrl::Instance()->_ReviveCount += 1;

@@ -18,6 +18,8 @@ class RevivePanelProxy : public engine::Component {
   engine::Weak<engine::Text> _name;
   engine::Weak<engine::RectTransform> _noAdsShow;
   float _noAdsOriginY = -53;
+  /// The panel's box: it closes up under the home button when that is the only one shown.
+  engine::Weak<engine::RectTransform> _box;
 
   void Init();
   void Show();
@@ -32,4 +34,9 @@ class RevivePanelProxy : public engine::Component {
   // The delayed pop of the home button after a first kill, and the notice's slide and hide.
   engine::Tween homeTw_;
   engine::Tween noAdsTw_;
+  // The template's places of the home button and the box, for a panel with both buttons.
+  float homeY_ = 0;
+  float boxY_ = 0;
+  float boxHeight_ = 0;
+  void PlaceHome(bool alone);
 };

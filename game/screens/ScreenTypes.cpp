@@ -10,6 +10,7 @@
 #include "game/screens/MarkerLayer.h"
 #include "game/screens/NameAIUIProxy.h"
 #include "game/screens/NameUIProxy.h"
+#include "game/screens/MenuSea.h"
 #include "game/screens/RankUIProxy.h"
 #include "game/screens/ResultScreenTypes.h"
 #include "game/screens/RevivePanelProxy.h"
@@ -33,7 +34,10 @@ void RegisterScreenTypes() {
         .field("_popupPanel", &UIMain::_popupPanel)
         .field("_soundSprites", &UIMain::_soundSprites)
         .field("_vibrateSprites", &UIMain::_vibrateSprites)
-        .field("_progressText", &UIMain::_progressText);
+        .field("_progressText", &UIMain::_progressText)
+        .field("_quitPanel", &UIMain::_quitPanel)
+        .field("_quitBtn", &UIMain::_quitBtn)
+        .field("_stayBtn", &UIMain::_stayBtn);
   });
   TypeRegistry::RegisterComponent<UIIngame>("UIIngame", [](FieldBinder<UIIngame>& b) {
     b.field("_joystick", &UIIngame::_joystick)
@@ -57,9 +61,19 @@ void RegisterScreenTypes() {
         .field("_markerLayer", &UIIngame::_markerLayer);
   });
   TypeRegistry::RegisterComponent<MarkerLayer>(
-      "MarkerLayer", [](FieldBinder<MarkerLayer>& b) { b.field("nameGap", &MarkerLayer::nameGap); });
+      "MarkerLayer", [](FieldBinder<MarkerLayer>& b) {
+        b.field("nameGap", &MarkerLayer::nameGap);
+        b.field("keepClear", &MarkerLayer::keepClear);
+        b.field("leaderAfter", &MarkerLayer::leaderAfter);
+        b.field("leaderWidth", &MarkerLayer::leaderWidth);
+      });
+  TypeRegistry::RegisterComponent<MenuSea>("MenuSea", [](FieldBinder<MenuSea>& b) {
+    b.field("seaTemplate", &MenuSea::seaTemplate).field("_covers", &MenuSea::_covers);
+  });
   TypeRegistry::RegisterComponent<RankUIProxy>(
-      "RankUIProxy", [](FieldBinder<RankUIProxy>& b) { b.field("_rankTxt", &RankUIProxy::_rankTxt); });
+      "RankUIProxy", [](FieldBinder<RankUIProxy>& b) {
+        b.field("_rankTxt", &RankUIProxy::_rankTxt).field("_playerSprite", &RankUIProxy::_playerSprite);
+      });
   TypeRegistry::RegisterComponent<NameUIProxy>("NameUIProxy", [](FieldBinder<NameUIProxy>& b) {
     b.field("_canvas", &NameUIProxy::_canvas)
         .field("_levelTxt", &NameUIProxy::_levelTxt)
@@ -76,6 +90,7 @@ void RegisterScreenTypes() {
         .field("_homeBtn", &RevivePanelProxy::_homeBtn)
         .field("_name", &RevivePanelProxy::_name)
         .field("_noAdsShow", &RevivePanelProxy::_noAdsShow)
+        .field("_box", &RevivePanelProxy::_box)
         .field("_noAdsOriginY", &RevivePanelProxy::_noAdsOriginY);
   });
   RegisterResultScreenTypes();

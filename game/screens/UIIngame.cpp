@@ -70,6 +70,7 @@ void WriteRankEvent(const RankCtrl& rank) {
     row["points"] = record->_Point;
     row["level"] = record->_Level;
     row["ai"] = record->_IsAI();
+    row["slot"] = record->slot;
     rows.push_back(std::move(row));
   }
   engine::EventLog::Fields fields = engine::EventLog::Fields::object();

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Button.h"
 #include "game/screens/UIIngame.h"
+#include "game/shell/Launch.h"
 #include "game/shell/Send.h"
 #include "game/shell/WindowMgr.h"
 
@@ -15,7 +16,7 @@ void UILose::ReplayBtn() {
   Send::SendMsg(SendType::ResetResource, EmptyArgs());
   WindowMgr::Instance().CloseWindow<UILose>();
   WindowMgr::Instance().OpenWindow<UIIngame>();
-  Send::SendMsg(SendType::Init, EmptyArgs());
+  Launch::NewMatch();
 }
 
 void UILose::ContinueBtn() {

@@ -6,9 +6,12 @@
 #include <filesystem>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/IdleWait.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Replay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -42,6 +45,8 @@ void UIMain::InitCtrl() {
   bind(_vibrateBtn, &UIMain::VibrateBtn);
   bind(_soundBtn, &UIMain::SoundBtn);
   bind(_closePopupBtn, &UIMain::ClosePopup);
+  if (engine::Button* b = _quitBtn.get()) b->onClick.AddListener([] { engine::Application::Quit(); });
+  if (engine::Button* b = _stayBtn.get()) b->onClick.AddListener([this] { Back(); });
   if (engine::InputField* field = _nameInput.get()) {
     field->onValueChanged.AddListener([this](const std::string& text) { NameInput(text); });
   }
@@ -58,6 +63,7 @@ void UIMain::OnPreOpen() {
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
   if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(false);
   _isPopupOpen = false;
+  if (engine::RectTransform* p = _quitPanel.get()) p->gameObject().setActive(false);
   // Whatever play sequence was under way when the screen closed no longer counts.
   busy_ = false;
   ++attempt_;
@@ -103,13 +109,33 @@ void UIMain::VibrateBtn() {
 void UIMain::ClosePopup() {
   if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(false);
   _isPopupOpen = false;
+  engine::Engine::Get().eventSystem().selectDefaultIn(transform());  // back on play
+}
+
+bool UIMain::IsQuitAsked() const {
+  const engine::RectTransform* p = _quitPanel.get();
+  return p && p->gameObject().activeSelf();
+}
+
+void UIMain::Back() {
+  engine::EventSystem& events = engine::Engine::Get().eventSystem();
+  if (_isPopupOpen) {
+    ClosePopup();
+  } else if (IsQuitAsked()) {
+    _quitPanel.get()->gameObject().setActive(false);
+    events.selectDefaultIn(transform());
+  } else if (_isSettingOpen) {
+    SettingBtn();
+    if (engine::Button* b = _settingBtn.get()) events.setSelected(b);
+  } else if (engine::RectTransform* p = _quitPanel.get()) {
+    p->gameObject().setActive(true);
+    events.selectDefaultIn(*p);  // "Stay": a second press of Return does not quit by surprise
+  } else {
+    engine::Application::Quit();  // a template without the question: back leaves, as before
+  }
 }
 
 void UIMain::PlayBtn() {
-  if (SongCtrl::Instance()->CurrentSongIndex() < 0) {
-    engine::Log::Error("No songs in the song list");
-    return;
-  }
   // A press while the song is being fetched or a retry waits changes nothing: starting over
   // each time would fetch again and again without ever finishing.
   if (busy_) return;
@@ -118,14 +144,19 @@ void UIMain::PlayBtn() {
   const RetryBackoff::Clock::duration wait = backoff_.Wait();
   if (wait > RetryBackoff::Clock::duration::zero()) {
     // After a failure the next try waits its turn, however often play is pressed meanwhile.
-    CoDelegator::Coroutine(RetryAfter(RetryBackoff::Clock::now() + wait, attempt_));
+    retryAt_ = RetryBackoff::Clock::now() + wait;
+    CoDelegator::Coroutine(RetryAfter(*retryAt_, attempt_));
     return;
   }
   StartPlaySequence();
 }
 
 engine::Routine UIMain::RetryAfter(RetryBackoff::Clock::time_point at, int attempt) {
-  co_await engine::WaitUntil{[at] { return RetryBackoff::Clock::now() >= at; }};
+  // The turn comes by the wall clock; a replay takes it on the frame the recorded run did.
+  const uint32_t turn = engine::Replay::NextId(engine::ReplayChannel::WallClock);
+  co_await engine::WaitUntil{[at, turn] {
+    return engine::Replay::Settle(engine::ReplayChannel::WallClock, turn, RetryBackoff::Clock::now() >= at);
+  }};
   if (attempt != attempt_ || !hasOpen) co_return;  // the screen was closed or opened anew meanwhile
   StartPlaySequence();
 }
@@ -133,8 +164,16 @@ engine::Routine UIMain::RetryAfter(RetryBackoff::Clock::time_point at, int attem
 void UIMain::StartPlaySequence() {
   SongCtrl* songs = SongCtrl::Instance();
   const int index = songs->CurrentSongIndex();
-  if (index < 0) return;  // no songs: PlayBtn has said so
+  if (index < 0) {
+    // A list without a usable song fails like a download: one line per try, the same delays
+    // before the next, so a player (or a bot) pressing on cannot flood the log.
+    engine::Log::Error("No songs in the song list");
+    ++attempt_;
+    ErrorDlSong();
+    return;
+  }
   dto_ = songs->_SongDTOs()[static_cast<size_t>(index)];
+  retryAt_.reset();
   int attempt = ++attempt_;
   _CountSong = 0;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(true);
@@ -224,16 +263,28 @@ void UIMain::ErrorDlSong() {
   busy_ = false;
   if (_isPopupOpen) return;
   if (engine::RectTransform* p = _loadingPanel.get()) p->gameObject().setActive(false);
-  if (engine::RectTransform* p = _popupPanel.get()) p->gameObject().setActive(true);
+  if (engine::RectTransform* p = _popupPanel.get()) {
+    p->gameObject().setActive(true);
+    engine::Engine::Get().eventSystem().selectDefaultIn(*p);
+  }
   _isPopupOpen = true;
   // A new press of play starts over; late answers of this attempt no longer count.
   ++attempt_;
 }
 
+void UIMain::lateUpdate() {
+  // Back (Escape, a pad's B), late so that a pop-up window over this screen takes the press in
+  // its update first; an input field that used the key to end its edit has taken it as well.
+  if (hasOpen && engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+    engine::Input::ConsumeKeyDown(engine::KeyCode::Escape);
+    Back();
+  }
+}
+
 void UIMain::update() {
-  // Back (Escape) on the first screen leaves the game; an input field that used the key to end
-  // its edit has already taken the press.
-  if (hasOpen && engine::Input::GetKeyDown(engine::KeyCode::Escape)) engine::Application::Quit();
+  // Fetching, or waiting for a retry's turn: nothing moves until a transfer does or the turn
+  // comes, and a headless host may sleep until then instead of running frames.
+  if (busy_ && hasOpen) engine::IdleWait::Request(retryAt_);
   engine::Text* progress = _progressText.get();
   engine::RectTransform* loading = _loadingPanel.get();
   if (!progress || !loading || !loading->gameObject().activeInHierarchy()) return;

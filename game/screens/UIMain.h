@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class UIMain : public BaseWindowWrapper<UIMain> {
   std::vector<std::shared_ptr<const engine::Sprite>> _vibrateSprites;
   /// Shows the download progress on the loading overlay.
   engine::Weak<engine::Text> _progressText;
+  /// Asks before Escape or a pad's B leaves the game; pointer and touch players never see it.
+  engine::Weak<engine::RectTransform> _quitPanel;
+  engine::Weak<engine::Button> _quitBtn, _stayBtn;
   engine::Tween _settingTw;
   bool _isSettingOpen = false;
   bool _isPopupOpen = false;
@@ -64,12 +68,17 @@ class UIMain : public BaseWindowWrapper<UIMain> {
   void NameInput(const std::string& text);
   void SuccessDlSong();
   void ErrorDlSong();
+  /// Escape or a pad's B: closes the error pop-up or the quit question, folds the settings, and
+  /// on the bare screen asks before quitting.
+  void Back();
+  [[nodiscard]] bool IsQuitAsked() const;
 
   /// Failed play sequences since the last one that opened the HUD.
   [[nodiscard]] int FailedAttempts() const noexcept { return backoff_.Failures(); }
 
  protected:
   void update() override;
+  void lateUpdate() override;
 
  private:
   void ShowSettingSprites();
@@ -87,6 +96,8 @@ class UIMain : public BaseWindowWrapper<UIMain> {
   RetryBackoff backoff_;
   // A play sequence (or its delayed retry) is under way.
   bool busy_ = false;
+  // When the retry waiting its turn may start (the wall clock's), while one waits.
+  std::optional<RetryBackoff::Clock::time_point> retryAt_;
   int failedAttempt_ = 0;
   int shownPercent_ = -2;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "game/shell/WindowMgr.h"
@@ -23,6 +24,12 @@ void UIPopup::InitCtrl() {
 void UIPopup::OpenPopup(const std::string& text) {
   if (engine::Text* t = titleText.get()) t->text = text;
   WindowMgr::Instance().OpenWindow<UIPopup>();
+}
+
+void UIPopup::update() {
+  if (!hasOpen || !engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+  engine::Input::ConsumeKeyDown(engine::KeyCode::Escape);
+  Close();
 }
 
 void UIPopup::Close() { WindowMgr::Instance().CloseWindow<UIPopup>(); }

@@ -19,4 +19,8 @@ class UIPopup : public BaseWindowWrapper<UIPopup> {
   /// Shows `text` as the title and opens the pop-up.
   void OpenPopup(const std::string& text);
   void Close();
+
+ protected:
+  /// Escape or a pad's B closes it, before the screen under it sees the press.
+  void update() override;
 };

@@ -86,5 +86,5 @@ void UIWin::Home() {
   Send::SendMsg(SendType::ResetResource, EmptyArgs());
   WindowMgr::Instance().CloseWindow<UIWin>();
   WindowMgr::Instance().OpenWindow<UIMain>();
-  Send::SendMsg(SendType::Init, EmptyArgs());
+  Launch::NewMatch();
 }

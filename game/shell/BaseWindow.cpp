@@ -1,5 +1,6 @@
 #include "game/shell/BaseWindow.h"
 
+#include "engine/core/Engine.h"
 #include "engine/assets/Template.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -50,7 +51,8 @@ void BaseWindow::awake() {
   canvasGroup = Util::AddMissingComponent<engine::CanvasGroup>(&gameObject());
 
   std::vector<engine::Button*> found;
-  gameObject().getComponentsInChildren<engine::Button>(found);
+  // Inactive ones too: a button shown later (the revive panel's home) clicks like the rest.
+  gameObject().getComponentsInChildren<engine::Button>(found, true);
   for (engine::Button* b : found) {
     buttons.emplace_back(b);
     b->onClick.AddListener(&BaseWindow::PlayClickSound);
@@ -86,6 +88,8 @@ void BaseWindow::DoOpen() {
   OnPreOpen();
   InitMsg();
   if (engine::Canvas* c = canvas.get()) c->setEnabled(true);
+  // Keys and pads start on the window's natural choice (its template marks it).
+  engine::Engine::Get().eventSystem().selectDefaultIn(transform());
   PlayOpenAnimation();
   ShowMask();
 }

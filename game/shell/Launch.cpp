@@ -1,6 +1,9 @@
 #include "game/shell/Launch.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/EventLog.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Application.h"
 #include "engine/tween/Tweens.h"
 #include "game/data/RefDataMgr.h"
@@ -58,6 +61,11 @@ void Launch::InitLogic() {
   Send::RegisterMsg(SendType::Lose, BroadcastCallBack(this, &Launch::Lose));
   Send::RegisterMsg(SendType::Continue, BroadcastCallBack(this, &Launch::Continue));
   WindowMgr::Instance().OpenWindow<UIMain>();
+  NewMatch();
+}
+
+void Launch::NewMatch() {
+  engine::Random::BeginMatch(engine::Random::matchNumber() + 1);
   Send::SendMsg(SendType::Init, EmptyArgs());
 }
 
@@ -95,6 +103,11 @@ void Launch::ContinueGame() { SetState(GameplayState::Play); }
 void Launch::SetState(GameplayState next) {
   GameplayState previous = gameState;
   gameState = next;
+  // The player may pause a running match (Escape, P, a pad's Start); nothing else pauses.
+  engine::Engine::Get().setPauseAllowed(next == GameplayState::Play);
+  // The world's physics steps count from the moment play starts or resumes: otherwise how
+  // they fall on the frames would follow how long the main screen, a download or a break took.
+  if (next == GameplayState::Play && previous != next) engine::Time::RestartFixedSteps();
   if (previous != next && engine::EventLog::enabled()) {
     engine::EventLog::Write("state", {{"from", GameplayStateName(previous)}, {"to", GameplayStateName(next)}});
   }

@@ -20,6 +20,11 @@ class Launch : public SingletonComponent<Launch> {
   /// The HUD resumes after the half-time interstitial.
   void ContinueGame();
 
+  /// Starts a new match: derives the match's random streams from the run's seed and the
+  /// match's number, then sends `Init`. Every match begins here, so that what it draws does not
+  /// depend on how long the main screen, a download or the matches before it took.
+  static void NewMatch();
+
  protected:
   void awake() override;
   void start() override;

@@ -7,6 +7,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunOutcome.h"
 #include "game/shell/BaseWindow.h"
 #include "game/shell/LocalAssetMgr.h"
 #include "game/shell/UIRootTwoD.h"
@@ -19,6 +20,9 @@ BaseWindow* WindowMgr::GetWindow(const std::string& name) {
   std::shared_ptr<const engine::Template> prefab = LocalAssetMgr::Instance().Load_UI(name);
   if (!prefab) {
     engine::Log::Error(fmt::format("无法获得窗口{0}资源！", name));
+    // The screens lead from one to the next: without this one the game would wait for ever.
+    engine::RunOutcome::Fatal(fmt::format("The window template {} is missing or broken; the game cannot go on",
+                                          "UI/UI_" + name));
   } else {
     engine::GameObject* go = engine::Instantiate(*prefab);
     go->name = "Win_" + name;

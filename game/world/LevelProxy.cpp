@@ -74,7 +74,12 @@ void LevelProxy::OnUpdate() {
   for (size_t i = 0; i < _BoidsChunks.size(); ++i) {
     BoidsChunk* chunk = _BoidsChunks[i];
     chunk->_IsActive = (chunkPositions_[i] - sharkPos).sqrMagnitude() < kChunkRadiusSq;
-    if (!chunk->_IsActive) continue;
+    if (!chunk->_IsActive) {
+      // Far from the player its schools neither spawn nor steer, but an AI shark may reach
+      // one of their fish, which is drawn: it eats it.
+      for (BoidsManager* school : chunk->_BoidsManagers) school->EatStill();
+      continue;
+    }
     for (BoidsManager* school : chunk->_BoidsManagers) {
       school->IsActive = (school->transform().position() - sharkPos).sqrMagnitude() < kSchoolRadiusSq;
       school->OnUpdate();

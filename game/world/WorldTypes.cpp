@@ -18,6 +18,7 @@
 #include "game/world/fish/StarRenderer.h"
 #include "game/world/sharks/AICtrl.h"
 #include "game/world/sharks/AIProxy.h"
+#include "game/world/sharks/AISettings.h"
 #include "game/world/sharks/EfxAutoHide.h"
 #include "game/world/sharks/KillProxy.h"
 #include "game/world/sharks/RankCtrl.h"
@@ -87,22 +88,32 @@ void RegisterWorldTypes() {
         .field("_namePos", &SharkProxy::_namePos)
         .field("_bloodPos", &SharkProxy::_bloodPos)
         .field("_speed", &SharkProxy::_speed)
-        .field("_speedRot", &SharkProxy::_speedRot);
+        .field("_speedRot", &SharkProxy::_speedRot)
+        .field("startPosition", &SharkProxy::startPosition);
   });
   TypeRegistry::RegisterComponent<EfxAutoHide>("EfxAutoHide",
                                                [](FieldBinder<EfxAutoHide>& b) { b.field("time", &EfxAutoHide::time); });
   TypeRegistry::RegisterComponent<KillProxy>("KillProxy");
+  TypeRegistry::RegisterConfig<AISettings>("AISettings",
+                                           [](FieldBinder<AISettings>& b) { b.field("count", &AISettings::count); });
   TypeRegistry::RegisterComponent<AICtrl>("AICtrl", [](FieldBinder<AICtrl>& b) {
     b.field("_nameColors", &AICtrl::_nameColors)
         .field("_textureSharks", &AICtrl::_textureSharks)
         .field("_sharkDefaultMat", &AICtrl::_sharkDefaultMat)
-        .field("_sharkDieMat", &AICtrl::_sharkDieMat);
+        .field("_sharkDieMat", &AICtrl::_sharkDieMat)
+        .field("reviveClearance", &AICtrl::reviveClearance);
   });
   TypeRegistry::RegisterComponent<AIProxy>("AIProxy", [](FieldBinder<AIProxy>& b) {
     b.field("_speed", &AIProxy::_speed)
         .field("_speedRot", &AIProxy::_speedRot)
         .field("_statictis", &AIProxy::_statictis)
-        .field("_centerTrf", &AIProxy::_centerTrf);
+        .field("_centerTrf", &AIProxy::_centerTrf)
+        .field("firstGainAfter", &AIProxy::firstGainAfter)
+        .field("firstGainExp", &AIProxy::firstGainExp)
+        .field("gainEvery", &AIProxy::gainEvery)
+        .field("gainExp", &AIProxy::gainExp)
+        .field("killMargin", &AIProxy::killMargin)
+        .field("spawnCells", &AIProxy::spawnCells);
   });
   TypeRegistry::RegisterComponent<SkinProxy>("SkinProxy", [](FieldBinder<SkinProxy>& b) {
     b.field("_renderer", &SkinProxy::_renderer)

@@ -8,15 +8,27 @@
 
 namespace Quellio::Lumakit::Core {
 
+namespace {
+// Without a registered context the events still go out, with every value empty. Made with the
+// service rather than at its first event, which may come in the middle of a match.
+const AdsContext& EmptyContext() {
+  static const AdsContext empty;
+  return empty;
+}
+}  // namespace
+
+AdsAnalytics::AdsAnalytics() {
+  param_.Reserve(8);  // the most an ads event carries
+  (void)EmptyContext();
+}
+
 AdsContext* AdsAnalytics::Context() { return Bootstrap::GetService<AdsContext>(); }
 
 void AdsAnalytics::LogAdsEvent(std::string_view eventName, AdsType type) {
   if (!AnalyticsAvailable()) return;
 
-  // Without a registered context the event still goes out, with every value empty.
-  static const AdsContext kEmpty;
   const AdsContext* found = Context();
-  const AdsContext& context = found ? *found : kEmpty;
+  const AdsContext& context = found ? *found : EmptyContext();
 
   AnalyticsParameters& param = param_;
   param.Clear();

@@ -32,7 +32,7 @@ class AdsAnalytics : public engine::Object, public IAdsAnalytics {
   static constexpr std::string_view EVENT_BANNER_SHOW = "bannerads_show";
   static constexpr std::string_view EVENT_BANNER_CLICK = "bannerads_click";
 
-  AdsAnalytics() { param_.Reserve(8); }  // the most an ads event carries
+  AdsAnalytics();
 
   [[nodiscard]] AdsContext* Context() override;
 

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -12,6 +15,7 @@
 #include "engine/core/JsonLine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/OpenBelow.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/StoredLines.h"
 #include "engine/tween/Tweens.h"
@@ -58,8 +62,13 @@ bool TakeFirstLaunch() {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const std::filesystem::path marker = folder / "installed";
-  if (std::filesystem::exists(marker, ec)) return false;
-  std::ofstream(marker) << "1\n";
+  // Made only where nothing is yet, and never through a link: a marker already there, or a link
+  // in its place, means an earlier start.
+  const int fd = engine::OpenBelow(engine::Application::persistentDataPath(), marker.string(),
+                                   O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0) return errno != EEXIST;
+  [[maybe_unused]] const ssize_t n = ::write(fd, "1\n", 2);  // only its presence is read
+  ::close(fd);
   return true;
 }
 

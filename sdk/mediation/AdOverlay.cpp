@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -36,6 +37,13 @@ engine::Text* Label(engine::RectTransform* rt, const char* text, int size, engin
   return t;
 }
 
+void Sliced(engine::Image* image, const char* sprite, engine::Color color) {
+  image->color = color;
+  image->sprite = engine::Resources::LoadSprite(sprite);
+  if (image->sprite) image->type = engine::Image::Type::Sliced;
+  else image->color.a *= 0.3f;  // without the sprite a plain box, as faint as the backdrop allows
+}
+
 }  // namespace
 
 AdOverlay* AdOverlay::Build() {
@@ -49,12 +57,17 @@ AdOverlay* AdOverlay::Build() {
   engine::Transform* t = &root->transform();
   auto* backdrop = Child(t, "Backdrop", {0, 0}, {1, 1}, {0, 0}, {0, 0});
   backdrop->gameObject().addComponent<engine::Image>()->color = {0.05f, 0.06f, 0.08f, 0.96f};
-  self->title = Label(Child(t, "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {1600, 240}), "Advertisement", 80,
+  // As wide as the screen less a margin: the rewarded video's line is longer than a portrait
+  // canvas is wide, and wraps onto a second line before it is drawn smaller.
+  self->title = Label(Child(t, "Title", {0, 0.5f}, {1, 0.5f}, {0, 200}, {-120, 240}), "Advertisement", 80,
                       engine::Color::white());
-  self->countdown = Label(Child(t, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {600, 200}), "", 150,
-                          {1, 0.82f, 0.3f, 1});
+  self->title->maxLines = 2;
+  auto* countdown = Child(t, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {600, 200});
+  // The game's own panel behind the countdown and its button look for Close, when it packs them.
+  Sliced(countdown->gameObject().addComponent<engine::Image>(), "Atlas/ui/panel", engine::Color::white());
+  self->countdown = Label(countdown, "", 150, {1, 0.82f, 0.3f, 1});
   auto* close = Child(t, "Close", {1, 1}, {1, 1}, {-110, -90}, {160, 120});
-  close->gameObject().addComponent<engine::Image>()->color = {1, 1, 1, 0.18f};
+  Sliced(close->gameObject().addComponent<engine::Image>(), "Atlas/ui/button", {0.37f, 0.44f, 0.52f, 1});
   self->closeButton = close->gameObject().addComponent<engine::Button>();
   self->closeButton->onClick.AddListener([] { Mediation::Close(); });
   Label(Child(&close->transform(), "Label", {0, 0}, {1, 1}, {0, 0}, {0, 0}), "Close", 48, engine::Color::white());

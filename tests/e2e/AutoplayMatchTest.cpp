@@ -110,7 +110,9 @@ TEST(AutoplayMatch, AWonMatchRunsFromPlayThroughHalfTimeToWinAtTheFullClock) {
   for (const Json& r : ranks) ASSERT_EQ(r["rows"].size(), 7u);
 
   // The summary line and the final ranking in the result screen's words.
-  EXPECT_NE(run.result.output.find("Match 1: win, place " + std::to_string(results[0]["place"].get<int>())),
+  const int place = results[0]["place"].get<int>();
+  EXPECT_NE(run.result.output.find(std::string("Match 1: ") + (place == 1 ? "win" : "time's up") + ", place " +
+                                   std::to_string(place)),
             std::string::npos)
       << run.result.output;
   EXPECT_NE(run.result.output.find("1st - "), std::string::npos);
@@ -259,7 +261,8 @@ TEST(AutoplayMatch, TheReportSumsUpTheMatches) {
   MatchRun run = Play(dir, "--seed 3 --matches 2 --report");
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
   const std::string& out = run.result.output;
-  for (const char* line : {"Balance report over 2 matches", "won (clock ran out):", "finished in the top 3:",
+  for (const char* line : {"Balance report over 2 matches", "first place (won):", "lasted until time's up:",
+                           "finished in the top 3:",
                            "revived:", "player: mean points", "AI sharks: mean points", "time: "}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   }

@@ -2,6 +2,8 @@
 // checks of what it was asked to write: a run either does what was asked or says why and fails.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -121,9 +123,13 @@ TEST(OutputRun, AnOutputThatCannotBeWrittenFailsTheRunAtStart) {
     std::string flag;
     std::string says;
   };
-  for (const Case& c : {Case{"--audio-out /nonexistent/a.wav", "--audio-out: "},
-                        Case{"--screenshot /nonexistent/a.png --at 1", "--screenshot: cannot write /nonexistent/a.png"},
-                        Case{"--events /nonexistent/e.jsonl", "Cannot write the events file /nonexistent/e.jsonl"}}) {
+  // Below a plain file: no folder can be made there, whoever runs the test and whatever the
+  // machine holds.
+  const std::string nowhere = dir.str() + "/a-file";
+  std::ofstream(nowhere) << "not a folder";
+  for (const Case& c : {Case{"--audio-out " + nowhere + "/a.wav", "--audio-out: "},
+                        Case{"--screenshot " + nowhere + "/a.png --at 1", "--screenshot: cannot write " + nowhere + "/a.png"},
+                        Case{"--events " + nowhere + "/e.jsonl", "Cannot write the events file " + nowhere + "/e.jsonl"}}) {
     const auto started = Clock::now();
     test::RunResult r = test::RunGame("--headless --autoplay --data-dir " + dir.str() + "/data " + c.flag);
     EXPECT_EQ(r.exitCode, 1) << c.flag << "\n" << r.output;

@@ -115,7 +115,7 @@ TEST(MusicWav, LayersJoinInStepPauseAndResumeInTheRenderedOutput) {
   std::string error;
   auto full = engine::AudioClip::LoadFile(SongCtrl::GeneratedSongsFolder() + "/Reef.mp3", error);
   ASSERT_NE(full, nullptr) << error;
-  auto data = full->data();
+  auto data = [&full](size_t i) { return full->sample(i); };
   const double checkEnd = pauseAt - 0.2;
   // The output's clock and the song's positions are matched to within a sample's rounding: find
   // the best of a few lags; each layer's own encoding leaves about 10 % of difference there.
@@ -131,7 +131,7 @@ TEST(MusicWav, LayersJoinInStepPauseAndResumeInTheRenderedOutput) {
         int64_t at = wavEnd - static_cast<int64_t>(n) + static_cast<int64_t>(i);
         int64_t song = (songEnd + lag - static_cast<int64_t>(n) + static_cast<int64_t>(i)) % full->samples();
         double w = pcm[static_cast<size_t>(at * 2 + c)];
-        double m = data[static_cast<size_t>(song * 2 + c)];
+        double m = data(static_cast<size_t>(song * 2 + c));
         diff += (w - m) * (w - m);
         ref += m * m;
       }

@@ -31,30 +31,47 @@ TEST(PlatformLibraries, AHeadlessStartLoadsNeitherTheNetworkNorTheWindowLibrary)
   }
 }
 
-TEST(PlatformLibraries, WithoutLibcurlEveryRequestFailsWithTheReasonAndTheGameRunsOffline) {
+TEST(PlatformLibraries, WithoutLibcurlThePackagedSongsPlayAndOnlyWebAddressesFailWithTheReason) {
   test::TempDir dir;
   // An empty file where the loader looks first stands for a broken libcurl.
   test::WriteBytes(dir.path() / "libcurl.so.4", "");
   const std::string events = dir.str() + "/events.jsonl";
-  test::RunResult r;
-  {
-    test::ScopedEnv broken{{"LD_LIBRARY_PATH", dir.str()}};
-    r = test::RunGame("--headless --autoplay --seed 1 --duration 6 --events " + events + " --data-dir " +
-                      dir.str() + "/data");
-  }
-  // The bot cannot fetch its song and ends its run, as it does with no network at all.
-  EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("Autoplay: the song could not be fetched and loaded in 4 tries; ending the run"),
-            std::string::npos)
-      << r.output;
-  EXPECT_EQ(Occurrences(r.output, "No network: libcurl cannot be loaded ("), 1) << r.output;
-  const auto downloads = test::EventsOfKind(events, "download");
-  ASSERT_FALSE(downloads.empty()) << r.output;
-  for (const auto& d : downloads) {
-    EXPECT_EQ(d["outcome"], "error") << d.dump();
-    EXPECT_NE(d["reason"].get<std::string>().find("libcurl cannot be loaded (" + dir.str() + "/libcurl.so.4"),
-              std::string::npos)
-        << d.dump();
+  const std::string webSongs = dir.str() + "/web-songs.json";
+  test::WriteBytes(webSongs, R"([{"_name": "Web", "_linkFull": "http://127.0.0.1:9/Web.mp3",)"
+                             R"( "_linkLayer": "https://127.0.0.1:9/Web{0}.mp3"}])");
+  struct Case {
+    std::string songs;  // extra flags
+    int exitCode;
+    const char* says;
+    int networkLines;  // "No network: libcurl cannot be loaded"
+  };
+  for (const Case& c :
+       {Case{"", 0, "Match 1: ", 0},
+        Case{"--songs " + webSongs, 1,
+             "Autoplay: the song could not be fetched and loaded in 4 tries; ending the run", 1}}) {
+    SCOPED_TRACE(c.songs);
+    test::RunResult r;
+    {
+      test::ScopedEnv broken{{"LD_LIBRARY_PATH", dir.str()}};
+      r = test::RunGame("--headless --autoplay --seed 1 --duration 6 --events " + events + " --data-dir " +
+                        dir.str() + "/data " + c.songs);
+    }
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_EQ(Occurrences(r.output, "No network: libcurl cannot be loaded ("), c.networkLines) << r.output;
+    const auto downloads = test::EventsOfKind(events, "download");
+    ASSERT_FALSE(downloads.empty()) << r.output;
+    for (const auto& d : downloads) {
+      if (c.exitCode == 0) {
+        EXPECT_EQ(d["outcome"], "ok") << d.dump();
+        continue;
+      }
+      EXPECT_EQ(d["outcome"], "error") << d.dump();
+      EXPECT_NE(
+          d["reason"].get<std::string>().find("libcurl cannot be loaded (" + dir.str() + "/libcurl.so.4"),
+          std::string::npos)
+          << d.dump();
+    }
   }
 }
 

@@ -65,13 +65,14 @@ TEST(ScreenshotRun, WritesTheMainScreenAtTheGivenTimeAndQuits) {
   EXPECT_GT(differing, static_cast<size_t>(w) * static_cast<size_t>(h) / 10) << "the picture is nearly one colour";
 }
 
-TEST(ScreenshotRun, ARunEndingBeforeTheTimeSaysNoScreenshotWasWritten) {
+TEST(ScreenshotRun, ARunEndingBeforeTheTimeSaysNoScreenshotWasWrittenAndFails) {
   test::TempDir dir;
   std::string png = dir.str() + "/late.png";
   std::string output;
+  // A script that goes on to use the picture must hear that there is none.
   ASSERT_EQ(RunGameQuietly("--headless --frames 10 --screenshot " + png + " --at 5 --data-dir " + dir.str() + "/data",
                            output),
-            0)
+            1)
       << output;
   EXPECT_NE(output.find("no screenshot written"), std::string::npos) << output;
   EXPECT_FALSE(std::ifstream(png).good());

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -23,6 +25,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
+#include "support/Files.h"
 #include "support/GameRun.h"
 #include "support/ScopedEnv.h"
 #include "support/TestHost.h"
@@ -177,6 +180,17 @@ TEST_F(WindowHostTest, ABotPlayedMatchEndsOnTheResultScreenInTheWindow) {
   EXPECT_EQ(shot->width, 1280);
 }
 
+// Xvfb has no sound card: ALSA's library, which SDL tries, would print its own lines about each
+// card it cannot find. The player gets the game's one warning (or, with a card, the device).
+TEST_F(WindowHostTest, WithoutASoundCardTheSoundLibraryPrintsNothingOfItsOwn) {
+  ScopedEnv env{{"DISPLAY", xvfb->display()}, {"SDL_AUDIODRIVER", "alsa"}};
+  test::RunResult r = test::RunGame("--frames 10 --data-dir " + dir.str() + "/data");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+  EXPECT_TRUE(r.output.find("No audio: ") != std::string::npos || r.output.find("Audio device open") != std::string::npos)
+      << r.output;
+}
+
 TEST_F(WindowHostTest, RunsFramesOnTheRealClockAtSixtyASecond) {
   ScopedEnv env{{"DISPLAY", xvfb->display()}};
   test::TestHost host;
@@ -203,6 +217,43 @@ TEST_F(WindowHostTest, RunsFramesOnTheRealClockAtSixtyASecond) {
   EXPECT_NEAR(game, wall, 0.1);
 }
 
+// The window comes back as the player left it: its size and position from the file beside the
+// settings, and a position on a display that is no longer there brought back onto this one.
+TEST_F(WindowHostTest, TheWindowOpensWhereAndHowLargeItWasLeft) {
+  ScopedEnv env{{"DISPLAY", xvfb->display()}, {"SDL_AUDIODRIVER", "dummy"}};
+  const std::string data = dir.str() + "/data", file = data + "/window.txt";
+  auto readFile = [&file] {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  test::RunResult first = test::RunGame("--frames 3 --data-dir " + data);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_NE(readFile().find("\n320 180 1280 720 0\n"), std::string::npos)
+      << "the default window, centred on the 1920x1080 screen, is remembered:\n" << readFile();
+
+  struct Case {
+    const char* what;
+    const char* saved;
+    const char* opens;   // the log line's size
+    const char* stored;  // the values written back at the end
+  } cases[] = {
+      {"where it was left", "sharkarena-window 1\n100 50 800 600 0\n", "Window 800x600", "100 50 800 600 0"},
+      {"on a display that is gone", "sharkarena-window 1\n5000 3000 800 600 0\n", "Window 800x600", "560 240 800 600 0"},
+      {"a damaged file", "sharkarena-window 1\nnonsense\n", "Window 1280x720", "320 180 1280 720 0"},
+      // Fullscreen over the whole display, and its windowed size kept for leaving it.
+      {"fullscreen", "sharkarena-window 1\n100 50 800 600 1\n", "Window 1920x1080", "100 50 800 600 1"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file) << c.saved;
+    test::RunResult r = test::RunGame("--frames 3 --data-dir " + data);
+    ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.opens), std::string::npos) << c.what << "\n" << r.output;
+    EXPECT_NE(readFile().find(c.stored), std::string::npos) << c.what << ": " << readFile();
+  }
+}
+
 TEST(WindowHostFallback, WithoutADisplayOrWithABrokenOneTheGameRunsHeadless) {
   test::TempDir dir;
   struct Case {
@@ -224,3 +275,42 @@ TEST(WindowHostFallback, WithoutADisplayOrWithABrokenOneTheGameRunsHeadless) {
 }
 
 }  // namespace
+
+// A match a player drives in the window (the X server's own pointer events, from xdotool:
+// a click on play, a click on the HUD's play, a drag on the stick), recorded, then replayed
+// headless as fast as it goes: the same events to the byte.
+TEST_F(WindowHostTest, AMatchPlayedInTheWindowReplaysHeadlessToTheSameEvents) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the player's clicks are timed on the real clock: a sanitizer build opens the HUD too late for them";
+#endif
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xdotool not installed (Debian package xdotool; scripts/setup installs it)";
+  }
+  const std::string events = dir.str() + "/window.jsonl", replay = dir.str() + "/window.replay";
+  const std::string script = dir.str() + "/player.sh", output = dir.str() + "/window.out";
+  // Window coordinates of a 1280x720 window: the main screen's play button, the HUD's, the stick.
+  test::WriteBytes(script, std::string("set -e\n") + SHARK_BINARY + " --duration 4 --frames 480 --data-dir " +
+                               dir.str() + "/data --events " + events + " --record " + replay + " >" + output +
+                               " 2>&1 &\ngame=$!\n"
+                               "w=$(xdotool search --sync --name 'Shark Arena' | head -n 1)\n"
+                               "sleep 1.5; xdotool mousemove --window $w 640 500 click 1\n"
+                               "sleep 1.5; xdotool mousemove --window $w 640 400 click 1\n"
+                               "sleep 0.5; xdotool mousemove --window $w 640 400 click 1\n"
+                               "sleep 0.3; xdotool mousemove --window $w 200 533 mousedown 1\n"
+                               "sleep 0.2; xdotool mousemove --window $w 300 450\n"
+                               "sleep 0.8; xdotool mousemove --window $w 110 610\n"
+                               "sleep 0.8; xdotool mouseup 1\n"
+                               "wait $game\n");
+  {
+    ScopedEnv env{{"DISPLAY", xvfb->display()}, {"SDL_AUDIODRIVER", "dummy"}};
+    ASSERT_EQ(std::system(("sh " + script).c_str()), 0) << test::ReadBytes(output);
+  }
+  const std::string played = test::ReadBytes(events);
+  ASSERT_NE(played.find("\"msg\":\"Play\""), std::string::npos) << "the clicks did not start a match\n" << played;
+  ASSERT_NE(played.find("\"kind\":\"player\""), std::string::npos);
+
+  const std::string replayed = dir.str() + "/replayed.jsonl";
+  test::RunResult r = test::RunGame("--replay " + replay + " --headless --events " + replayed);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(played == test::ReadBytes(replayed)) << "the replay's events differ from the window's";
+}

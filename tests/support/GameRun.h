@@ -16,8 +16,9 @@ struct RunResult {
   std::string output;  // stdout and stderr together
 };
 
-inline RunResult RunGame(const std::string& args) {
-  std::string command = std::string(SHARK_BINARY) + " " + args + " 2>&1";
+/// `shell` runs before the game in the same shell (limits, traps): "ulimit -f 64; ".
+inline RunResult RunGame(const std::string& args, const std::string& shell = {}) {
+  std::string command = shell + std::string(SHARK_BINARY) + " " + args + " 2>&1";
   RunResult r;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;

@@ -17,6 +17,7 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 let failSongs = false;  // the song server answers 503 while set
 let failCode = false;   // the page's code (sharkarena.wasm) answers 500 while set
 const songRequests = [];
+const fontRequests = [];  // the faces the page fetches the first time a label needs them
 
 const server = createServer((req, res) => {
   const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
@@ -25,6 +26,7 @@ const server = createServer((req, res) => {
     songRequests.push(path);
     if (failSongs) { res.writeHead(503, 'Service Unavailable'); res.end('down'); return; }
   }
+  if (path.startsWith('/fonts/')) fontRequests.push(path);
   const file = join(webDir, path === '/' ? 'index.html' : path);
   if (!existsSync(file) || !statSync(file).isFile()) { res.writeHead(404); res.end(); return; }
   res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
@@ -159,7 +161,63 @@ try {
       requestAnimationFrame(tick);
     }));
     figures.push(`frames per second in headless Chromium (main screen): ${fps.toFixed(1)}`);
+    // F3: the frame-time overlay, a dark strip along the top left over the main screen's blue.
+    const strip = async () => {
+      const rgba = await pixels(page, await page.screenshot(), 0, 0, 200, 16);
+      let dark = 0;
+      for (let i = 0; i < rgba.length; i += 4) dark += rgba[i] + rgba[i + 1] + rgba[i + 2] < 60;
+      return dark / (rgba.length / 4);
+    };
+    const before = await strip();
+    await page.keyboard.press('F3');
+    await sleep(500);
+    const after = await strip();
+    check(after > 0.5 && before < 0.2, `F3 shows the frame-time overlay in the page (${(before * 100).toFixed(0)} % dark, then ${(after * 100).toFixed(0)} %)`);
     await page.close();
+  }
+
+  // A name in Chinese with an emoji: the page's first download holds neither face; the CJK
+  // and emoji faces are fetched once the name field needs them, and the name is drawn with
+  // them (in colour) instead of boxes. A player of its own: the name is put in its stored
+  // preferences before the page that reads them opens.
+  {
+    const context = await browser.createIncognitoBrowserContext();
+    const first = await context.newPage();
+    await first.setViewport({ width: 1280, height: 720 });
+    const before = fontRequests.length;
+    const run = await open(first, '?seed=1&events=console');
+    await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    await sleep(1000);
+    check(fontRequests.length === before, `a Latin main screen fetches no font (${fontRequests.length - before} fetched)`);
+    await first.evaluate(() => new Promise(r => {
+      const prefs = { version: 1, values: { name_key: { string: '\u9ca8\u9c7c\ud83e\udd88' } } };
+      FS.writeFile('/data/prefs.json', JSON.stringify(prefs));
+      FS.syncfs(false, () => r());
+    }));
+    await first.close();
+    const page = await context.newPage();
+    await page.setViewport({ width: 1280, height: 720 });
+    const named = await open(page, '?seed=1&events=console');
+    await waitFor(hasEvent(named, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    const fetched = await waitFor(() => fontRequests.includes('/fonts/wqy-microhei.ttc') &&
+                                        fontRequests.includes('/fonts/NotoColorEmoji.ttf'), 20);
+    check(fetched, `the name fetches the CJK and emoji faces (${fontRequests.slice(before).join(', ') || 'none'})`);
+    await sleep(1500);  // the faces are stored and the labels drawn again
+    const png = await page.screenshot({ path: join(webDir, 'cjk-emoji-name.png') });
+    // The name field is drawn in white on a pale box: the shark brings colours of its own.
+    const field = await pixels(page, png, 400, 290, 480, 72);
+    const hues = new Set();
+    for (let i = 0; i < field.length; i += 4) {
+      const [r, g, b] = [field[i], field[i + 1], field[i + 2]];
+      if (Math.max(r, g, b) - Math.min(r, g, b) > 60) hues.add((r >> 5) << 6 | (g >> 5) << 3 | (b >> 5));
+    }
+    const failedFetch = named.lines.filter(l => l.includes('cannot fetch the font') || l.includes('cannot store the fetched'));
+    check(hues.size >= 4 && failedFetch.length === 0,
+          `the emoji is drawn in colour in the name field (${hues.size} colours)${failedFetch.length ? ': ' + failedFetch[0] : ''}`);
+    // The buttons' click comes with the page, not over the songs' HTTP path.
+    const silent = named.lines.filter(l => l.includes('the buttons stay silent'));
+    check(silent.length === 0, `the buttons' click is loaded${silent.length ? ': ' + silent[0] : ''}`);
+    await context.close();
   }
 
   // A phone plays a seeded match through the bot; a reload keeps the progress and the songs.
@@ -534,6 +592,123 @@ try {
     }
     await context.close();
   }
+
+  // The nick name on a phone: a tap on the field focuses a real input element (the on-screen
+  // keyboard's), and text sent as a keyboard, an IME or a fast typist sends it reaches the field.
+  {
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    const run = await open(page, '?seed=6&events=console');
+    await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    await sleep(1500);
+    const scale = Math.min(Math.sqrt((390 / 1920) * (844 / 1080)), 390 / 1080);
+    const storedName = async () => { const p = await readPrefs(page); return p && p.values.name_key ? p.values.name_key.string : null; };
+    const nameIs = async want => waitFor(async () => await storedName() === want, 3);
+    const active = () => page.evaluate(() => document.activeElement.tagName);
+    await page.touchscreen.tap(195, 422 - 50 * scale);
+    await sleep(300);
+    check(await active() === 'INPUT', `a tap on the name field focuses an input element (${await active()})`);
+    const cdp = await page.target().createCDPSession();
+    const selectAll = () => page.evaluate(() => document.activeElement.select && document.activeElement.select());
+
+    await selectAll();
+    await cdp.send('Input.insertText', { text: '鲨鱼' });
+    check(await nameIs('鲨鱼'), `an on-screen keyboard's text reaches the field (${await storedName()})`);
+    await page.keyboard.sendCharacter('🦈');
+    check(await nameIs('鲨鱼🦈'), `an emoji reaches the field (${await storedName()})`);
+
+    await selectAll();
+    await cdp.send('Input.imeSetComposition', { text: 'sha', selectionStart: 3, selectionEnd: 3 });
+    const composing = await nameIs('sha');
+    await cdp.send('Input.insertText', { text: '鲨' });
+    check(composing && await nameIs('鲨'), `an IME's composition shows, then its choice stays (${await storedName()})`);
+
+    await selectAll();
+    await cdp.send('Input.insertText', { text: 'A name far longer than sixteen' });
+    check(await nameIs('A name far longe'), `the field's character limit holds for a paste (${await storedName()})`);
+
+    // "You", three Backspaces and "Finn", 30 ms a key.
+    await selectAll();
+    await page.keyboard.type('You', { delay: 30 });
+    for (let i = 0; i < 3; i++) { await page.keyboard.press('Backspace'); await sleep(30); }
+    await page.keyboard.type('Finn', { delay: 30 });
+    check(await nameIs('Finn'), `fast typing loses nothing (${await storedName()})`);
+    await page.keyboard.press('Enter');
+    await sleep(300);
+    check(await active() !== 'INPUT', `Enter ends the edit (${await active()})`);
+    await cdp.detach();
+    await context.close();
+  }
+
+  // A phone's habits: the notch's insets reach the game, a wake lock is held while a match runs
+  // and let go after it, the first tap asks for fullscreen, and a page out of focus stands still.
+  {
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    // The browser's own wake lock and fullscreen answer a headless page as they please: these
+    // record what the page asks for instead.
+    await page.evaluateOnNewDocument(() => {
+      window.phoneLog = { locks: 0, released: 0, fullscreen: 0 };
+      Object.defineProperty(navigator, 'wakeLock', { value: { request: () => {
+        phoneLog.locks++;
+        const sentinel = new EventTarget();
+        sentinel.release = () => { phoneLog.released++; return Promise.resolve(); };
+        return Promise.resolve(sentinel);
+      } } });
+      Element.prototype.requestFullscreen = function () { phoneLog.fullscreen++; return Promise.resolve(); };
+    });
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34 } });
+    // The main screen first, without the bot, which would leave it before the picture is taken.
+    const still = await open(page, '?seed=7&events=console');
+    await waitFor(hasEvent(still, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    const insets = await page.evaluate(() => Module.sharkPhone.insets());
+    check(insets[1] === 141 && insets[3] === 102, `the page hands the notch's insets to the game (${insets.join(', ')} canvas pixels)`);
+    await sleep(1000);
+    // The main screen's dark picture starts below the notch's 47 CSS pixels; the sea shows above.
+    const shot = await page.screenshot({ path: join(webDir, 'phone-notch.png') });
+    const column = await pixels(page, shot, 10, 0, 1, 120);
+    let top = -1;
+    for (let y = 0; y < 120 && top < 0; y++) {
+      if (column[y * 4] + column[y * 4 + 1] + column[y * 4 + 2] < 230) top = y;  // the screen's navy, not the sea
+    }
+    check(top >= 46 && top <= 49, `the screens stand clear of the notch (the main screen starts ${top} CSS px down)`);
+
+    const run = await open(page, '?seed=7&autoplay&duration=8&matches=1&events=console');
+
+    const playing = await waitFor(hasEvent(run, e => e.kind === 'state' && e.to === 'Play'), 60);
+    await sleep(300);
+    const during = await page.evaluate(() => ({ ...phoneLog }));
+    check(playing && during.locks >= 1 && during.released < during.locks,
+          `a wake lock is held while the match runs (${during.locks} asked, ${during.released} let go)`);
+
+    // Away from the page (another app, another window): no frame runs, so the match stands still.
+    const lastT = () => { const e = run.events().filter(e => typeof e.match_t === 'number').pop(); return e ? e.match_t : -1; };
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await sleep(300);
+    const away = run.events().length, awayT = lastT();
+    await sleep(1500);
+    const stood = run.events().length === away;
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    await sleep(1500);
+    check(stood && run.events().length > away,
+          `a page out of focus stands still and runs on when it is back (${away} events at ${awayT.toFixed(2)} s, then ${run.events().length})`);
+
+    await waitFor(hasEvent(run, e => e.kind === 'result'), 60);
+    await sleep(500);
+    const after = await page.evaluate(() => ({ ...phoneLog }));
+    check(after.released === after.locks && after.locks >= 1, `the wake lock is let go on the result screen (${after.locks} asked, ${after.released} let go)`);
+
+    await page.touchscreen.tap(195, 600);
+    await page.touchscreen.tap(195, 600);
+    const fullscreen = await page.evaluate(() => phoneLog.fullscreen);
+    check(fullscreen === 1, `the first tap asks for fullscreen, once (${fullscreen})`);
+    await cdp.detach();
+    await context.close();
+  }
+
   // Sound waits for the player: the page's audio stays suspended until the first tap or click.
   // Its own browser, last (contexts made in the main browser after it closed were refused now and
   // then), without the policy the others run under that lets audio start unasked.

@@ -177,6 +177,10 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
   }
 }
 
+// The page cannot block its thread: the browser's fetches move on between the loop's callbacks,
+// so a page waits by handing control back to the browser, not here.
+void Network::waitForActivity(double) {}
+
 void Network::poll() {
   if (transfers_.empty()) return;
   const double now = NowSeconds();

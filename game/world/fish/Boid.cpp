@@ -119,10 +119,15 @@ engine::Vector2 Boid::LimitRotation(engine::Vector2 v, float maxAngle, float max
       .xy();
 }
 
+bool Boid::IsShown() const {
+  const StarRenderer* body = _starRenderer.get();
+  return !body || body->gameObject().activeSelf();
+}
+
 void Boid::CheckDie(const engine::Transform& target) { CheckDie(PlanePosition(target)); }
 
 void Boid::CheckDie(engine::Vector2 shark) {
-  if (isDie) return;
+  if (isDie || !IsShown()) return;
   if (!InReach(shark, position, eatReachSq)) return;
   if (SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get()) player->Attack(this);
   if (own) own->RemoveBoid(this);
@@ -130,7 +135,7 @@ void Boid::CheckDie(engine::Vector2 shark) {
 }
 
 void Boid::CheckDieAi() {
-  if (isDie) return;
+  if (isDie || !IsShown()) return;
   AICtrl* ai = _aiCtrl.get();
   if (!ai) return;
   for (AIProxy* shark : ai->_AIProxies) {
@@ -144,7 +149,7 @@ void Boid::CheckDieAi() {
 }
 
 void Boid::CheckDieAi(const std::vector<engine::Vector2>& aiPositions) {
-  if (isDie) return;
+  if (isDie || !IsShown()) return;
   for (size_t i = 0; i < aiPositions.size(); ++i) {
     // Reach first: it reads the step's positions, while the controller and a shark's state are
     // loads further (and almost every fish is out of every shark's reach).
@@ -163,13 +168,13 @@ void Boid::CheckDieAi(const std::vector<engine::Vector2>& aiPositions) {
 void Boid::BiteShark(const engine::Transform& target) { BiteShark(PlanePosition(target)); }
 
 void Boid::BiteShark(engine::Vector2 shark) {
-  if (!InReach(shark, position, biteReachSq)) return;
+  if (!IsShown() || !InReach(shark, position, biteReachSq)) return;
   if (SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get()) player->Poison();
 }
 
 void Boid::BiteAI() {
   AICtrl* ai = _aiCtrl.get();
-  if (!ai) return;
+  if (!ai || !IsShown()) return;
   for (AIProxy* shark : ai->_AIProxies) {
     if (!shark || shark->_IsDie) continue;
     if (InReach(PlanePosition(shark->transform()), position, biteReachSq)) shark->Poison();
@@ -177,6 +182,7 @@ void Boid::BiteAI() {
 }
 
 void Boid::BiteAI(const std::vector<engine::Vector2>& aiPositions) {
+  if (!IsShown()) return;
   for (size_t i = 0; i < aiPositions.size(); ++i) {
     if (!InReach(aiPositions[i], position, biteReachSq)) continue;
     AICtrl* ai = _aiCtrl.get();

@@ -101,6 +101,9 @@ class Boid : public engine::Component {
     if (distSq <= 0) return {};
     return away.normalized() / distSq;
   }
+  /// Whether the fish is drawn. One past the arena's edge is hidden (UpdateBoid), and a hidden
+  /// fish is neither eaten nor bites: what is eaten was drawn.
+  [[nodiscard]] bool IsShown() const;
   /// Eaten by the player's shark?
   void CheckDie(const engine::Transform& target);
   void CheckDie(engine::Vector2 shark);

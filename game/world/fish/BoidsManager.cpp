@@ -58,9 +58,10 @@ void BoidsManager::Init() {
   stepPositions_.reserve(capacity);
   stepVelocities_.reserve(capacity);
   stepStates_.reserve(capacity);
-  aiPositions_.reserve(8);
+  grid_.Reserve(capacity);
   IsActive = false;
   rdTimeTarget = engine::Random::Range(intervalRdTarget - 1, intervalRdTarget + 1);
+  ReadArena();  // the hiding rule holds from the match's first fish
 }
 
 void BoidsManager::OnUpdate() {
@@ -72,6 +73,23 @@ void BoidsManager::OnUpdate() {
     ControlTarget();
     ControlBoids();
     IsActive = false;
+  } else {
+    EatStill();
+  }
+}
+
+void BoidsManager::EatStill() {
+  if (boids.empty()) return;
+  const SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get();
+  AICtrl* ai = boids.front()->_aiCtrl.get();
+  aiPositions_ = ai ? &ai->_PlanePositions() : &kNoSharks;
+  const engine::Vector2 playerAt = player ? player->transform().position().xy() : engine::Vector2{};
+  // The player first, then the first live AI shark in reach, as in a step.
+  for (size_t i = 0; i < boids.size();) {
+    Boid* fish = boids[i];
+    if (player) fish->CheckDie(playerAt);
+    fish->CheckDieAi(*aiPositions_);
+    if (!fish->isDie) ++i;  // an eaten fish has left the list
   }
 }
 
@@ -157,12 +175,8 @@ bool BoidsManager::BeginStep() {
   ReadArena();
   stepShark_ = sharkTrf->position().xy();
   stepTarget_ = point->position().xy();
-  aiPositions_.clear();
-  if (AICtrl* ai = boids.empty() ? nullptr : boids.front()->_aiCtrl.get()) {
-    for (AIProxy* rival : ai->_AIProxies) {
-      aiPositions_.push_back(rival ? rival->transform().position().xy() : engine::Vector2{});
-    }
-  }
+  AICtrl* ai = boids.empty() ? nullptr : boids.front()->_aiCtrl.get();
+  aiPositions_ = ai ? &ai->_PlanePositions() : &kNoSharks;
   // The turn limit's cosine and sine, as Vector3::RotateTowards works them out for a step in
   // [0, pi] (any other step takes the fish's own LimitRotation); kept while the limit stays.
   const float turn = MaxRotationAngle * Boid::degToRad;
@@ -184,7 +198,17 @@ bool BoidsManager::BeginStep() {
     stepVelocities_[i] = fish.velocity;
     stepStates_[i] = fish.isDie ? FishInStep::Stays : FishInStep::Swims;
   }
+  stepGridded_ = n >= kGridFromFish && grid_.Build(stepPositions_, NeighborDistance);
   return true;
+}
+
+void BoidsManager::EndStep() {
+  // One pass over the objects, after the arithmetic: the fish's own fields and transforms are
+  // written together instead of between the steps of other fish.
+  const size_t n = stepFish_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (stepStates_[i] == FishInStep::Moved) stepFish_[i]->UpdateBoid(stepPositions_[i], stepVelocities_[i]);
+  }
 }
 
 void BoidsManager::ControlBoids() {
@@ -197,17 +221,15 @@ void BoidsManager::ControlBoids() {
     Boid* fish = stepFish_[i];
     const engine::Vector2 position = stepPositions_[i], velocity = stepVelocities_[i];
     // Alignment with the other fish strictly within the radius (one that has left the school
-    // is out of every radius).
+    // is out of every radius), summed in list order.
     engine::Vector2 velocitySum;
     size_t neighbours = 0;
-    auto align = [&](size_t j) {
+    VisitNeighbourCandidates(i, [&](size_t j) {
       if (Near(j, position, neighbourSq)) {
         velocitySum += stepVelocities_[j];
         ++neighbours;
       }
-    };
-    for (size_t j = 0; j < i; ++j) align(j);
-    for (size_t j = i + 1; j < n; ++j) align(j);
+    });
     const engine::Vector2 s = Boid::SeekFleeFrom(position, velocity, fish->isFlee, stepShark_, stepTarget_, SeekWeighs);
     const engine::Vector2 a = Boid::AlignmentFrom(velocitySum, neighbours, velocity, AlignmentWeighs);
     engine::Vector2 v = velocity + (s + a) * Speed * dt;
@@ -217,10 +239,12 @@ void BoidsManager::ControlBoids() {
     // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
     // is tested by its own checks (the player first, then the first live AI shark).
     if (!AnySharkInReach(stepPositions_[i], Boid::eatReachSq)) continue;
+    Place(i);
     fish->CheckDie(stepShark_);
-    fish->CheckDieAi(aiPositions_);
+    fish->CheckDieAi(*aiPositions_);
     if (fish->isDie) Leave(i);
   }
+  EndStep();
 }
 
 void BoidsManager::RemoveBoid(Boid* boid) {

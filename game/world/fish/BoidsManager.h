@@ -8,6 +8,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 #include "game/world/fish/Boid.h"
+#include "game/world/fish/NeighbourGrid.h"
 
 namespace engine {
 class Transform;
@@ -18,6 +19,11 @@ class Transform;
 /// with neighbours, flee the shark) and tests whether a shark eats it.
 class BoidsManager : public engine::Component {
  public:
+  /// Schools of at least this many fish search their neighbours in a grid; smaller ones compare
+  /// every pair, which is cheaper there. Measured (BM_SchoolSteeringBySize, ns a fish, pairs
+  /// against grid): 12 fish 43 / 85, 48 fish 68 / 98, 81 fish 119 / 118, 88 fish 139 / 131. The
+  /// grid's cost is mostly its lists' dependent loads.
+  static constexpr size_t kGridFromFish = 80;
   engine::Weak<engine::Transform> target;
   float NeighborDistance = 0.8f;
   float MaxVelocty = 2;
@@ -53,6 +59,9 @@ class BoidsManager : public engine::Component {
   void RandomTargetPos();
   /// Removes `boid` from the school and returns it to the pool; nothing if it is not listed.
   void RemoveBoid(Boid* boid);
+  /// In a frame the school does not steer its fish stay where they are, but a shark that
+  /// reaches a drawn one still eats it: what is drawn can be eaten. Poison fish are not eaten.
+  virtual void EatStill();
   /// Whether a point lies in the arena as read at the last step or spawn (anywhere before the
   /// level is known).
   [[nodiscard]] bool InArena(engine::Vector2 p) const noexcept {
@@ -61,11 +70,15 @@ class BoidsManager : public engine::Component {
 
  protected:
   void awake() override;
+  /// Reads the arena for InArena: the hiding rule places a fish as soon as it is spawned.
+  void ReadArena();
 
-  /// Whether a fish of the step's arrays moves in it.
+  /// Where a fish of the step's arrays is in it.
   enum class FishInStep : uint8_t {
-    Swims,
-    Stays,  // listed but already eaten: a neighbour that does not move
+    Swims,   // yet to take its step
+    Stays,   // listed but already eaten: a neighbour that does not move
+    Moved,   // stepped in the arrays; its object is placed when the step ends
+    Placed,  // stepped and placed already (a shark reached it, and its checks read the scene)
   };
 
   /// Reads what one steering step works on, once for all its fish (nothing else moves it during
@@ -73,6 +86,22 @@ class BoidsManager : public engine::Component {
   /// their transforms up to the root), the arena, and the school's fish into the step's arrays.
   /// False, with nothing read, when the school has no shark or no target yet.
   bool BeginStep();
+  /// Places every fish that the step moved and has not placed yet, in one pass over the school.
+  void EndStep();
+  /// Calls `visit(j)` for every other fish j of the arrays that may be within the neighbour
+  /// radius of fish i, in ascending order: from the grid when the step uses one, else all of
+  /// them. The visitor tests the distance itself.
+  template <class Visit>
+  void VisitNeighbourCandidates(size_t i, Visit&& visit) {
+    if (stepGridded_) {
+      grid_.VisitCandidates(stepPositions_[i], static_cast<uint32_t>(i),
+                            [&visit](uint32_t j) { visit(static_cast<size_t>(j)); });
+      return;
+    }
+    const size_t n = stepFish_.size();
+    for (size_t j = 0; j < i; ++j) visit(j);
+    for (size_t j = i + 1; j < n; ++j) visit(j);
+  }
   /// Whether fish j of the arrays is strictly within `radiusSq` (squared) of `position`. Written
   /// out on the coordinates, like every test of a pair: on Vector2 values the compiler tends to
   /// pack and unpack registers, and a school tests every pair of its fish.
@@ -85,18 +114,25 @@ class BoidsManager : public engine::Component {
     if (!stepTurnInHalfTurn_) return stepFish_[i]->LimitRotation(v, MaxRotationAngle, MaxVelocty);
     return engine::Vector2::RotateTowards(stepVelocities_[i], v, stepTurnCos_, stepTurnSin_, MaxVelocty);
   }
-  /// Moves fish i by its whole new velocity `v` (the step is not scaled by time), in the arrays
-  /// and in the scene: each fish is placed once, as soon as its step is known, so the fish after
-  /// it see it where it is and a shark that eats it finds it there.
+  /// Moves fish i by its whole new velocity `v` (the step is not scaled by time) in the arrays,
+  /// where the fish after it see it at once. Its object follows at the end of the step, or when
+  /// Place asks for it sooner.
   void Move(size_t i, engine::Vector2 v) {
     stepPositions_[i] += v;
     stepVelocities_[i] = v;
-    stepFish_[i]->UpdateBoid(stepPositions_[i], v);
+    stepStates_[i] = FishInStep::Moved;
+    if (stepGridded_) grid_.Move(static_cast<uint32_t>(i), stepPositions_[i]);
+  }
+  /// Places fish i's object now, if it moved: a shark that reaches it reads it in the scene.
+  void Place(size_t i) {
+    if (stepStates_[i] != FishInStep::Moved) return;
+    stepStates_[i] = FishInStep::Placed;
+    stepFish_[i]->UpdateBoid(stepPositions_[i], stepVelocities_[i]);
   }
   /// Whether the player's shark or an AI shark is within `reachSq` of `fish`.
   [[nodiscard]] bool AnySharkInReach(engine::Vector2 fish, float reachSq) const noexcept {
     if (Boid::InReach(stepShark_, fish, reachSq)) return true;
-    for (const engine::Vector2 ai : aiPositions_) {
+    for (const engine::Vector2 ai : *aiPositions_) {
       if (Boid::InReach(ai, fish, reachSq)) return true;
     }
     return false;
@@ -106,10 +142,13 @@ class BoidsManager : public engine::Component {
   /// after it no longer count it, as if it were gone from the list.
   void Leave(size_t i) noexcept {
     stepPositions_[i] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+    if (stepGridded_) grid_.Remove(static_cast<uint32_t>(i));
   }
 
-  /// The AI sharks' plane positions for this step, in the controller's order (reused).
-  std::vector<engine::Vector2> aiPositions_;
+  /// The AI sharks' plane positions for this step, in the controller's order: the controller's
+  /// own, read once a frame for every school.
+  const std::vector<engine::Vector2>* aiPositions_ = &kNoSharks;
+  static inline const std::vector<engine::Vector2> kNoSharks;
   engine::Vector2 stepShark_, stepTarget_;
   float stepTurn_ = 0, stepTurnCos_ = 1, stepTurnSin_ = 0;
   bool stepTurnInHalfTurn_ = true;
@@ -119,9 +158,11 @@ class BoidsManager : public engine::Component {
   std::vector<Boid*> stepFish_;
   std::vector<engine::Vector2> stepPositions_, stepVelocities_;
   std::vector<FishInStep> stepStates_;
+  /// The step's neighbour grid, while it has one (a large school whose fish all fit a grid).
+  NeighbourGrid grid_;
+  bool stepGridded_ = false;
 
  private:
   engine::Rect arena_;
   bool hasArena_ = false;
-  void ReadArena();
 };

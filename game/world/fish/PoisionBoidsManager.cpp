@@ -25,6 +25,7 @@ void PoisionBoidsManager::Spawn() {
   const engine::Transform* origin = spawnPos ? spawnPos.get() : &transform();
   const engine::Vector2 p = origin->position().xy();
   const float radius = widthSpawn / kSwarmFraction;
+  ReadArena();  // a fish spawned past the arena's edge is hidden from its first frame
   for (int i = 0; i < n; ++i) {
     engine::GameObject* go = pool->GetObj(kPoisonFishKey);
     if (!go) continue;  // the pool has reported the missing template
@@ -50,13 +51,11 @@ void PoisionBoidsManager::ControlBoids() {
   // Poison fish are never removed during a step: every fish of the arrays stays a neighbour.
   for (size_t i = 0; i < n; ++i) {
     const engine::Vector2 position = stepPositions_[i], velocity = stepVelocities_[i];
-    // Separation from the other fish strictly within the radius.
+    // Separation from the other fish strictly within the radius, summed in list order.
     engine::Vector2 away;
-    auto separate = [&](size_t j) {
+    VisitNeighbourCandidates(i, [&](size_t j) {
       if (Near(j, position, neighbourSq)) away += Boid::SeparationFrom(position - stepPositions_[j]);
-    };
-    for (size_t j = 0; j < i; ++j) separate(j);
-    for (size_t j = i + 1; j < n; ++j) separate(j);
+    });
     const engine::Vector2 s = Boid::SeekFrom(position, velocity, stepTarget_, SeekWeighs);
     engine::Vector2 v = velocity + (s + away * SeparationWeight) * Speed * dt;
     v = LimitTurn(i, Boid::LimitVelocity(v, MaxVelocty));
@@ -64,7 +63,9 @@ void PoisionBoidsManager::ControlBoids() {
     // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
     // is tested by its own checks (every shark in reach is bitten, the player first).
     if (!AnySharkInReach(stepPositions_[i], Boid::biteReachSq)) continue;
+    Place(i);
     stepFish_[i]->BiteShark(stepShark_);
-    stepFish_[i]->BiteAI(aiPositions_);
+    stepFish_[i]->BiteAI(*aiPositions_);
   }
+  EndStep();
 }

@@ -7,4 +7,5 @@ class PoisionBoidsManager : public BoidsManager {
  public:
   void Spawn() override;
   void ControlBoids() override;
+  void EatStill() override {}
 };

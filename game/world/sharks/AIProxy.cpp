@@ -124,8 +124,8 @@ void AIProxy::Init(engine::Vector3 pos, engine::Color nameColor,
   const float size = record->CurSize();
   transform().setLocalScale({size, size, size});
 
-  _rdPoint = engine::Random::Range(1, 6);
-  _rdTime = engine::Random::Range(0.7f, 1.2f);
+  _rdPoint = engine::Random::Range(static_cast<int>(firstGainExp.x), static_cast<int>(firstGainExp.y));
+  _rdTime = engine::Random::Range(firstGainAfter.x, firstGainAfter.y);
   _IsDie = false;
 
   if (NameAIUIProxy* label = _nameAiUIProxy.get()) {
@@ -173,8 +173,8 @@ void AIProxy::AIAutoIncreaseExp() {
   _cTimeExp += engine::Time::fixedDeltaTime();
   if (_cTimeExp < _rdTime) return;
   IncreaseExp(_rdPoint);
-  _rdPoint = engine::Random::Range(2, 5);
-  _rdTime = engine::Random::Range(1.0f, 2.0f);
+  _rdPoint = engine::Random::Range(static_cast<int>(gainExp.x), static_cast<int>(gainExp.y));
+  _rdTime = engine::Random::Range(gainEvery.x, gainEvery.y);
   _cTimeExp = 0;
 }
 
@@ -216,11 +216,12 @@ void AIProxy::Move() {
 
   Vector3 u = Vector3::zero();
   if (engaged) {
-    u = record->Compare(*playerRecord) <= 0 ? here - playerPos : playerPos - here;
+    // It chases a player it out-points by more than the kill margin and flees any other.
+    u = record->_Point <= playerRecord->_Point + killMargin ? here - playerPos : playerPos - here;
   } else {
     if (!_boidTarget) RandomSmallFishPos();
     if (_boidTarget) {
-      if (_boidTarget->isDie)
+      if (_boidTarget->isDie || !_boidTarget->IsShown())
         RandomSmallFishPos();  // stands still for this step
       else
         u = _boidTarget->transform().position() - here;
@@ -279,7 +280,7 @@ void AIProxy::RandomSmallFishPos() {
 
 void AIProxy::CheckTargetDie() {
   Boid* fish = _boidTarget;
-  if (!fish || fish->isDie) return;
+  if (!fish || fish->isDie || !fish->IsShown()) return;
   if ((transform().position() - fish->transform().position()).sqrMagnitude() >= kEatFishSq) return;
   Attack(fish);
   fish->RemoveBoid();
@@ -296,7 +297,7 @@ void AIProxy::CheckPlayerDie() {
   engine::Transform& trf = transform();
   const Vector3 toPlayer = player->transform().position() - trf.position();
   // Ties go to the AI here; the player's own test runs first in the step and reaches further.
-  if (toPlayer.sqrMagnitude() > kEatPlayerSq || record->Compare(*playerRecord) < 0) return;
+  if (toPlayer.sqrMagnitude() > kEatPlayerSq || record->_Point < playerRecord->_Point + killMargin) return;
 
   if (toPlayer.sqrMagnitude() >= 0.0001f)
     trf.setRotation(engine::Quaternion::LookRotation(toPlayer.normalized(), Vector3::up()));
@@ -310,7 +311,10 @@ void AIProxy::CheckPlayerDie() {
   ctrl->_AIKillPlayer = this;
   ctrl->_playerEaten = true;
   if (engine::EventLog::enabled())
-    engine::EventLog::Write("kill", {{"eater", record->_Name}, {"eaten", playerRecord->_Name}});
+    engine::EventLog::Write("kill", {{"eater", record->_Name},
+                                     {"eaten", playerRecord->_Name},
+                                     {"eater_slot", record->slot},
+                                     {"eaten_slot", playerRecord->slot}});
   Send::SendMsg(SendType::Lose, EmptyArgs());
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 #include "engine/render/Texture.h"
 
@@ -56,6 +58,22 @@ class AIProxy : public engine::Component {
   float _reviveTime = 0;
   float _cTimeRevive = 0;
   int _rdPoint = 0;
+
+  /// The automatic experience gain, drawn per shark: the first comes after a time in
+  /// `firstGainAfter` (seconds, both ends possible) and brings an amount in `firstGainExp`
+  /// (integers, the upper bound excluded); each later one after a time in `gainEvery`, bringing
+  /// an amount in `gainExp`.
+  engine::Vector2 firstGainAfter{0.7f, 1.2f};
+  engine::Vector2 firstGainExp{1, 6};
+  engine::Vector2 gainEvery{1, 2};
+  engine::Vector2 gainExp{2, 5};
+  /// Points a shark needs beyond another's to eat it on contact (0: at least as many), between
+  /// this shark and the player either way.
+  int killMargin = 0;
+  /// Where the AI sharks start, as fractions of the arena from its lower left corner: the i-th
+  /// shark of a match at the i-th cell (repeating when there are fewer cells than sharks). Empty:
+  /// three columns and two rows, filled column by column.
+  std::vector<engine::Vector2> spawnCells;
 
   [[nodiscard]] SharkStatistics* _Statictis() const noexcept { return _statictis.get(); }
   [[nodiscard]] engine::Transform* _CenterTrf() const noexcept { return _centerTrf.get(); }

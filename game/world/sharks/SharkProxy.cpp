@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr engine::Vector3 kStartPosition{10, 10, 0};
 constexpr float kStickDeadSq = 0.0001f;
 // Contact with an AI shark's centre point, squared: within 2.2 units, in three dimensions.
 constexpr float kEatAiDistanceSq = 4.84f;
@@ -86,7 +85,7 @@ void SharkProxy::Init() {
   positionReportIn = 0;
 
   engine::Transform& self = transform();
-  self.setPosition(kStartPosition);
+  self.setPosition(startPosition);
   self.setLocalEulerAngles(rightDir);
   CameraCtrl::Instance()->InitCamera(&self, &self, 0);
 
@@ -124,7 +123,13 @@ void SharkProxy::Init() {
   CameraCtrl::Instance()->SetDistance(0, CameraDistanceFor(scale));
 
   if (engine::Animator* anim = _anim.get()) anim->Play("idle");
-  if (engine::MeshRenderer* body = _renderer.get(); body && aiCtrl) body->setMaterial(aiCtrl->_SharkDefaultMat());
+  if (engine::MeshRenderer* body = _renderer.get(); body && aiCtrl) {
+    // The body's own copy is made now and kept aside, so that its first red flash in play
+    // reuses it instead of allocating one.
+    body->setMaterial(aiCtrl->_SharkDefaultMat());
+    (void)body->material();
+    body->setMaterial(aiCtrl->_SharkDefaultMat());
+  }
   StopDeathEffect();
 }
 
@@ -193,14 +198,18 @@ void SharkProxy::CheckDieVsAi() {
     engine::Transform* center = rival->_CenterTrf();
     SharkStatistics* rivalStats = rival->_Statictis();
     if (!center || !rivalStats) continue;
-    if ((center->position() - pos).sqrMagnitude() > kEatAiDistanceSq || stats->Compare(*rivalStats) < 0) continue;
+    if ((center->position() - pos).sqrMagnitude() > kEatAiDistanceSq || stats->_Point < rivalStats->_Point + rival->killMargin)
+      continue;
 
     if (engine::Animator* anim = _anim.get()) anim->Play("attack");
     rival->ShowBlood();
     ShowBlood();
     rival->Die();
     if (engine::EventLog::enabled()) {
-      engine::EventLog::Write("kill", {{"eater", stats->_Name}, {"eaten", rivalStats->_Name}});
+      engine::EventLog::Write("kill", {{"eater", stats->_Name},
+                                        {"eaten", rivalStats->_Name},
+                                        {"eater_slot", stats->slot},
+                                        {"eaten_slot", rivalStats->slot}});
     }
     SharkIncreasePoint(kAiSharkExp);
     ++_Kill;

@@ -34,6 +34,8 @@ class SharkProxy : public engine::Component {
   engine::Weak<engine::Transform> _namePos;
   engine::Weak<engine::Transform> _bloodPos;
   float _speed = 30;
+  /// Where the shark starts each match.
+  engine::Vector3 startPosition{10, 10, 0};
   float _speedRot = 50;
 
   engine::Weak<engine::Joystick> _Joysitck;

@@ -15,6 +15,9 @@ class SharkStatistics : public engine::Component {
   int _Exp = 0;
   int _Point = 0;
   std::string _Name;
+  /// Which shark of the match this record is: 0 the player, 1 to 6 the AI sharks in the order
+  /// they were set up. Names may repeat; tools tell the sharks apart by this.
+  int slot = 0;
 
   [[nodiscard]] bool _IsAI() const noexcept { return _isAi; }
 

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/OffscreenView.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "support/TestHost.h"
@@ -58,6 +63,67 @@ TEST_F(ResourcesTest, ADamagedPictureIsMissingAndReportedOnceWithItsFile) {
   EXPECT_EQ(Resources::LoadSprite("Textures/broken"), nullptr);
   EXPECT_TRUE(log.has(LogLevel::Error, "Resources: cannot read the image " + file + ": not a PNG file"));
   EXPECT_EQ(log.count("broken.png"), 1);
+}
+
+// A sliced sprite: its .slice file gives the borders and the shadow's reach in UI units, and
+// each density is a picture of its own whose borders are that many times as wide.
+TEST_F(ResourcesTest, ASliceFileMakesANineSliceSpriteWithItsSharperPictures) {
+  folder.write("Atlas/ui/box.slice",
+               R"({"slice": {"border": [6, 5, 7, 4], "outset": [2, 3, 2, 1], "densities": [1, 2, 3]}})");
+  const std::vector<uint8_t> grey(static_cast<size_t>(20 * 15 * 4), 128);
+  ASSERT_TRUE(engine::SavePng(folder.str() + "/Atlas/ui/box.png", grey, 20, 15));
+  const std::vector<uint8_t> sharp(static_cast<size_t>(40 * 30 * 4), 200);
+  ASSERT_TRUE(engine::SavePng(folder.str() + "/Atlas/ui/box@2x.png", sharp, 40, 30));
+  engine::LogCapture log;
+  auto sprite = Resources::LoadSprite("Atlas/ui/box");
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_TRUE(sprite->sliced());
+  EXPECT_EQ(sprite->pixelsPerUnit, 1);
+  EXPECT_EQ(sprite->border, (std::array<float, 4>{6, 5, 7, 4}));
+  EXPECT_EQ(sprite->outset, (std::array<float, 4>{2, 3, 2, 1}));
+  // @3x is missing: the sprite draws from the two it has and says which one it lacks.
+  ASSERT_EQ(sprite->sharper.size(), 1u);
+  const engine::Sprite& twice = *sprite->sharper[0];
+  EXPECT_EQ(twice.pixelsPerUnit, 2);
+  EXPECT_EQ(twice.border, (std::array<float, 4>{12, 10, 14, 8}));
+  EXPECT_EQ(twice.outset, (std::array<float, 4>{4, 6, 4, 2}));
+  EXPECT_EQ(twice.texture->pixels[0], 200);
+  EXPECT_EQ(&sprite->forDensity(0.5f), sprite.get());
+  EXPECT_EQ(&sprite->forDensity(1.5f), &twice);
+  EXPECT_EQ(&sprite->forDensity(3), &twice) << "the sharpest there is when none is sharp enough";
+  EXPECT_TRUE(log.has(LogLevel::Warning,
+                      "Resources: the sprite Atlas/ui/box has no picture Atlas/ui/box@3x; it draws from the ones it has"));
+}
+
+// A slicing that cannot be used leaves the picture drawn whole, and says why with the file.
+TEST_F(ResourcesTest, ABadSliceFileIsReportedAndThePictureStillDraws) {
+  struct Case {
+    const char* slice;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"not json", "expected {\"slice\": {\"border\": [...], ...}}"},
+      {R"({"slice": {"border": [1, 2, 3]}})", "\"border\" must be four numbers (left, bottom, right, top)"},
+      {R"({"slice": {"border": [1, 1, 1, 1], "outset": [1, -1, 1, 1]}})", "\"outset\" must be four numbers from 0 to 4096"},
+      {R"({"slice": {"border": [1, 1, 1, 1], "densities": [2, 1]}})", "\"densities\" must rise, from 0.25 to 8 pixels a unit"},
+      {R"({"slice": {"densities": [0.1, 1]}})", "\"densities\" must rise, from 0.25 to 8 pixels a unit"},
+      {R"({"slice": {"border": [20, 1, 20, 1]}})", "the borders do not fit the 20x15 picture"},
+  };
+  folder.write("Atlas/ui/box.slice", "");
+  const std::vector<uint8_t> grey(static_cast<size_t>(20 * 15 * 4), 128);
+  ASSERT_TRUE(engine::SavePng(folder.str() + "/Atlas/ui/box.png", grey, 20, 15));
+  for (const Case& c : cases) {
+    const std::string file = folder.write("Atlas/ui/box.slice", c.slice);
+    Resources::ClearCache();
+    engine::LogCapture log;
+    auto sprite = Resources::LoadSprite("Atlas/ui/box");
+    ASSERT_NE(sprite, nullptr) << c.slice;
+    EXPECT_FALSE(sprite->sliced()) << c.slice;
+    EXPECT_EQ(sprite->width, 20) << c.slice;
+    EXPECT_TRUE(log.has(LogLevel::Error, "Resources: the slicing of the sprite Atlas/ui/box (" + file +
+                                             ") is not used: " + c.why))
+        << c.slice;
+  }
 }
 
 TEST_F(ResourcesTest, TheOverrideFolderIsSearchedFirst) {

@@ -38,6 +38,7 @@ class Gadget : public engine::Component {
   engine::Weak<GameObject> target;
   Gadget* partner = nullptr;
   std::shared_ptr<const engine::Sprite> icon;
+  std::vector<std::shared_ptr<const engine::Sprite>> icons;
 
   struct Seen {
     bool awoken = false;
@@ -64,7 +65,8 @@ void BindGadget(engine::FieldBinder<Gadget>& b) {
                  {{"Calm", Mood::Calm}, {"Hungry", Mood::Hungry}, {"Angry", Mood::Angry}})
       .field("target", &Gadget::target)
       .field("partner", &Gadget::partner)
-      .field("icon", &Gadget::icon);
+      .field("icon", &Gadget::icon)
+      .field("icons", &Gadget::icons);
 }
 
 constexpr const char* kTurret = R"({"template": {
@@ -244,6 +246,24 @@ TEST_F(TemplateTest, ABadTemplateIsReportedOnceWithItsFileAndCountsAsMissing) {
   auto good = Load("Prefabs/Turret");
   ASSERT_NE(good, nullptr);
   EXPECT_EQ(engine::Instantiate(*good)->getComponent<Gadget>()->count, 7);
+}
+
+TEST_F(TemplateTest, AnAssetOfAListThatDoesNotLoadCostsOnlyItsOwnPlace) {
+  folder.write("Prefabs/Panel.json", R"({"template": {"name": "Panel", "components": [{"type": "Gadget",
+    "count": 4, "icons": ["Atlas/Test/dot", "Atlas/Test/gone", "Atlas/Test/dot", "Atlas/Test/lost"]}]}})");
+  LogCapture log;
+  auto t = Load("Prefabs/Panel");
+  ASSERT_NE(t, nullptr);
+  const Gadget* gadget = engine::Instantiate(*t)->getComponent<Gadget>();
+  ASSERT_EQ(gadget->icons.size(), 4u) << "each item keeps its place";
+  EXPECT_NE(gadget->icons[0], nullptr);
+  EXPECT_EQ(gadget->icons[1], nullptr);
+  EXPECT_NE(gadget->icons[2], nullptr);
+  EXPECT_EQ(gadget->icons[3], nullptr);
+  EXPECT_EQ(gadget->count, 4);
+  for (const char* item : {"item 1: missing asset 'Atlas/Test/gone'", "item 3: missing asset 'Atlas/Test/lost'"}) {
+    EXPECT_EQ(log.count(std::string(item) + "; the list goes on without it"), 1) << item;
+  }
 }
 
 TEST_F(TemplateTest, TemplatesThatCopyEachOtherAreRejectedInsteadOfRecursing) {

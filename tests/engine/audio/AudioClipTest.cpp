@@ -25,14 +25,14 @@ struct Tone {
 // RMS and frequency (from upward zero crossings) of one channel over the middle of a clip,
 // away from the encoder's fade-in and the filter's edges.
 Tone Measure(const AudioClip& clip, int channel) {
-  const auto data = clip.data();
+  const auto data = [&clip](size_t i) { return clip.sample(i); };
   const int64_t from = clip.samples() / 10, to = clip.samples() * 9 / 10;
   double sum = 0;
   int crossings = 0;
   for (int64_t i = from; i < to; ++i) {
-    double v = data[static_cast<size_t>(2 * i + channel)];
+    double v = data(static_cast<size_t>(2 * i + channel));
     sum += v * v;
-    if (i > from && data[static_cast<size_t>(2 * (i - 1) + channel)] < 0 && v >= 0) ++crossings;
+    if (i > from && data(static_cast<size_t>(2 * (i - 1) + channel)) < 0 && v >= 0) ++crossings;
   }
   const double seconds = static_cast<double>(to - from) / AudioClip::kFrequency;
   return {std::sqrt(sum / static_cast<double>(to - from)), crossings / seconds};
@@ -63,7 +63,9 @@ TEST_P(ClipFormatTest, DecodesToTheMixerFormatWithTheEncodedLengthAndTone) {
   const auto sourceFrames = static_cast<int64_t>(std::llround(seconds * f.rate));
   EXPECT_EQ(clip->samples(), (sourceFrames * 44100 + f.rate / 2) / f.rate);
   EXPECT_NEAR(clip->length(), seconds, 1e-4);
-  ASSERT_EQ(clip->data().size(), static_cast<size_t>(clip->samples() * 2));
+  // Decoded songs are kept in 16 bits.
+  ASSERT_EQ(clip->pcm16().size(), static_cast<size_t>(clip->samples() * 2));
+  EXPECT_TRUE(clip->data().empty());
 
   for (int channel = 0; channel < 2; ++channel) {
     Tone tone = Measure(*clip, channel);
@@ -72,7 +74,7 @@ TEST_P(ClipFormatTest, DecodesToTheMixerFormatWithTheEncodedLengthAndTone) {
   }
   if (f.channels == 1) {
     for (int64_t i = 0; i < clip->samples(); ++i) {
-      ASSERT_EQ(clip->data()[static_cast<size_t>(2 * i)], clip->data()[static_cast<size_t>(2 * i + 1)])
+      ASSERT_EQ(clip->pcm16()[static_cast<size_t>(2 * i)], clip->pcm16()[static_cast<size_t>(2 * i + 1)])
           << "mono must play the same on both channels, frame " << i;
     }
   }
@@ -97,8 +99,9 @@ TEST(ClipDecode, FromMemoryMatchesFromFile) {
   ASSERT_NE(fromMemory, nullptr) << memoryError;
   EXPECT_EQ(fromMemory->name(), "bytes");
   EXPECT_EQ(fromMemory->samples(), 44100);
-  EXPECT_TRUE(std::equal(fromFile->data().begin(), fromFile->data().end(), fromMemory->data().begin(),
-                         fromMemory->data().end()));
+  EXPECT_FALSE(fromFile->pcm16().empty());
+  EXPECT_TRUE(std::equal(fromFile->pcm16().begin(), fromFile->pcm16().end(), fromMemory->pcm16().begin(),
+                         fromMemory->pcm16().end()));
 }
 
 struct BadFile {
@@ -167,7 +170,9 @@ TEST(ClipDecode, TruncatedOrDamagedStreamsDecodeWhatIsThere) {
   auto clip = AudioClip::Decode(damaged, "damaged", error);
   ASSERT_NE(clip, nullptr) << error;
   EXPECT_GT(clip->samples(), whole->samples() / 2);
-  for (float s : clip->data()) ASSERT_TRUE(std::isfinite(s));
+  // What the decoder made of the damage is whole stereo frames of samples within full scale.
+  ASSERT_EQ(clip->pcm16().size(), static_cast<size_t>(clip->samples() * 2));
+  for (size_t i = 0; i < clip->pcm16().size(); ++i) ASSERT_LT(std::fabs(clip->sample(i)), 1.0f + 1e-6f) << i;
 }
 
 // A run that nobody hears keeps its clips by their length alone: that length must be the
@@ -205,7 +210,7 @@ TEST(ClipLengthOnly, MeasuresTheDecodedLengthAndFailsAlike) {
   auto timed = AudioClip::Decode(song, "timed", error, AudioClip::Keep::LengthOnly);
   ASSERT_NE(timed, nullptr) << error;
   EXPECT_FALSE(timed->hasSamples());
-  EXPECT_TRUE(timed->data().empty());
+  EXPECT_FALSE(timed->hasSamples());
 
   const std::string text = "this is a song list, not a song\n";
   for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{}, std::vector<uint8_t>(text.begin(), text.end()),

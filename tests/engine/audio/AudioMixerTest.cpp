@@ -20,6 +20,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/platform/Replay.h"
 #include "tests/engine/audio/AudioRig.h"
 #include "support/Mp3Fixture.h"
 
@@ -89,7 +90,9 @@ TEST(MixerJoin, LayerStartedAtAnotherLayersReportedTimeIsInStepToTheSample) {
   ASSERT_TRUE(layer1->isPlaying());
 
   // Where the join landed: the first heard frame that is not layer 0 alone.
-  const auto data = clip->data();
+  // The clip as the mixer reads it (a decoded song is kept in 16 bits).
+  std::vector<float> data(static_cast<size_t>(clip->samples() * 2));
+  for (size_t i = 0; i < data.size(); ++i) data[i] = clip->sample(i);
   int64_t join = 0;
   while (join < rig.frames() && rig.left(join) == data[static_cast<size_t>(2 * join)]) ++join;
   ASSERT_EQ(join, 77 * kFrame) << "layer 1 joins in the frame of the level-up";
@@ -257,6 +260,49 @@ INSTANTIATE_TEST_SUITE_P(FrameDurations, GameClockTest,
                            return fmt::format("Every{}us", std::llround(p.param * 1e6));
                          });
 
+// A device plays as far as its own clock goes between two frames; a replay of the run, on the
+// game clock, must show the game the same positions frame by frame, or a layer would join
+// elsewhere than it did.
+TEST(MixerReplay, AReplayMovesTheMusicAsFarAsTheRecordedDevicePlayedIt) {
+  test::TempDir dir;
+  const std::string file = dir.str() + "/music.replay";
+  const std::vector<float> tone(static_cast<size_t>(2 * 44100 * 20), 0.1f);
+  auto run = [&](std::unique_ptr<engine::AudioOutput> output, bool record) {
+    std::vector<int64_t> positions;
+    test::TestHost host;
+    auto mixer = std::make_unique<AudioMixer>(host.engine(), std::move(output));
+    auto* layer = host.scene().createGameObject("layer")->addComponent<AudioSource>();
+    layer->clip = std::make_shared<const AudioClip>("tone", std::vector<float>(tone));
+    layer->Play();
+    std::string error;
+    if (record) {
+      EXPECT_TRUE(engine::Replay::StartRecording(file, {{"audio", "device"}}, error)) << error;
+    }
+    for (int i = 0; i < 40; ++i) {
+      std::optional<engine::Replay::Step> step;
+      if (!record && !(step = engine::Replay::NextStep())) break;
+      // The recording's frames take real time, so the device plays a varying amount in each.
+      host.engine().frame(engine::HeadlessHost::kFrameSeconds);
+      if (record) std::this_thread::sleep_for(std::chrono::milliseconds(1 + i % 3));
+      positions.push_back(layer->timeSamples());
+    }
+    engine::Replay::Finish();
+    mixer.reset();
+    return positions;
+  };
+  const std::vector<int64_t> heard = run(std::make_unique<ThreadedCapture>(std::make_shared<ThreadedCapture::Heard>()), true);
+  engine::ReplayData data;
+  std::string error;
+  ASSERT_TRUE(engine::Replay::Load(file, data, error)) << error;
+  engine::Replay::StartPlayback(std::move(data));
+  const std::vector<int64_t> replayed = run(std::make_unique<engine::NullAudioOutput>(), false);
+  EXPECT_EQ(replayed, heard);
+  // Not the game clock's 735 a frame: the device's own pace is what the replay followed.
+  std::vector<int64_t> byClock;
+  for (size_t i = 0; i < heard.size(); ++i) byClock.push_back(static_cast<int64_t>(i + 1) * kFrame);
+  EXPECT_NE(heard, byClock);
+}
+
 TEST(MixerGameClock, SixtyFramesAreExactlyOneSecond) {
   {
     test::AudioRig rig;
@@ -327,7 +373,7 @@ TEST(MixerWavFile, HeadlessRunWritesAValidWavOfTheRunsLength) {
   EXPECT_EQ(Read32(b, 40), dataBytes);
   for (int64_t i = 0; i < clip->samples() * 2; ++i) {
     ASSERT_EQ(SampleAt(b, i),
-              static_cast<int16_t>(std::lrint(clip->data()[static_cast<size_t>(i)] * 32767.0f)))
+              static_cast<int16_t>(std::lrint(clip->sample(static_cast<size_t>(i)) * 32767.0f)))
         << "sample " << i;
   }
   for (int64_t i = clip->samples() * 2; i < 90 * kFrame * 2; ++i)

@@ -236,3 +236,52 @@ TEST(RandomStreams, ANewEngineRestartsEveryStreamFromItsSeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first draws of the world's stream and of two named streams, one of them first asked for
+// after the match began.
+struct MatchDraws {
+  std::vector<uint32_t> world, bot, late;
+  bool operator==(const MatchDraws&) const = default;
+};
+
+MatchDraws DrawMatch(uint64_t match, const char* lateName) {
+  Random::BeginMatch(match);
+  MatchDraws d;
+  for (int i = 0; i < 20; ++i) d.world.push_back(Random::NextU32());
+  d.bot = Take(Random::Stream("bot"), 20);
+  d.late = Take(Random::Stream(lateName), 20);
+  return d;
+}
+
+}  // namespace
+
+TEST(RandomStreams, AMatchDrawsTheSameWhateverWasDrawnBeforeIt) {
+  Random::InitState(8);
+  (void)Random::Stream("bot");
+  const MatchDraws second = DrawMatch(2, "late-a");
+  EXPECT_EQ(Random::matchNumber(), 2u);
+
+  // Another run of the same seed that drew a great deal first (a long main screen, a first
+  // match) and made the late stream before the match began.
+  Random::InitState(8);
+  for (int i = 0; i < 1000; ++i) (void)Random::value();
+  (void)Take(Random::Stream("bot"), 77);
+  (void)Take(Random::Stream("late-a"), 5);
+  (void)DrawMatch(1, "late-a");
+  EXPECT_EQ(DrawMatch(2, "late-a"), second);
+
+  // Each match, each seed and each name has sequences of its own.
+  Random::InitState(8);
+  const MatchDraws third = DrawMatch(3, "late-a");
+  EXPECT_NE(third.world, second.world);
+  EXPECT_NE(third.bot, second.bot);
+  Random::InitState(9);
+  EXPECT_NE(DrawMatch(2, "late-a").world, second.world);
+  EXPECT_NE(second.world, second.bot);
+
+  // A new run starts before any match.
+  Random::InitState(8);
+  EXPECT_EQ(Random::matchNumber(), 0u);
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -290,3 +292,99 @@ TEST_F(TransformTest, EulerAnglesReadBackWhatWasSet) {
 }
 
 }  // namespace
+
+// World values are kept between reads. Every kind of write, anywhere up the chain, must reach
+// the kept values below it: the reads after each write must give the walk's own bits.
+TEST_F(TransformTest, AKeptWorldValueFollowsEveryWriteUpTheChain) {
+  // A turned and scaled chain root > mid > leaf, a spare parent, and a fish under a plain root
+  // (the pool), which takes the short ways of placing and turning.
+  struct Tree {
+    Transform &root, &mid, &leaf, &spare, &pool, &fish;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Tree&)> write;
+    const char* moves;  // the transform the write moves, turns or scales in the world (null: none)
+  };
+  const Case cases[] = {
+      {"root local position", [](Tree& t) { t.root.setLocalPosition({4, -2, 1}); }, "leaf"},
+      {"root local rotation", [](Tree& t) { t.root.setLocalRotation(Quaternion::Euler({0, 0, 33})); }, "leaf"},
+      {"root local scale", [](Tree& t) { t.root.setLocalScale({2, 3, 1}); }, "leaf"},
+      {"root Euler angles", [](Tree& t) { t.root.setLocalEulerAngles({10, 0, -40}); }, "leaf"},
+      {"middle world position", [](Tree& t) { t.mid.setPosition({-7, 5, 0}); }, "leaf"},
+      {"middle world rotation", [](Tree& t) { t.mid.setRotation(Quaternion::Euler({0, 0, 71})); }, "leaf"},
+      {"middle position and rotation in one",
+       [](Tree& t) { t.mid.setPositionAndRotation({1, 2, 0}, Quaternion::Euler({0, 0, -15})); }, "leaf"},
+      {"leaf position and rotation in one",
+       [](Tree& t) { t.leaf.setPositionAndRotation({9, 8, 0}, Quaternion::Euler({0, 0, 5})); }, "leaf"},
+      {"middle moved to another parent, world kept", [](Tree& t) { t.mid.setParent(&t.spare, true); }, nullptr},
+      {"middle moved to another parent, local kept", [](Tree& t) { t.mid.setParent(&t.spare, false); }, "leaf"},
+      {"middle made a root", [](Tree& t) { t.mid.setParent(nullptr, false); }, "leaf"},
+      {"middle translated", [](Tree& t) { t.mid.translate({0.5f, 0.25f, 0}); }, "leaf"},
+      {"middle turned to look", [](Tree& t) { t.mid.lookAt({3, 9, 2}); }, "leaf"},
+      {"fish placed and turned under the pool",
+       [](Tree& t) { t.fish.setPositionAndRotation({5, 6, 0}, Quaternion::Euler({0, 0, 80})); }, "fish"},
+      {"fish placed under the pool", [](Tree& t) { t.fish.setPosition({-5, 1, 0}); }, "fish"},
+      {"fish turned under the pool", [](Tree& t) { t.fish.setRotation(Quaternion::Euler({0, 0, -60})); }, "fish"},
+      {"pool moved", [](Tree& t) { t.pool.setLocalPosition({0, 40, 0}); }, "fish"},
+  };
+  for (const Case& c : cases) {
+    Tree t{make("root"), make("mid"), make("leaf"), make("spare"), make("pool"), make("fish")};
+    t.mid.setParent(&t.root, false);
+    t.leaf.setParent(&t.mid, false);
+    t.fish.setParent(&t.pool, false);
+    t.root.setLocalPosition({1, 1, 0});
+    t.root.setLocalRotation(Quaternion::Euler({0, 0, 20}));
+    t.root.setLocalScale({1.5f, 1.5f, 1.5f});
+    t.spare.setLocalPosition({-3, 0, 2});
+    t.spare.setLocalScale({0.5f, 2, 1});
+    t.mid.setLocalPosition({2, 0, 0});
+    t.leaf.setLocalPosition({0, 3, 0});
+    t.leaf.setLocalRotation(Quaternion::Euler({0, 0, 45}));
+    t.pool.setLocalPosition({10, 0, 0});
+    t.fish.setLocalPosition({1, 2, 0});
+    Transform* all[] = {&t.root, &t.mid, &t.leaf, &t.spare, &t.pool, &t.fish};
+    // Read everything first, so every transform keeps its values, then write and read again.
+    for (Transform* x : all) {
+      (void)x->position();
+      (void)x->rotation();
+      (void)x->lossyScale();
+    }
+    Transform& moved = c.moves && std::string(c.moves) == "fish" ? t.fish : t.leaf;
+    const Vector3 movedBefore = moved.position();
+    const Quaternion turnedBefore = moved.rotation();
+    const Vector3 scaledBefore = moved.lossyScale();
+    c.write(t);
+    for (Transform* x : all) {
+      const std::string where = std::string(c.name) + ", " + x->gameObject().name;
+      const Vector3 p = x->position(), walkedP = x->walkedPosition();
+      const Quaternion q = x->rotation(), walkedQ = x->walkedRotation();
+      const Vector3 s = x->lossyScale(), walkedS = x->walkedLossyScale();
+      EXPECT_EQ(std::memcmp(&p, &walkedP, sizeof p), 0) << where;
+      EXPECT_EQ(std::memcmp(&q, &walkedQ, sizeof q), 0) << where;
+      EXPECT_EQ(std::memcmp(&s, &walkedS, sizeof s), 0) << where;
+    }
+    // The write changed a world value (a case that changed nothing would test nothing).
+    const bool changed = moved.position() != movedBefore || !(moved.rotation() == turnedBefore) ||
+                         moved.lossyScale() != scaledBefore;
+    if (c.moves) EXPECT_TRUE(changed) << c.name;
+  }
+}
+
+// Under a RectTransform the local values follow anchors, sizes and the screen, which change
+// without a write to the transform: positions there are worked out at every read.
+TEST_F(TransformTest, APositionUnderARectTransformFollowsItsAnchoredPosition) {
+  GameObject* panel = scene.createGameObject("panel");
+  Transform& child = make("child", &panel->transform());
+  child.setLocalPosition({1, 0, 0});
+  const Vector3 underPlain = child.position();  // kept, under the plain transform
+  // The panel becomes a RectTransform: its children move to it and keep nothing from before.
+  auto* rect = panel->addComponent<engine::RectTransform>();
+  rect->anchoredPosition = {40, 0};
+  EXPECT_EQ(child.position(), child.walkedPosition());
+  EXPECT_NE(child.position(), underPlain);
+  const Vector3 before = child.position();
+  rect->anchoredPosition = {-25, 10};
+  EXPECT_EQ(child.position(), child.walkedPosition());
+  EXPECT_NE(child.position(), before);
+}

@@ -642,6 +642,53 @@ TEST_F(WebRequestTest, FileAddressesReadLocalFiles) {
   }
 }
 
+TEST_F(WebRequestTest, LocalFilesKeepTheDownloadsCapAndCheckAndNameWhatIsWrong) {
+  const fs::path src = dir.path() / "src";
+  fs::create_directories(src);
+  const std::string body(4000, 'b');
+  WriteBytes(src / "name.bin", body);
+  fs::create_directories(dir.path() / "store");
+  const fs::path target = dir.path() / "store" / "song.mp3";
+  struct Case {
+    std::string url;
+    uint64_t cap;
+    bool checkPasses;
+    WebResult result;
+    std::string errorHas;
+  };
+  const Case cases[] = {
+      {"file://" + (src / "name.bin").string(), 0, true, WebResult::Success, ""},
+      {"FILE://localhost" + (src / "na%6De.bin").string(), 0, true, WebResult::Success, ""},
+      {"file://" + (src / "name.bin").string(), 1000, true, WebResult::DataProcessingError, "cap of 1000 bytes"},
+      {"file://" + (src / "name.bin").string(), 0, false, WebResult::DataProcessingError, "not what was wanted"},
+      {"file://" + src.string(), 0, true, WebResult::ConnectionError, "it is not a file"},
+      {"file://" + (src / "missing.bin").string(), 0, true, WebResult::ConnectionError, "No such file or directory"},
+      {"file://elsewhere/name.bin", 0, true, WebResult::ConnectionError, "names no path on this machine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    WriteBytes(target, "the old song");
+    WebRequest r = WebRequest::Get(c.url);
+    r.downloadToFile(target.string()).limitFileBytes(c.cap).checkBeforeCommit([&](const std::string& temp,
+                                                                                 std::string& why) {
+      why = "not what was wanted";
+      return c.checkPasses && ReadBytes(temp) == body;
+    });
+    r.send();
+    runUntilDone(r);
+    EXPECT_EQ(r.result(), c.result) << r.error();
+    EXPECT_NE(r.error().find(c.errorHas), std::string::npos) << r.error();
+    EXPECT_EQ(ReadBytes(target), c.result == WebResult::Success ? body : "the old song");
+    EXPECT_EQ(FileNames(dir.path() / "store"), std::set<std::string>{"song.mp3"}) << "no temporary file stays";
+  }
+  // Nothing is written through a file address.
+  WebRequest put = WebRequest::Put("file://" + (src / "name.bin").string(), "overwritten");
+  put.send();
+  runUntilDone(put);
+  EXPECT_EQ(put.result(), WebResult::ConnectionError);
+  EXPECT_EQ(ReadBytes(src / "name.bin"), body);
+}
+
 // ---- frame tasks and lifetimes
 
 class Fetcher : public engine::Component {};

@@ -68,7 +68,7 @@ class InputMapperTest : public ::testing::Test {
 
   // Hands the keys and pad to the stick, then runs the frame that reads the pointers.
   void frame(bool typing = false) {
-    mapper.feedJoysticks(host.scene(), typing);
+    mapper.feedJoysticks(typing);
     host.step();
   }
 

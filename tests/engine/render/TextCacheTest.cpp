@@ -1,16 +1,23 @@
 // Labels as the text cache rasterises them, read from the textures it uploads: the line
-// metrics the layouts were made with, kerning, bold, colours and tag alpha, CJK by fallback.
+// metrics the layouts were made with, kerning, bold, colours and tag alpha, CJK by fallback;
+// names in every script as a reader sees them (joined, ordered, marks on their bases, no boxes).
 #include "engine/render/TextCache.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
 
 using engine::BackendTexture;
 using engine::TextCache;
+using Seen = std::vector<TextCache::SeenGlyph>;
 using engine::TextStyle;
 
 // Keeps every uploaded texture's pixels.
@@ -124,6 +131,115 @@ TEST_F(TextCacheTest, GlyphsTakeTheRunsColourAndAlpha) {
   EXPECT_GT(half, 50) << "the tag's alpha scales the coverage";
   EXPECT_GT(green, 50);
   EXPECT_GT(InkColumns(p), 0);
+}
+
+// The glyph standing for the character at `byte`, or none.
+const TextCache::SeenGlyph* At(const Seen& seen, size_t byte) {
+  auto it = std::find_if(seen.begin(), seen.end(), [&](const TextCache::SeenGlyph& g) { return g.byte == byte; });
+  return it == seen.end() ? nullptr : &*it;
+}
+
+TEST_F(TextCacheTest, NamesInEveryScriptReadAsTheirWritersMeanThem) {
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* font;  // the package's file the case needs (skipped where it is missing)
+    std::function<void(TextCache&, const Seen&)> check;
+  };
+  const char* deva = "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf";
+  const char* cjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  const char* emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+  const Case cases[] = {
+      {"Latin, left to right", "Finn", nullptr,
+       [](TextCache&, const Seen& s) {
+         ASSERT_EQ(s.size(), 4u);
+         for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i].byte, i) << "letters in the order they are written";
+       }},
+      {"Arabic: joined forms, right to left", "\u0633\u0644\u0627\u0645", nullptr,
+       [](TextCache& t, const Seen& s) {
+         // Seen at the start of the word, lam and alef as their ligature, meem alone after alef.
+         ASSERT_EQ(s.size(), 3u);
+         EXPECT_EQ(s[0].glyph, t.glyphIndex(0, 0x0645)) << "meem, last in writing, is leftmost";
+         EXPECT_EQ(s[1].glyph, t.glyphIndex(0, 0xFEFC)) << "lam-alef, final form";
+         EXPECT_EQ(s[2].glyph, t.glyphIndex(0, 0xFEB3)) << "seen, initial form, rightmost";
+         EXPECT_EQ(s[2].byte, 0u);
+       }},
+      {"Hebrew, right to left", "\u05E9\u05DC\u05D5\u05DD", nullptr,
+       [](TextCache&, const Seen& s) {
+         ASSERT_EQ(s.size(), 4u);
+         for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i].byte, 6 - 2 * i) << "the first letter is rightmost";
+       }},
+      {"a combining mark on its base", "q\u0301", nullptr,
+       [](TextCache&, const Seen& s) {
+         ASSERT_EQ(s.size(), 2u);
+         EXPECT_EQ(s[1].advance, 0) << "the mark takes no room of its own";
+         EXPECT_GE(s[1].x, s[0].x);
+         EXPECT_LE(s[1].x + s[1].width, s[0].x + s[0].advance) << "the accent sits over the q";
+       }},
+      {"Devanagari: the vowel sign i before its consonant", "\u0915\u093F", deva,
+       [](TextCache& t, const Seen& s) {
+         ASSERT_EQ(s.size(), 2u);
+         EXPECT_NE(s[0].face, 0) << "drawn with the Devanagari face";
+         EXPECT_EQ(s[0].glyph, t.glyphIndex(s[0].face, 0x093F)) << "i is written after ka and seen before it";
+         EXPECT_EQ(s[1].glyph, t.glyphIndex(s[1].face, 0x0915));
+       }},
+      {"Devanagari: a conjunct", "\u0928\u092E\u0938\u094D\u0924\u0947", deva,
+       [](TextCache& t, const Seen& s) {
+         const TextCache::SeenGlyph* sta = At(s, 6);
+         ASSERT_NE(sta, nullptr);
+         EXPECT_NE(sta->glyph, t.glyphIndex(sta->face, 0x0938)) << "sa with virama and ta: one half form, not sa";
+       }},
+      {"CJK from its fallback face", "\u9CA8\u9C7C", cjk,
+       [](TextCache&, const Seen& s) {
+         ASSERT_EQ(s.size(), 2u);
+         EXPECT_NE(s[0].face, 0);
+       }},
+      {"an emoji above U+FFFF, in colour", "\U0001F988", emoji,
+       [](TextCache&, const Seen& s) {
+         ASSERT_EQ(s.size(), 1u);
+         EXPECT_TRUE(s[0].colour);
+         EXPECT_GT(s[0].width, 30) << "scaled to the line, not a speck";
+         EXPECT_LT(s[0].width, 60) << "scaled to the line, not the strike's 136 pixels";
+       }},
+      {"Latin, Arabic and an emoji in one name", "Finn \u0633\u0644\u0627\u0645 \U0001F988", emoji,
+       [](TextCache&, const Seen& s) {
+         ASSERT_EQ(s.size(), 8u);
+         EXPECT_EQ(s[0].byte, 0u) << "Finn first: the line reads left to right";
+         EXPECT_EQ(s[4].byte, 11u) << "the Arabic word, right to left within it";
+         EXPECT_EQ(s[6].byte, 5u);
+         EXPECT_TRUE(s[7].colour) << "the shark last";
+       }},
+      {"an Arabic name with a Latin word", "\u0633\u0644\u0627\u0645 Finn", nullptr,
+       [](TextCache&, const Seen& s) {
+         ASSERT_EQ(s.size(), 7u);
+         EXPECT_EQ(s[0].byte, 9u) << "Finn on the left: the line reads right to left";
+         EXPECT_EQ(s[6].byte, 0u) << "the first Arabic letter at the right end";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.font && !std::filesystem::exists(c.font)) {
+      std::printf("skipped \"%s\": %s is not installed\n", c.what, c.font);
+      continue;
+    }
+    const Seen seen = text.seen(c.text, 36);
+    for (const auto& g : seen) EXPECT_NE(g.glyph, 0u) << "no missing-glyph box at byte " << g.byte;
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1].x, seen[i].x);
+    c.check(text, seen);
+  }
+}
+
+TEST_F(TextCacheTest, EmojiKeepTheirColoursAndTheLineItsHeight) {
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf")) {
+    GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+  }
+  const auto& p = draw("Finn\U0001F988", Style(36, false, 0xffffff));
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < p.rgba.size(); i += 4) {
+    if (p.rgba[i + 3] == 255) colours.insert(p.rgba[i] << 16 | p.rgba[i + 1] << 8 | p.rgba[i + 2]);
+  }
+  EXPECT_GT(colours.size(), 10u) << "the shark is drawn in its own colours, not the label's white";
+  EXPECT_LE(p.height, text.lineHeight(36, false) + 8) << "the emoji is scaled to the line";
 }
 
 }  // namespace

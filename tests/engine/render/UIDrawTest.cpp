@@ -15,6 +15,7 @@
 #include "engine/render/TextCache.h"
 #include "engine/render/UIRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -304,6 +305,123 @@ TEST_F(UIDrawTest, ButtonsTintTheirGraphic) {
   EXPECT_TRUE(Near(at(136, 54), {99, 99, 99, 255}));  // 0.78 at half alpha over black
 }
 
+// A 12x12 nine-slice sprite, one texture pixel to one screen pixel: its corners are red, its
+// edges green and its middle white; the outer two pixels all round lie past the rectangle.
+std::shared_ptr<Sprite> SlicedFixture() {
+  auto texture = std::make_shared<Texture>();
+  texture->width = 12;
+  texture->height = 12;
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      bool sideX = x < 4 || x >= 8, sideY = y < 4 || y >= 8;
+      uint8_t r = sideX && sideY ? 255 : !sideX && !sideY ? 255 : 0;
+      uint8_t g = sideX && sideY ? 0 : 255;
+      uint8_t b = !sideX && !sideY ? 255 : 0;
+      texture->pixels.insert(texture->pixels.end(), {r, g, b, 255});
+    }
+  }
+  auto sprite = std::make_shared<Sprite>();
+  sprite->texture = texture;
+  sprite->width = 12;
+  sprite->height = 12;
+  sprite->pixelsPerUnit = 0.1f;  // the test screen's ten units a pixel
+  sprite->border = {4, 4, 4, 4};
+  sprite->outset = {2, 2, 2, 2};
+  return sprite;
+}
+
+TEST_F(UIDrawTest, ASlicedImageKeepsItsCornersAndReachesPastItsRectangle) {
+  Image* box = addImage("Box", nullptr, {0, 0}, {400, 400}, Color::white());  // columns 76..115
+  box->sprite = SlicedFixture();
+  box->type = Image::Type::Sliced;
+  Image* tiny = addImage("Tiny", nullptr, {600, 0}, {20, 20}, Color::white());  // smaller than two corners
+  tiny->sprite = box->sprite;
+  tiny->type = Image::Type::Sliced;
+  render();
+  const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, white{255, 255, 255, 255}, black{0, 0, 0, 255};
+  struct Probe {
+    int x, y;
+    Rgba want;
+  };
+  const Probe probes[] = {
+      {74, 32, red},   {77, 35, red},    {78, 35, green},  {96, 32, green},  {74, 54, green}, {96, 54, white},
+      {113, 71, white}, {114, 72, red},  {117, 75, red},   {117, 54, green}, {73, 54, black}, {118, 54, black},
+      {96, 31, black},  {96, 76, black},
+      // The tiny box: its corners share the eight pixels it covers with the outset, nothing else.
+      {153, 51, red},   {155, 53, red},  {156, 54, red},   {158, 56, red},   {152, 54, black}, {159, 54, black},
+  };
+  for (const Probe& p : probes) EXPECT_TRUE(Near(at(p.x, p.y), p.want)) << "at " << p.x << ", " << p.y;
+}
+
+TEST_F(UIDrawTest, AnImageWithAPlainSpriteIgnoresTheSlicedType) {
+  auto plain = SlicedFixture();
+  plain->border = {0, 0, 0, 0};
+  plain->outset = {0, 0, 0, 0};
+  Image* box = addImage("Box", nullptr, {0, 0}, {400, 400}, Color::white());
+  box->sprite = plain;
+  box->type = Image::Type::Sliced;
+  render();
+  EXPECT_TRUE(Near(at(74, 54), {0, 0, 0, 255})) << "no outset without slicing";
+  EXPECT_TRUE(Near(at(77, 36), {255, 0, 0, 255})) << "the whole picture stretched: its corner a third of the box";
+  EXPECT_TRUE(Near(at(86, 36), {255, 0, 0, 255}));
+}
+
+TEST_F(UIDrawTest, AHeldButtonIsDrawnDarkerAndSmallerWithWhatIsOnIt) {
+  fullScreen(Color::black());
+  Image* button = addImage("Button", nullptr, {-400, 0}, {400, 400}, Color::white());  // columns 36..75
+  button->gameObject().addComponent<Button>();
+  addImage("Edge", &button->transform(), {150, 0}, {100, 100}, Color::green());  // columns 66..75
+  render();
+  EXPECT_TRUE(Near(at(36, 54), {255, 255, 255, 255}));
+  EXPECT_TRUE(Near(at(75, 54), {0, 255, 0, 255}));
+  Input::PushPointer({PointerEvent::Type::Down, 0, {56, 54}});
+  render();
+  EXPECT_TRUE(Near(at(56, 54), {199, 199, 199, 255})) << "the pressed tint";
+  EXPECT_TRUE(Near(at(36, 54), {0, 0, 0, 255})) << "the left edge drawn in by 5%";
+  EXPECT_TRUE(Near(at(75, 54), {0, 0, 0, 255})) << "the child moved in with it";
+  EXPECT_TRUE(Near(at(74, 54), {0, 255, 0, 255}));
+  Input::PushPointer({PointerEvent::Type::Up, 0, {56, 54}});
+  render();
+  EXPECT_TRUE(Near(at(36, 54), {255, 255, 255, 255})) << "full size again once let go";
+}
+
+TEST_F(UIDrawTest, TheMouseRestingOnAButtonLightensIt) {
+  Image* button = addImage("Button", nullptr, {0, 0}, {400, 400}, {0.5f, 0.5f, 0.5f, 1});
+  auto* pressable = button->gameObject().addComponent<Button>();
+  addImage("Other", nullptr, {-600, 0}, {200, 200}, {0.5f, 0.5f, 0.5f, 1});
+  render();
+  EXPECT_TRUE(Near(at(96, 54), {128, 128, 128, 255}));
+  Input::PushPointer({PointerEvent::Type::Move, 0, {96, 54}});  // no button held
+  render();
+  EXPECT_TRUE(pressable->isHovered());
+  EXPECT_EQ(host.engine().eventSystem().hovered(), pressable);
+  EXPECT_TRUE(Near(at(96, 54), {143, 143, 143, 255}));
+  EXPECT_TRUE(Near(at(36, 54), {128, 128, 128, 255})) << "only the one under the mouse";
+  Input::PushPointer({PointerEvent::Type::Move, 0, {36, 54}});  // onto an image that takes no presses
+  render();
+  EXPECT_FALSE(pressable->isHovered());
+  EXPECT_EQ(host.engine().eventSystem().hovered(), nullptr);
+  EXPECT_TRUE(Near(at(96, 54), {128, 128, 128, 255}));
+  // A finger never hovers: it only moves while down.
+  Input::PushPointer({PointerEvent::Type::Move, 1, {96, 54}});
+  render();
+  EXPECT_FALSE(pressable->isHovered());
+}
+
+TEST_F(UIDrawTest, AButtonLargerThanItsIconTintsTheIcon) {
+  // A finger-sized press area (transparent) around a smaller picture, which the button targets.
+  Image* area = addImage("Area", nullptr, {0, 0}, {400, 400}, {1, 1, 1, 0});
+  Image* icon = addImage("Icon", &area->transform(), {0, 0}, {200, 200}, Color::white());
+  icon->raycastTarget = false;
+  auto* button = area->gameObject().addComponent<Button>();
+  button->targetGraphic = icon;
+  host.step();
+  Input::PushPointer({PointerEvent::Type::Down, 0, {80, 40}});  // on the area, off the icon
+  render();
+  EXPECT_TRUE(button->isPressed());
+  EXPECT_TRUE(Near(at(96, 54), {199, 199, 199, 255})) << "the icon shows the press";
+}
+
 class TextDrawTest : public UIDrawTest {
  protected:
   Text* addText(const std::string& s, Vector2 pos, Vector2 size, TextAnchor align) {
@@ -509,6 +627,38 @@ TEST_F(TextDrawTest, AFocusedInputFieldShowsABlinkingCaret) {
   host.step(30);  // 1.12 s: on again, now before the text
   render();
   EXPECT_GT(litIn(55, 58, 44, 64), litAtStartWithoutCaret + 5) << "a full-height caret before the first letter";
+}
+
+TEST_F(UIDrawTest, TheSelectionHasARingWhileKeysAreInUseAndNoneAfterAPointer) {
+  fullScreen(Color::black());
+  Image* face = addImage("Button", nullptr, {0, 0}, {400, 400}, {0.5f, 0.5f, 0.5f, 1});
+  auto* button = face->gameObject().addComponent<Button>();
+  button->defaultSelected = true;
+  EventSystem& events = host.engine().eventSystem();
+  // The button spans columns 76..115; the ring stands a gap of three pixels off it, three thick.
+  auto ringShown = [this] {
+    const Rgba left = at(71, 54), right = at(120, 54), above = at(96, 29);
+    return left.r > 200 && left.b < 150 && right.r > 200 && above.r > 200;
+  };
+  render();
+  EXPECT_FALSE(ringShown()) << "nothing selected yet";
+  Input::PushKey(KeyCode::Tab, true);
+  render();
+  Input::PushKey(KeyCode::Tab, false);
+  ASSERT_EQ(events.selected(), button);
+  render();
+  EXPECT_TRUE(ringShown());
+  EXPECT_TRUE(Near(at(74, 54), {0, 0, 0, 255}, 60)) << "a dark gap between the ring and the button";
+  EXPECT_TRUE(Near(at(96, 54), {143, 143, 143, 255})) << "the selected button takes the hovered look";
+
+  Input::PushPointer({PointerEvent::Type::Down, 0, {96, 54}});
+  Input::PushPointer({PointerEvent::Type::Up, 0, {96, 54}});
+  render();
+  EXPECT_EQ(events.selected(), button);
+  EXPECT_FALSE(ringShown()) << "a pointer player sees no ring";
+  Input::PushPointer({PointerEvent::Type::Move, 0, {20, 20}});  // the mouse leaves it
+  render();
+  EXPECT_TRUE(Near(at(96, 54), {128, 128, 128, 255})) << "selected without the ring: its normal look";
 }
 
 }  // namespace

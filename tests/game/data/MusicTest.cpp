@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioClip.h"
@@ -133,6 +134,32 @@ TEST_F(MusicTest, WithSoundOffEveryLayerPlaysSilently) {
   LocalSave::SetInt(LocalSave::SoundKey, 1);  // read when a source starts: the next one is heard
   songs->OnPlayerLevelUp(4);
   EXPECT_EQ(source(2)->volume, 1.0f);
+}
+
+// The packaged list's addresses name the songs folder of wherever the game is installed: a
+// space or a '#' in that path must not end the address or turn into a fragment.
+TEST(SongListAddresses, AnInstallFolderWithASpaceAndAHashStaysOneFileAddress) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path data = dir.path() / "My Games #1" / "share";
+  fs::create_directories(data);
+  const std::string packaged = engine::Application::dataPath();
+  fs::create_directory_symlink(fs::path(packaged) / "Resources", data / "Resources");
+  fs::create_directory_symlink(fs::path(packaged) / "StreamingAssets", data / "StreamingAssets");
+  engine::Application::setDataPath(data.string());
+  engine::Preferences::Open(dir.str());
+  engine::Application::setPersistentDataPath(dir.str());
+  {
+    test::TestHost host;
+    BuildMainScene(host.scene());
+    host.step(3);
+    ASSERT_FALSE(SongCtrl::Instance()->_SongDTOs().empty());
+    EXPECT_EQ(SongCtrl::Instance()->_SongDTOs()[0]->_linkLayer,
+              "file://" + dir.str() + "/My%20Games%20%231/share/songs/Reef{0}.mp3");
+  }
+  engine::Preferences::Close();
+  engine::Application::setPersistentDataPath("");
+  engine::Application::setDataPath(packaged);
 }
 
 TEST_F(MusicTest, TheLevelIsStoredAndZeroOnAFreshDevice) {

@@ -56,6 +56,7 @@ class HudScene {
     const char* names[] = {"You", "Bruce", "Mako", "Tiger", "Reef", "Nurse", "Lemon"};
     for (int i = 0; i < 7; ++i) {
       SharkStatistics* s = NewRecord(names[i], i > 0);
+      s->slot = i;
       s->_NameColor = engine::Color::FromBytes(static_cast<uint8_t>(30 * i), 200, 100);
       rank->_Statistics.emplace_back(s);
     }

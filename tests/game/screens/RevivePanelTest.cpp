@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
+#include "game/data/SongCtrl.h"
 #include "game/screens/HudScene.h"
 #include "game/shell/Send.h"
 #include "game/support/BusProbe.h"
@@ -61,6 +65,66 @@ TEST_F(RevivePanelTest, AKillAfterAReviveNamesThisKillerAndOffersOnlyTheWayHome)
   EXPECT_FLOAT_EQ(panel->_homeBtn->transform().localScale().x, 1);
   EXPECT_EQ(panel->_name->text, "Mako");
   EXPECT_EQ(panel->_name->color, teal);
+}
+
+TEST_F(RevivePanelTest, AfterAReviveHomeTakesTheReviveButtonsPlaceAndTheBoxClosesUnderIt) {
+  auto* box = panel->_box.get();
+  ASSERT_NE(box, nullptr);
+  auto rectOf = [](const engine::Button& b) { return dynamic_cast<engine::RectTransform*>(&b.transform()); };
+  auto bottom = [](const engine::RectTransform& r) { return r.anchoredPosition.y - r.sizeDelta.y * 0.5f; };
+  Killer("Bruce", engine::Color::red());
+  ReviveCount() = 0;
+  Kill();
+  host->stepSeconds(2.2);
+  const float firstMargin = bottom(*rectOf(*panel->_homeBtn)) - bottom(*box);
+  const float reviveY = rectOf(*panel->_reviveBtn)->anchoredPosition.y;
+  const float fullHeight = box->sizeDelta.y;
+
+  ReviveCount() = 1;  // revived since
+  Kill();
+  engine::RectTransform* home = rectOf(*panel->_homeBtn);
+  EXPECT_FLOAT_EQ(home->anchoredPosition.y, reviveY) << "no empty stretch between the killer's name and home";
+  EXPECT_FLOAT_EQ(bottom(*home) - bottom(*box), firstMargin) << "the box ends under home as it did";
+  EXPECT_LT(box->sizeDelta.y, fullHeight * 0.75f);
+
+  ReviveCount() = 0;  // a new match: both buttons again, where they were
+  Kill();
+  host->stepSeconds(2.2);
+  EXPECT_FLOAT_EQ(box->sizeDelta.y, fullHeight);
+  EXPECT_FLOAT_EQ(bottom(*rectOf(*panel->_homeBtn)) - bottom(*box), firstMargin);
+}
+
+TEST_F(RevivePanelTest, AKillLetsGoOfTheStickAndItsDragStopsSteering) {
+  engine::Joystick* stick = hud->_Joystick();
+  ASSERT_NE(stick, nullptr);
+  auto* bg = dynamic_cast<engine::RectTransform*>(&stick->transform());
+  ASSERT_NE(bg, nullptr);
+  engine::PointerEventData press;
+  press.pointerId = 1;
+  press.position = bg->worldCenter() + engine::Vector2{40, 0};
+  stick->onPointerDown(press);
+  ASSERT_GT(stick->Horizontal(), 0.0f) << "the finger steers right";
+
+  Killer("Bruce", engine::Color::red());
+  Kill();
+  EXPECT_FALSE(stick->isHeld());
+  EXPECT_EQ(stick->Horizontal(), 0.0f);
+  press.position = bg->worldCenter() + engine::Vector2{0, 40};
+  stick->onDrag(press);  // the same finger, moving on under the panel
+  EXPECT_EQ(stick->Vertical(), 0.0f) << "the drag under the panel steers nothing";
+}
+
+TEST_F(RevivePanelTest, HomeClicksLikeEveryOtherButton) {
+  engine::AudioSource* click = SongCtrl::Instance()->_BtnSource();
+  ASSERT_NE(click, nullptr);
+  ASSERT_NE(click->clip, nullptr) << "the packaged click.mp3 is loaded";
+  Killer("Bruce", engine::Color::red());
+  Kill();
+  host->stepSeconds(2.2);
+  ASSERT_TRUE(Shown(panel->_homeBtn));
+  click->Stop();
+  panel->_homeBtn->Press();
+  EXPECT_TRUE(click->isPlaying());
 }
 
 TEST_F(RevivePanelTest, AGrantedRewardRevivesOnceAndBringsBackThePlayButton) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/OffscreenView.h"
 #include "engine/render/TextCache.h"
@@ -25,6 +26,10 @@
 #include "game/screens/RevivePanelProxy.h"
 #include "game/screens/UIIngame.h"
 #include "game/screens/UIMain.h"
+#include "game/screens/UIWin.h"
+#include "game/data/RefLanguage.h"
+#include "game/shell/Launch.h"
+#include "sdk/mediation/AdOverlay.h"
 #include "game/shell/LocalSave.h"
 #include "game/shell/Send.h"
 #include "game/world/sharks/AICtrl.h"
@@ -47,6 +52,13 @@ struct Control {
 
 bool Overlap(const PixelRect& a, const PixelRect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The distance between two rectangles' nearest edges (0 when they touch or overlap).
+int Gap(const PixelRect& a, const PixelRect& b) {
+  const int dx = std::max({0, b.x - (a.x + a.width), a.x - (b.x + b.width)});
+  const int dy = std::max({0, b.y - (a.y + a.height), a.y - (b.y + b.height)});
+  return std::max(dx, dy);
 }
 
 PixelRect PixelsOf(const engine::RectTransform& rect, int screenHeight) {
@@ -103,13 +115,24 @@ class ScreenLayoutTest : public test::ScreenSceneFixture, public testing::WithPa
     for (engine::Canvas* canvas : canvases) {
       if (canvas->isActiveAndEnabled() && canvas->visibleInHierarchy()) Walk(canvas->transform(), where, controls);
     }
+    // A phone's page (these sizes are its CSS pixels): a finger needs 44 across a control and 8
+    // between two, or it presses the neighbour.
+    const bool phone = std::min(size.width, size.height) <= 500;
     for (size_t i = 0; i < controls.size(); ++i) {
+      const auto* a = controls[i].transform;
+      if (phone) {
+        EXPECT_GE(controls[i].rect.width, 44) << a->gameObject().name << " is too narrow for a finger in " << where;
+        EXPECT_GE(controls[i].rect.height, 44) << a->gameObject().name << " is too low for a finger in " << where;
+      }
       for (size_t j = 0; j < i; ++j) {
-        const auto* a = controls[i].transform;
         const auto* b = controls[j].transform;
         if (a->isChildOf(b) || b->isChildOf(a)) continue;
         EXPECT_FALSE(Overlap(controls[i].rect, controls[j].rect))
             << a->gameObject().name << " covers " << b->gameObject().name << " in " << where;
+        if (phone) {
+          EXPECT_GE(Gap(controls[i].rect, controls[j].rect), 8)
+              << a->gameObject().name << " stands too close to " << b->gameObject().name << " in " << where;
+        }
       }
     }
   }
@@ -123,7 +146,11 @@ class ScreenLayoutTest : public test::ScreenSceneFixture, public testing::WithPa
         if (!laid.image) continue;
         const std::string what = "\"" + text->text + "\" (" + t.gameObject().name + ") in " + where;
         EXPECT_LE(laid.image->width, laid.box.width + 1) << what;
-        EXPECT_LE(laid.image->height, laid.box.height + 1) << what;
+        if (text->maxLines == 0) {
+          EXPECT_LE(laid.image->height, laid.box.height + 1) << what;
+        } else {
+          ExpectWhole(*text, where);
+        }
         EXPECT_GE(laid.box.x, -1) << what << " starts off the screen";
         EXPECT_LE(laid.box.x + laid.box.width, GetParam().width + 1) << what << " ends off the screen";
       }
@@ -135,15 +162,109 @@ class ScreenLayoutTest : public test::ScreenSceneFixture, public testing::WithPa
         if (r.x <= 0 && r.y <= 0 && r.x + r.width >= GetParam().width && r.y + r.height >= h) controls.clear();
       }
       const auto* button = dynamic_cast<const engine::Selectable*>(c.get());
-      const bool pressable = (button && button->enabled() && button->IsInteractable()) ||
+      // What a pointer could press: a button a folded panel's mask hides is not a target.
+      const bool pressable = (button && host.engine().eventSystem().reachable(*button)) ||
                              dynamic_cast<const engine::Joystick*>(c.get());
       if (pressable) controls.push_back({PixelsOf(*rect, h), &t});
     }
     for (const engine::Transform* child : t.children()) Walk(*child, where, controls);
   }
 
+  // A label drawn whole and all of it on the screen; where it is drawn, in target pixels.
+  PixelRect ExpectWhole(const engine::Text& text, const std::string& where) {
+    const engine::UIRenderer::TextLayout laid = view.ui().layoutText(text);
+    const std::string what = "\"" + text.text + "\" in " + where;
+    EXPECT_NE(laid.image, nullptr) << what;
+    if (!laid.image) return {};
+    EXPECT_FALSE(laid.image->cut) << what << " is cut short";
+    const int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+    const int left = laid.box.x + (laid.box.width - laid.image->width) * column / 2;
+    const int top = laid.box.y + (laid.box.height - laid.image->height) * row / 2;
+    EXPECT_GE(left, -1) << what << " starts off the screen";
+    EXPECT_LE(left + laid.image->width, GetParam().width + 1) << what << " ends off the screen";
+    EXPECT_GE(top, -1) << what << " rises off the screen";
+    EXPECT_LE(top + laid.image->height, GetParam().height + 1) << what << " sinks off the screen";
+    return {left, top, laid.image->width, laid.image->height};
+  }
+
   engine::OffscreenView view;
 };
+
+// While the song loads, the overlay hides the main screen: the name typed in its field does
+// not show through.
+TEST_P(ScreenLayoutTest, TheLoadingOverlayHidesTheNameBehindIt) {
+  ASSERT_TRUE(view.text().hasFont()) << "DejaVu Sans (fonts-dejavu-core) is needed for layout tests";
+  OnlyOpen("UIMain");
+  UIMain* main = UIMain::Instance();
+  ASSERT_NE(main->_loadingPanel.get(), nullptr);
+  ASSERT_NE(main->_nameInput.get(), nullptr);
+  main->_loadingPanel->gameObject().setActive(true);
+  auto frame = [&](const std::string& name) {
+    main->_nameInput->setText(name);
+    host.stepSeconds(1.0);
+    view.render(host.engine().eventSystem());
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(view.readPixels(pixels));
+    return pixels;
+  };
+  const std::vector<uint8_t> named = frame("WWWWWWWW"), unnamed = frame("");
+  ASSERT_EQ(named.size(), unnamed.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < named.size(); ++i) differ += named[i] != unnamed[i];
+  EXPECT_EQ(differ, 0u) << "bytes of the frame that change with the name behind the overlay";
+  main->_loadingPanel->gameObject().setActive(false);
+}
+
+// A clock-out at every place, a loss, and the ad overlay of both kinds: each title reads whole
+// on the screen, and the place the result names is in it.
+TEST_P(ScreenLayoutTest, ResultAndAdTitlesAreNeverCut) {
+  ASSERT_TRUE(view.text().hasFont()) << "DejaVu Sans (fonts-dejavu-core) is needed for layout tests";
+  Launch::Instance()->gameState = GameplayState::Win;
+  for (int place = 1; place <= 7; ++place) {
+    FillRanking(place - 1);
+    WindowMgr::Instance().CloseWindow("UIWin");  // the title is made as the window opens
+    OnlyOpen("UIWin");
+    const std::string where = "the result at place " + std::to_string(place);
+    Check(where);
+    engine::Text* title = UIWin::Instance()->_titleTxt.get();
+    ASSERT_NE(title, nullptr);
+    if (place > 1) {
+      const std::string placeLabel = RefLanguage::GetValue(RankUIProxy::order[static_cast<size_t>(place - 1)]);
+      EXPECT_NE(title->text.find(placeLabel), std::string::npos) << title->text;
+    }
+    const PixelRect drawn = ExpectWhole(*title, where);
+    engine::Transform* board = UIWin::Instance()->transform().find("Board");
+    ASSERT_NE(board, nullptr);
+    EXPECT_FALSE(Overlap(drawn, PixelsOf(*dynamic_cast<engine::RectTransform*>(board), GetParam().height)))
+        << "the board covers \"" << title->text << "\" in " << where;
+  }
+  // Eaten, and home from the revive panel.
+  Launch::Instance()->gameState = GameplayState::Lose;
+  WindowMgr::Instance().CloseWindow("UIWin");
+  OnlyOpen("UIWin");
+  Check("the result after a loss");
+  ExpectWhole(*UIWin::Instance()->_titleTxt.get(), "the result after a loss");
+  Launch::Instance()->gameState = GameplayState::Init;
+
+  for (auto kind : {sdk::mediation::AdKind::Interstitial, sdk::mediation::AdKind::RewardedVideo}) {
+    sdk::mediation::ShowingAd ad;
+    ad.kind = kind;
+    ad.openedAt = engine::Time::unscaledTime();
+    ad.length = 15;
+    // Shown as the stand-in shows it each frame while its ad plays (stepping would take it down).
+    sdk::mediation::AdOverlay::Show(ad);
+    const std::string where = kind == sdk::mediation::AdKind::RewardedVideo ? "the rewarded video" : "the interstitial";
+    engine::GameObject* root = host.scene().find("AdOverlay");
+    ASSERT_NE(root, nullptr);
+    auto* overlay = root->getComponent<sdk::mediation::AdOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    for (engine::Text* label : {overlay->title.get(), overlay->countdown.get()}) {
+      ASSERT_NE(label, nullptr);
+      ExpectWhole(*label, where);
+    }
+  }
+  sdk::mediation::AdOverlay::Show(std::nullopt);
+}
 
 TEST_P(ScreenLayoutTest, EveryWindowKeepsItsTextInsideAndItsControlsApart) {
   ASSERT_TRUE(view.text().hasFont()) << "DejaVu Sans (fonts-dejavu-core) is needed for layout tests";
@@ -236,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, HudColumnsTest,
                          });
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest,
-                         testing::Values(Size{1280, 720}, Size{800, 600}, Size{1080, 1920}, Size{390, 844}),
+                         testing::Values(Size{1280, 720}, Size{800, 600}, Size{1080, 1920}, Size{390, 844},
+                                         Size{360, 640}),
                          [](const auto& param) {
                            return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
                          });

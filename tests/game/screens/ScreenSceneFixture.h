@@ -53,6 +53,7 @@ class ScreenSceneFixture : public ::testing::Test {
       const bool player = place == playerPlace;
       record->_isAi = !player;
       record->_Name = player ? "You" : "AI" + std::to_string(++ai);
+      record->slot = player ? 0 : ai;
       record->_NameColor = player ? engine::Color(1, 0.88f, 0.3f) : engine::Color(0.4f, 0.8f, 1);
       rank->_Statistics.emplace_back(record);
       if (player) rank->_PlayerStatistic = record;

@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "game/ads/AdCtrl.h"
+#include "game/screens/MarkerLayer.h"
 #include "game/screens/NameAIUIProxy.h"
 #include "game/screens/NameUIProxy.h"
 #include "game/shell/ObjectPool.h"
@@ -173,8 +174,8 @@ TEST_F(UIIngameTest, EachReSortWritesTheRankingToTheEventsFile) {
   ASSERT_FALSE(last.empty());
   const nlohmann::json rows = nlohmann::json::parse(last)["rows"];
   ASSERT_EQ(rows.size(), 7u);
-  EXPECT_EQ(rows[0], (nlohmann::json{{"name", "Mako"}, {"points", 40}, {"level", 1}, {"ai", true}}));
-  EXPECT_EQ(rows[1], (nlohmann::json{{"name", "You"}, {"points", 30}, {"level", 1}, {"ai", false}}));
+  EXPECT_EQ(rows[0], (nlohmann::json{{"name", "Mako"}, {"points", 40}, {"level", 1}, {"ai", true}, {"slot", 2}}));
+  EXPECT_EQ(rows[1], (nlohmann::json{{"name", "You"}, {"points", 30}, {"level", 1}, {"ai", false}, {"slot", 0}}));
   EXPECT_EQ(rows[2]["name"], "Bruce");
   EXPECT_EQ(rows[6]["name"], "Lemon");
 }
@@ -377,29 +378,57 @@ bool Overlap(const engine::RectTransform::Rect& a, const engine::RectTransform::
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-TEST_F(UIIngameTest, MarkersLieUnderThePanelsAndNamesOfSharksInOneDirectionStayApart) {
+// Markers of rivals with the longest names, shown on the HUD's marker layer.
+class MarkerCrowdTest : public UIIngameTest {
+ protected:
+  void SetUp() override {
+    shark = host->scene().createGameObject("Player")->addComponent<SharkProxy>();
+    SharkCtrl::Instance()->_SharkProxy = shark;
+    layer = hud->_markerLayer.get();
+    ASSERT_NE(layer, nullptr);
+  }
+  void AddRivals(size_t count) {
+    const char* names[] = {"Apocalypse", "TheAbyss", "Rostro", "ABCDEFGHIJKLMNOP", "WWWWWWWWWWWWWWWW", "Mind"};
+    for (size_t i = 0; i < count; ++i) {
+      engine::GameObject* go = ObjectPool::Instance->GetObj("Gameplay/Cover");
+      go->transform().setParent(&hud->MarkerParent(), false);
+      go->setActive(true);
+      markers.push_back(go->getComponent<NameAIUIProxy>());
+      markers.back()->Init(engine::Color::white(), names[i % 6]);
+      targets.push_back(&host->scene().createGameObject(names[i % 6])->transform());
+    }
+  }
+  void Aim(const std::vector<Vector3>& crowd) {
+    for (size_t i = 0; i < markers.size(); ++i) {
+      targets[i]->setPosition(crowd[i % crowd.size()]);
+      markers[i]->OnUpdate(*targets[i]);
+    }
+  }
+  static engine::RectTransform& NameRect(const NameAIUIProxy* marker) {
+    return *engine::RectTransform::Of(&marker->nameTxt->transform());
+  }
+  // Where the name would stand without a crowd: beside its arrow, on the line to its shark.
+  static Vector2 Home(const NameAIUIProxy* marker) {
+    const Vector3 p = marker->transform().transformPoint({marker->NameHome().x, marker->NameHome().y, 0});
+    return {p.x, p.y};
+  }
+
+  SharkProxy* shark = nullptr;
+  MarkerLayer* layer = nullptr;
+  std::vector<NameAIUIProxy*> markers;
+  std::vector<engine::Transform*> targets;
+};
+
+TEST_F(MarkerCrowdTest, MarkersLieUnderThePanelsAndNamesOfSharksInOneDirectionStayApart) {
   // Drawn in sibling order: the marker layer comes before every panel and button of the HUD.
-  engine::Transform& layer = hud->MarkerParent();
-  ASSERT_NE(&layer, &hud->transform());
+  engine::Transform& parent = hud->MarkerParent();
+  ASSERT_NE(&parent, &hud->transform());
   for (engine::Transform* above : {&hud->_playBtn->transform(), &hud->_revive->transform(),
                                    &hud->_halfTimePanel->transform(), &hud->_halfTimeRect->transform(),
                                    &hud->_30sRemainPanel->transform(), &hud->_30sRemainTxt->transform()}) {
-    EXPECT_LT(layer.siblingIndex(), above->siblingIndex()) << above->gameObject().name;
+    EXPECT_LT(parent.siblingIndex(), above->siblingIndex()) << above->gameObject().name;
   }
-
-  SharkProxy* shark = host->scene().createGameObject("Player")->addComponent<SharkProxy>();
-  SharkCtrl::Instance()->_SharkProxy = shark;
-  const char* names[] = {"Apocalypse", "TheAbyss", "Rostro", "ABCDEFGHIJKLMNOP"};
-  std::vector<NameAIUIProxy*> markers;
-  std::vector<engine::Transform*> targets;
-  for (const char* name : names) {
-    engine::GameObject* go = ObjectPool::Instance->GetObj("Gameplay/Cover");
-    go->transform().setParent(&layer, false);
-    go->setActive(true);
-    markers.push_back(go->getComponent<NameAIUIProxy>());
-    markers.back()->Init(engine::Color::white(), name);
-    targets.push_back(&host->scene().createGameObject(name)->transform());
-  }
+  AddRivals(4);
   // Sharks almost in one line, to the right, to the lower left and straight down.
   const std::vector<std::vector<Vector3>> crowds = {
       {{10, 0.2f, 0}, {12, 0.3f, 0}, {9, 0, 0}, {11, -0.1f, 0}},
@@ -407,21 +436,96 @@ TEST_F(UIIngameTest, MarkersLieUnderThePanelsAndNamesOfSharksInOneDirectionStayA
       {{0.1f, -9, 0}, {-0.1f, -9, 0}, {0, -10, 0}, {0.2f, -8, 0}},
   };
   for (const auto& crowd : crowds) {
-    for (size_t i = 0; i < markers.size(); ++i) {
-      targets[i]->setPosition(crowd[i]);
-      markers[i]->OnUpdate(*targets[i]);
-    }
+    Aim(crowd);
     host->step();
+    layer->ArrangeNames();  // what the frame drawer does before each picture
     for (size_t i = 0; i < markers.size(); ++i) {
-      auto* rect = dynamic_cast<engine::RectTransform*>(&markers[i]->nameTxt->transform());
-      EXPECT_NEAR(rect->transform().right().x, 1, 1e-4f) << "names stay upright";
+      EXPECT_NEAR(NameRect(markers[i]).transform().right().x, 1, 1e-4f) << "names stay upright";
       for (size_t j = 0; j < i; ++j) {
-        auto* other = dynamic_cast<engine::RectTransform*>(&markers[j]->nameTxt->transform());
-        EXPECT_FALSE(Overlap(ScreenBounds(*rect), ScreenBounds(*other)))
-            << names[i] << " covers " << names[j] << " at " << crowd[i].x << "," << crowd[i].y;
+        EXPECT_FALSE(Overlap(ScreenBounds(NameRect(markers[i])), ScreenBounds(NameRect(markers[j]))))
+            << markers[i]->nameTxt->text << " covers " << markers[j]->nameTxt->text << " at " << crowd[i].x << ","
+            << crowd[i].y;
       }
     }
   }
+}
+
+TEST_F(MarkerCrowdTest, SixRivalsInOneDirectionKeepTheirNamesNearTheirArrowsOrJoinedToThem) {
+  AddRivals(6);
+  const float unit = std::fabs(hud->MarkerParent().lossyScale().y);  // screen pixels per layer unit
+  struct Case {
+    const char* what;
+    std::vector<Vector3> crowd;
+    bool notices;
+  };
+  const Case cases[] = {
+      {"to the right", {{10, 0.2f, 0}, {12, 0.3f, 0}, {9, 0, 0}, {11, -0.1f, 0}, {10, 0.1f, 0}, {13, -0.2f, 0}}, false},
+      {"up and to the right, in the final seconds",
+       {{8, 3, 0}, {8.2f, 3.1f, 0}, {7.9f, 2.9f, 0}, {8, 3.05f, 0}, {8.1f, 2.95f, 0}, {7.8f, 3, 0}}, true},
+      {"to the left and a little up, in the final seconds",
+       {{-9, 2.5f, 0}, {-9.2f, 2.6f, 0}, {-8.8f, 2.4f, 0}, {-9, 2.55f, 0}, {-9.1f, 2.45f, 0}, {-8.9f, 2.5f, 0}}, true},
+  };
+  for (const Case& c : cases) {
+    if (c.notices) {
+      hud->Show30sRemain();
+      hud->Set3sRemaining(3);
+      host->stepSeconds(0.5);  // the notice has popped in
+    }
+    Aim(c.crowd);
+    size_t homesUnderNotices = 0;
+    for (const NameAIUIProxy* marker : markers) {
+      const Vector2 home = Home(marker);
+      const Vector2 size = NameRect(marker).size() * unit;
+      const engine::RectTransform::Rect at{home.x - size.x / 2, home.y - size.y / 2, size.x, size.y};
+      homesUnderNotices += Overlap(at, ScreenBounds(*engine::RectTransform::Of(&hud->_30sRemainTxt->transform())));
+    }
+    if (c.notices) EXPECT_GT(homesUnderNotices, 0u) << c.what << ": the crowd starts under the final digits";
+    layer->ArrangeNames();
+    size_t lines = 0;
+    for (size_t i = 0; i < markers.size(); ++i) {
+      const auto name = ScreenBounds(NameRect(markers[i]));
+      for (size_t j = 0; j < i; ++j) {
+        EXPECT_FALSE(Overlap(name, ScreenBounds(NameRect(markers[j])))) << c.what << ": names cover each other";
+      }
+      if (c.notices) {
+        EXPECT_FALSE(Overlap(name, ScreenBounds(*engine::RectTransform::Of(&hud->_30sRemainPanel->transform()))))
+            << c.what << ": " << markers[i]->nameTxt->text << " over the notice";
+        EXPECT_FALSE(Overlap(name, ScreenBounds(*engine::RectTransform::Of(&hud->_30sRemainTxt->transform()))))
+            << c.what << ": " << markers[i]->nameTxt->text << " over the final digits";
+      }
+      // Near its arrow, or a line from the arrow that ends at the name.
+      const Vector2 center = NameRect(markers[i]).worldCenter();
+      const Vector2 home = Home(markers[i]);
+      const float away = (center - home).magnitude() / unit;
+      const engine::Image* line = layer->LeaderOf(markers[i]);
+      if (away <= layer->leaderAfter) {
+        EXPECT_EQ(line, nullptr) << c.what << ": a line to a name that stands beside its arrow";
+        continue;
+      }
+      ++lines;
+      ASSERT_NE(line, nullptr) << c.what << ": " << markers[i]->nameTxt->text << " stands " << away
+                               << " units from its arrow with nothing joining them";
+      const auto* lineRect = engine::RectTransform::Of(&line->transform());
+      const Vector3 from = lineRect->transformPoint({-lineRect->size().x / 2, 0, 0});
+      const Vector3 to = lineRect->transformPoint({lineRect->size().x / 2, 0, 0});
+      const auto arrow = ScreenBounds(*engine::RectTransform::Of(&markers[i]->img->transform()));
+      const auto grown = [&](engine::RectTransform::Rect r) {
+        return engine::RectTransform::Rect{r.x - 2, r.y - 2, r.width + 4, r.height + 4};
+      };
+      const auto touches = [](engine::RectTransform::Rect r, Vector3 p) {
+        return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+      };
+      EXPECT_TRUE(touches(grown(arrow), from)) << c.what << ": the line starts off the arrow";
+      EXPECT_TRUE(touches(grown(name), to)) << c.what << ": the line ends off the name";
+    }
+    EXPECT_GT(lines, 0u) << c.what << ": six names in one column cannot all stand beside their arrows";
+  }
+  // A crowd that breaks up takes its lines away.
+  Aim({{10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, {0, -10, 0}, {7, -7, 0}, {-7, 7, 0}});
+  hud->_30sRemainPanel->gameObject().setActive(false);
+  hud->_30sRemainTxt->gameObject().setActive(false);
+  layer->ArrangeNames();
+  for (const NameAIUIProxy* marker : markers) EXPECT_EQ(layer->LeaderOf(marker), nullptr) << marker->nameTxt->text;
 }
 
 TEST_F(UIIngameTest, ThePlayersLabelFollowsItsSharkWithLevelAndExperience) {

@@ -391,18 +391,23 @@ void PressKey(test::TestHost& host, engine::KeyCode key) {
   host.step();
 }
 
-TEST_F(UIMainTest, EscapeLeavesTheGameFromTheMainScreenOnlyOnceNoEditUsesIt) {
+TEST_F(UIMainTest, EscapeAsksToLeaveTheGameFromTheMainScreenOnlyOnceNoEditUsesIt) {
   ui->_nameInput->ActivateInputField();
   PressKey(host, engine::KeyCode::Escape);
   EXPECT_FALSE(ui->_nameInput->isFocused());
-  EXPECT_FALSE(host.engine().quitRequested()) << "the press ended the edit and went no further";
+  EXPECT_FALSE(ui->IsQuitAsked()) << "the press ended the edit and went no further";
 
   WindowMgr::Instance().CloseWindow<UIMain>();
   PressKey(host, engine::KeyCode::Escape);
-  EXPECT_FALSE(host.engine().quitRequested()) << "the main screen is closed";
+  EXPECT_FALSE(ui->IsQuitAsked()) << "the main screen is closed";
 
   WindowMgr::Instance().OpenWindow<UIMain>();
+  host.stepSeconds(0.5);  // its fade-in: no presses until it is done
   PressKey(host, engine::KeyCode::Escape);
+  EXPECT_TRUE(ui->IsQuitAsked());
+  EXPECT_FALSE(host.engine().quitRequested()) << "a pad's B next to A must not end the game at once";
+  ui->_quitBtn->Press();
+  host.step();
   EXPECT_TRUE(host.engine().quitRequested());
 }
 

@@ -16,7 +16,9 @@
 #include "engine/ui/RectTransform.h"
 #include "game/data/RefLanguage.h"
 #include "game/data/SongCtrl.h"
+#include "engine/assets/Resources.h"
 #include "game/screens/RankUIProxy.h"
+#include "game/screens/UIIngame.h"
 #include "game/screens/UIMain.h"
 #include "game/shell/Launch.h"
 #include "game/shell/LocalSave.h"
@@ -98,6 +100,39 @@ TEST_F(UIWinTest, TheRowsShowTheRankingAndRiseOneAfterAnotherAFewFramesApart) {
     EXPECT_NEAR(RowRect(i)->anchoredPosition.y, restY[static_cast<size_t>(i)], 0.01f) << "row " << i;
   }
   EXPECT_LE(startedAt[0], 2 * frame);  // the first place is on its way at once
+}
+
+// The player finds its own row at a glance: in the results and in the HUD's ranking, the row
+// that shows the player's record has the player's box, and a row the player leaves gets its own
+// box back.
+TEST_F(UIWinTest, ThePlayersOwnRowStandsOutInTheResultsAndTheRanking) {
+  auto boxOf = [](const RankUIProxy& row) { return row.gameObject().getComponent<engine::Image>()->sprite; };
+  auto playerBox = engine::Resources::LoadSprite("Atlas/ui/box_player");
+  auto rowBox = engine::Resources::LoadSprite("Atlas/ui/box");
+  ASSERT_NE(playerBox, nullptr);
+  ASSERT_NE(rowBox, nullptr);
+  for (int playerPlace : {2, 0}) {
+    FillRanking(playerPlace);
+    WindowMgr::Instance().OpenWindow<UIWin>();
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(boxOf(*win()->_rankUIs[static_cast<size_t>(i)]), i == playerPlace ? playerBox : rowBox)
+          << "result row " << i << " with the player at " << playerPlace;
+    }
+    WindowMgr::Instance().CloseWindow("UIWin");
+  }
+
+  WindowMgr::Instance().OpenWindow("UIIngame");
+  UIIngame* hud = UIIngame::Instance();
+  ASSERT_NE(hud, nullptr);
+  for (int playerPlace : {1, 5}) {
+    FillRanking(playerPlace);
+    hud->UpdateRank();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(boxOf(*hud->_rankUIProxies[static_cast<size_t>(i)]), i == playerPlace ? playerBox : rowBox)
+          << "HUD row " << i << " with the player at " << playerPlace;
+    }
+  }
+  EXPECT_EQ(boxOf(*hud->_PlayerRankProxies), playerBox) << "the extra row below the top three is the player's";
 }
 
 TEST_F(UIWinTest, OnlyATopThreeFinishMovesOnToTheNextSong) {

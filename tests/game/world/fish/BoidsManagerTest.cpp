@@ -13,6 +13,7 @@
 #include "game/world/fish/Boid.h"
 #include "game/world/fish/BoidStatitics.h"
 #include "game/world/fish/StarRenderer.h"
+#include "game/world/sharks/AIProxy.h"
 #include "tests/game/world/WorldScene.h"
 
 namespace {
@@ -157,6 +158,39 @@ TEST_F(BoidsManagerTest, AFishPastTheArenasEdgeIsNotDrawnUntilItSwimsBackIn) {
     EXPECT_EQ(drawn(), inside) << at.x << "," << at.y;
     EXPECT_EQ(school->InArena(at), inside);
   }
+}
+
+TEST_F(BoidsManagerTest, ARestingSchoolGivesUpItsDrawnFishToASharkInReachButNeverAHiddenOne) {
+  ArenaWithTopAt20();
+  BoidsManager* school = world.MakeSchool({60, 0, 0});
+  school->intervalSpawn = 1e6;  // no batches: only the two fish placed here
+  school->Init();
+  school->tCountSpawn = 0;
+  auto place = [&](Vector2 at) {
+    Boid* fish = world.TakeFish(school, {0, 0});
+    fish->_starRenderer = world.host.scene().createGameObject("body", &fish->transform())->addComponent<StarRenderer>();
+    fish->UpdateBoid(at, {0.1f, 0});
+    school->boids.push_back(fish);
+    return fish;
+  };
+  Boid* drawn = place({99, 0});    // inside the arena's right edge
+  Boid* hidden = place({101.5f, 0});  // past it, within 2.3 of a shark on the edge
+  ASSERT_TRUE(drawn->IsShown());
+  ASSERT_FALSE(hidden->IsShown());
+  world.PlaceShark({100, 0});  // held at the edge
+  AIProxy* rival = world.AddAI({100, 1});
+
+  Run(school, 1, false);  // the school does not steer this frame
+  EXPECT_TRUE(drawn->isDie) << "a drawn fish in reach is eaten though its school rests";
+  EXPECT_FALSE(hidden->isDie) << "nor the player nor the AI shark eats a hidden fish";
+  ASSERT_EQ(school->boids.size(), 1u);
+  EXPECT_EQ(school->boids.front(), hidden);
+
+  rival->_IsDie = true;  // the player alone, and the fish swims back in: drawn, it is eaten
+  hidden->UpdateBoid({99.5f, 0}, {0.1f, 0});
+  EXPECT_TRUE(hidden->IsShown());
+  Run(school, 1, false);
+  EXPECT_TRUE(hidden->isDie);
 }
 
 TEST_F(BoidsManagerTest, TheWanderingTargetMovesOnlyWhileTheSchoolSteers) {

@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "game/world/LevelCtrl.h"
+#include "game/world/LevelProxy.h"
 #include "game/world/fish/Boid.h"
 #include "game/world/sharks/AICtrl.h"
 #include "game/world/sharks/AIProxy.h"
@@ -35,6 +37,25 @@ class PoisionBoidsManagerTest : public testing::Test {
 
   test::WorldScene world;
 };
+
+TEST_F(PoisionBoidsManagerTest, ASwarmSpawnedPastTheArenasEdgeIsHiddenFromItsFirstFrameAndBitesNobody) {
+  // Poison fish as packaged: their body is what hiding switches off.
+  world.folder.write("Prefab/Gameplay/Boid8.json",
+                     R"({"template": {"name": "Fish", "components": [{"type": "Boid", "_starRenderer": {"child": "body"}}],
+                         "children": [{"name": "body", "components": [{"type": "StarRenderer"}]}]}})");
+  LevelProxy* level = world.host.scene().createGameObject("Level")->addComponent<LevelProxy>();
+  level->limit = {-100, -50, 200, 70};
+  LevelCtrl::Instance()->_levelProxy = level;
+  PoisionBoidsManager* swarm = world.MakeSchool<PoisionBoidsManager>({110, 0, 0});
+  swarm->spawnPos->setPosition({110, 0, 0});  // 10 units past the right edge
+  swarm->Init();
+  world.PlaceShark({110, 0});  // a shark out there would be bitten by a drawn fish
+  swarm->Spawn();
+  ASSERT_FALSE(swarm->boids.empty());
+  for (const Boid* fish : swarm->boids) EXPECT_FALSE(fish->IsShown()) << "hidden as it is spawned, before any step";
+  Run(swarm, 1, true);
+  EXPECT_FALSE(world.shark->isPoision) << "a hidden poison fish bites nobody";
+}
 
 TEST_F(PoisionBoidsManagerTest, TheSwarmFillsUpToTenToThirteenAroundItsSpawnPointAndStops) {
   world.PlaceShark({200, 200});

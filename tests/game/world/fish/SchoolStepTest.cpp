@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -59,24 +61,76 @@ void PoisonStepFishByFish(BoidsManager& school) {
   }
 }
 
+struct Layout {
+  const char* name;
+  std::vector<std::pair<Vector2, Vector2>> fish;  // position and velocity of each
+};
+
+// A packed cluster, so that every fish has neighbours, two of them on the same spot: below the
+// size from which a school searches its neighbours in a grid.
+Layout PackedCluster() {
+  Layout l{"a packed cluster of 12", {}};
+  for (int i = 0; i < 12; ++i) {
+    const Vector2 at{static_cast<float>(i % 4) * 0.35f - 0.5f, static_cast<float>(i / 4) * 0.3f};
+    const float heading = static_cast<float>(i) * 0.9f;
+    l.fish.push_back({i == 11 ? Vector2(-0.5f, 0) : at, {0.2f * std::cos(heading), 0.2f * std::sin(heading)}});
+  }
+  return l;
+}
+
+// Rows and columns about one neighbour radius apart on both sides of the axes, so that pairs
+// lie on either side of cell edges and at the radius itself: a grid that missed a neighbour
+// across an edge, or counted one at the radius, would part the twins.
+Layout RadiusLattice() {
+  Layout l{"100 fish a radius apart", {}};
+  for (int i = 0; i < 100; ++i) {
+    const Vector2 at{static_cast<float>(i % 10) * 0.8f - 3.6f, static_cast<float>(i / 10) * 0.79f - 2};
+    const float heading = static_cast<float>(i) * 2.3f;
+    l.fish.push_back({at, {0.3f * std::cos(heading), 0.3f * std::sin(heading)}});
+  }
+  return l;
+}
+
+// A large school strewn over a box several cells wide, with fish far enough apart that many
+// have no neighbour and others crowd.
+Layout StrewnSchool() {
+  Layout l{"200 fish strewn", {}};
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1 << 24);
+  };
+  for (int i = 0; i < 200; ++i) {
+    const Vector2 at{next() * 16 - 6, next() * 8 - 4};
+    const float heading = next() * 6.2831853f;
+    l.fish.push_back({at, {0.25f * std::cos(heading), 0.25f * std::sin(heading)}});
+  }
+  return l;
+}
+
+// A large school with one fish too far out for any grid's cells: the step compares every pair.
+Layout OneFarOut() {
+  Layout l = RadiusLattice();
+  l.name = "100 fish and one far out";
+  l.fish.push_back({{3e37f, 1}, {0.1f, 0}});
+  return l;
+}
+
 template <class School>
-void ExpectTheArraysStepLikeTheFish(void (*fishByFish)(BoidsManager&)) {
+void ExpectTheArraysStepLikeTheFish(void (*fishByFish)(BoidsManager&), const Layout& layout) {
+  SCOPED_TRACE(layout.name);
   test::WorldScene world;
   // The twins lie on top of each other, which does not matter: neighbours are only ever fish of
   // the same school.
   School* arrays = world.MakeSchool<School>({0, 0, 0});
   School* reference = world.MakeSchool<School>({0, 0, 0});
+  const size_t count = layout.fish.size();
   for (School* school : {arrays, reference}) {
+    school->maxBois = static_cast<int>(count);
     school->Init();
     school->shark = &world.shark->transform();
     school->target->setPosition({3, 9, 0});
-    // A packed cluster, so that every fish has neighbours, two of them on the same spot.
-    for (int i = 0; i < 12; ++i) {
-      const Vector2 at{static_cast<float>(i % 4) * 0.35f - 0.5f, static_cast<float>(i / 4) * 0.3f};
-      const float heading = static_cast<float>(i) * 0.9f;
-      school->boids.push_back(
-          world.TakeFish(school, i == 11 ? Vector2(-0.5f, 0) : at, {0.2f * std::cos(heading), 0.2f * std::sin(heading)}));
-    }
+    for (const auto& [at, velocity] : layout.fish) school->boids.push_back(world.TakeFish(school, at, velocity));
   }
   world.AddAI({1.5f, 4});
 
@@ -103,7 +157,7 @@ void ExpectTheArraysStepLikeTheFish(void (*fishByFish)(BoidsManager&)) {
       ASSERT_EQ(a.transform().localRotation(), r.transform().localRotation()) << where;
       fleeing += a.isFlee ? 1 : 0;
     }
-    eaten = 12 - arrays->boids.size();
+    eaten = count - arrays->boids.size();
     bitten = bitten || world.shark->isPoision;
   }
   if constexpr (std::is_same_v<School, PoisionBoidsManager>) {
@@ -115,16 +169,22 @@ void ExpectTheArraysStepLikeTheFish(void (*fishByFish)(BoidsManager&)) {
     // The flight and the eat tests were reached, and the lists shrank alike.
     EXPECT_GT(fleeing, 0);
     EXPECT_GT(eaten, 0u);
-    EXPECT_LT(eaten, 12u);
+    EXPECT_LT(eaten, count);
   }
 }
 
+// The small school and the one with a fish far out compare every pair; the others search a grid.
 TEST(SchoolStepTest, AnOrdinarySchoolStepsOnItsArraysExactlyAsItsFishWouldOneByOne) {
-  ExpectTheArraysStepLikeTheFish<BoidsManager>(OrdinaryStepFishByFish);
+  ASSERT_GT(RadiusLattice().fish.size(), BoidsManager::kGridFromFish);
+  for (const Layout& layout : {PackedCluster(), RadiusLattice(), StrewnSchool(), OneFarOut()}) {
+    ExpectTheArraysStepLikeTheFish<BoidsManager>(OrdinaryStepFishByFish, layout);
+  }
 }
 
 TEST(SchoolStepTest, APoisonSwarmStepsOnItsArraysExactlyAsItsFishWouldOneByOne) {
-  ExpectTheArraysStepLikeTheFish<PoisionBoidsManager>(PoisonStepFishByFish);
+  for (const Layout& layout : {PackedCluster(), RadiusLattice(), StrewnSchool()}) {
+    ExpectTheArraysStepLikeTheFish<PoisionBoidsManager>(PoisonStepFishByFish, layout);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <utility>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "game/screens/NameAIUIProxy.h"
 #include "game/world/sharks/AICtrl.h"
@@ -177,6 +180,54 @@ TEST_F(AICtrlTest, ContinuePutsEverySharkBackOnItsCellAndChangesNothingElse) {
   EXPECT_EQ(ai->_AIProxies[2]->_cTimeRevive, 1.5f);
 }
 
+TEST_F(AICtrlTest, SpawnCellsFromTheTemplatePlaceTheSharksAsFractionsOfTheArena) {
+  ai->Init(EmptyArgs());
+  const engine::Rect limit = test::AITestScene::kLimit;
+  const std::vector<engine::Vector2> cells = {{0.05f, 0.25f}, {0.95f, 0.75f}};
+  for (AIProxy* shark : ai->_AIProxies) shark->spawnCells = cells;
+  ai->Continue(EmptyArgs());  // the player is far away: every shark goes to its cell
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const engine::Vector2 f = cells[i % 2];  // fewer cells than sharks: they repeat
+    const engine::Vector3 at = ai->_AIProxies[i]->transform().position();
+    EXPECT_FLOAT_EQ(at.x, limit.x + f.x * limit.width);
+    EXPECT_FLOAT_EQ(at.y, limit.y + f.y * limit.height);
+  }
+}
+
+TEST_F(AICtrlTest, ARevivedPlayerFindsNoSharkPutBackWithinChasingReach) {
+  ai->Init(EmptyArgs());
+  const engine::Rect limit = test::AITestScene::kLimit;
+  // On a cell, beside one, between two cells of a column, against the top wall, in a corner.
+  const engine::Vector2 spots[] = {{test::AITestScene::Cell(0).x, test::AITestScene::Cell(0).y},
+                                   {test::AITestScene::Cell(3).x + 5, test::AITestScene::Cell(3).y - 3},
+                                   {test::AITestScene::Cell(4).x, (test::AITestScene::Cell(4).y + test::AITestScene::Cell(5).y) / 2},
+                                   {test::AITestScene::Cell(1).x, limit.y + limit.height},
+                                   {limit.x, limit.y}};
+  for (const engine::Vector2 spot : spots) {
+    SCOPED_TRACE(testing::Message() << "player at " << spot.x << "," << spot.y);
+    world.PlacePlayer(spot);
+    ai->Continue(EmptyArgs());
+    int moved = 0;
+    for (size_t i = 0; i < 6; ++i) {
+      const engine::Vector3 at = ai->_AIProxies[i]->transform().position();
+      const engine::Vector3 cell = test::AITestScene::Cell(static_cast<int>(i));
+      const float fromPlayer = engine::Vector2(at.x - spot.x, at.y - spot.y).magnitude();
+      EXPECT_GE(fromPlayer, ai->reviveClearance - 1e-3f) << "shark " << i;
+      EXPECT_TRUE(at.x >= limit.x && at.x <= limit.x + limit.width && at.y >= limit.y && at.y <= limit.y + limit.height)
+          << "shark " << i << " left the arena";
+      // Sharks whose cells are far from the player go back to them as before.
+      const float cellFromPlayer = engine::Vector2(cell.x - spot.x, cell.y - spot.y).magnitude();
+      if (cellFromPlayer >= ai->reviveClearance) {
+        EXPECT_EQ(at, cell) << "shark " << i;
+      } else {
+        ++moved;
+      }
+    }
+    EXPECT_LE(moved, 2);
+  }
+}
+
 TEST_F(AICtrlTest, ResetReturnsSharksSkinsAndAccessoriesAndTheNextMatchReusesThem) {
   ai->Init(EmptyArgs());
   std::vector<GameObject*> sharks, skins, hats, labels;
@@ -226,3 +277,58 @@ TEST_F(AICtrlTest, ResetReturnsSharksSkinsAndAccessoriesAndTheNextMatchReusesThe
 }
 
 }  // namespace
+
+// The number of rivals comes from the "AISettings" configuration asset, which a folder given
+// with --resources may replace: what a modder may write, and what the match makes of it.
+TEST_F(AICtrlTest, TheSharkCountComesFromTheSettingsAndACountOutOfRangeFallsBackToSix) {
+  struct Case {
+    const char* asset;  // null: no asset at all
+    size_t sharks;
+    const char* logged;  // the error line, if one is due
+  };
+  const Case cases[] = {
+      {nullptr, 6, nullptr},
+      {R"({"config": "AISettings", "count": 3})", 3, nullptr},
+      {R"({"config": "AISettings", "count": 24})", 24, nullptr},
+      {R"({"config": "AISettings", "count": 129})", 129, nullptr},
+      {R"({"config": "AISettings", "count": 0})", 0, nullptr},
+      {R"({"config": "AISettings", "count": -2})", 6,
+       "AISettings: count -2 is outside 0 to 129 (one name each); 6 AI sharks play"},
+      {R"({"config": "AISettings", "count": 130})", 6,
+       "AISettings: count 130 is outside 0 to 129 (one name each); 6 AI sharks play"},
+      {R"({"config": "AISettings", "count": "many"})", 6, "AISettings.count"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asset ? c.asset : "no asset");
+    if (c.asset) world.folder.write("AISettings.asset", c.asset);
+    engine::Resources::ClearCache();
+    engine::LogCapture log;
+    world.rank->_Statistics.clear();
+    ai->Init(EmptyArgs());
+    ASSERT_EQ(ai->_AIProxies.size(), c.sharks);
+    EXPECT_EQ(world.rank->_Statistics.size(), c.sharks);
+    if (c.logged) {
+      EXPECT_EQ(log.count(c.logged), 1);
+    } else {
+      EXPECT_EQ(log.count("AISettings"), 0);
+    }
+    // Every rival has a table entry of its own (the table holds a few names twice) and a cell of
+    // its own inside the arena, and the six colours and textures come round again in turn.
+    std::multiset<std::string> names;
+    std::set<std::pair<float, float>> cells;
+    for (size_t i = 0; i < c.sharks; ++i) {
+      AIProxy* shark = ai->_AIProxies[i];
+      names.insert(shark->_Statictis()->_Name);
+      const engine::Vector3 at = shark->transform().position();
+      cells.insert({at.x, at.y});
+      constexpr engine::Rect arena = test::AITestScene::kLimit;
+      EXPECT_TRUE(at.x > arena.x && at.x < arena.xMax() && at.y > arena.y && at.y < arena.yMax()) << i;
+      EXPECT_EQ(shark->_Statictis()->_NameColor, ai->_nameColors[i % 6]) << i;
+      EXPECT_EQ(shark->_curSkinTexture, world.textures[i % 6]) << i;
+    }
+    const std::multiset<std::string> table(AICtrl::_name.begin(), AICtrl::_name.end());
+    for (const std::string& name : names) EXPECT_LE(names.count(name), table.count(name)) << name;
+    EXPECT_EQ(cells.size(), c.sharks);
+    ai->ResetResource(EmptyArgs());
+  }
+}

@@ -155,13 +155,16 @@ TEST_F(AIProxyTest, ItEatsThePlayerWithinOneAndAHalfUnitsWithAtLeastAsManyPoints
     int aiPoints;
     float distance;
     bool eats;
+    int killMargin = 0;  // from the template: points needed beyond the player's
   };
-  const Case cases[] = {{60, 1.5f, true}, {50, 1.5f, true}, {60, 1.51f, false}, {49, 1.0f, false}};
+  const Case cases[] = {{60, 1.5f, true},  {50, 1.5f, true},      {60, 1.51f, false},    {49, 1.0f, false},
+                        {80, 1.0f, true, 30}, {79, 1.0f, false, 30}, {50, 1.0f, false, 30}};
   test::BusProbe lose("lose");
   lose.listen(SendType::Lose);
   engine::Haptics::SetEnabled(true);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.aiPoints << " points at " << c.distance);
+    SCOPED_TRACE(testing::Message() << c.aiPoints << " points at " << c.distance << ", margin " << c.killMargin);
+    shark->killMargin = c.killMargin;
     world.ai->_AIKillPlayer.reset();
     world.ai->_playerEaten = false;
     world.playerAnim->Play("idle");
@@ -204,6 +207,10 @@ TEST_F(AIProxyTest, TwoSharksInReachInOneStepEatThePlayerOnceAndTheKillIsLogged)
   ASSERT_EQ(kills.size(), 1u);
   EXPECT_EQ(kills[0]["eater"], shark->_Statictis()->_Name);
   EXPECT_EQ(kills[0]["eaten"], "You");
+  // Names may repeat among the sharks; slots tell them apart: the player is 0, the AI 1 to 6.
+  EXPECT_EQ(kills[0]["eaten_slot"], 0);
+  EXPECT_GE(kills[0]["eater_slot"].get<int>(), 1);
+  EXPECT_EQ(kills[0]["eater_slot"], shark->_Statictis()->slot);
   lose.stop(SendType::Lose);
 }
 
@@ -384,6 +391,20 @@ TEST_F(AIProxyTest, ExperienceComesByItselfAndLevelUpsAreLogged) {
   EXPECT_EQ(ups[0]["name"], shark->_Statictis()->_Name);
   EXPECT_EQ(ups[0]["level"], 2);
   EXPECT_EQ(ups[0]["points"], 190);
+}
+
+TEST_F(AIProxyTest, TheAutomaticGainFollowsItsTemplatesAmountsAndTimes) {
+  // Every half second exactly 7 experience, from a template that says so.
+  shark->gainExp = {7, 8};
+  shark->gainEvery = {0.5f, 0.5f};
+  shark->_IsActive = false;  // only the clock part of the step
+  shark->_rdTime = 0;        // the first gain comes at once
+  shark->OnUpdate();
+  const int afterFirst = shark->_Statictis()->_Point;
+  for (int i = 0; i < 75; ++i) shark->OnUpdate();  // 1.5 s of steps: three more gains
+  EXPECT_EQ(shark->_Statictis()->_Point - afterFirst, 3 * 7 * 10);  // ten points an experience
+  EXPECT_EQ(shark->_rdPoint, 7);
+  EXPECT_FLOAT_EQ(shark->_rdTime, 0.5f);
 }
 
 TEST_F(AIProxyTest, TheLabelShowsWhileThePlayerIsBetweenSevenAndAHalfAndFiftyUnitsAway) {

@@ -57,7 +57,7 @@ class PlayerInputTest : public testing::Test {
     const Vector3 before = SharkPosition();
     for (int i = 0; i < frames; ++i) {
       input(i);
-      mapper.feedJoysticks(host->scene(), false);
+      mapper.feedJoysticks(false);
       host->step();
     }
     return SharkPosition() - before;

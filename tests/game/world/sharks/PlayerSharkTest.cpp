@@ -295,8 +295,11 @@ TEST_F(PlayerSharkTest, EatsAnAiSharkInReachWithAtLeastAsManyPoints) {
     Vector3 offset;
     int playerPoints, aiPoints;
     bool eaten;
+    int killMargin = 0;  // from the rival's template
   };
   const Case cases[] = {
+      {"a margin of 30, 30 ahead", {1, 0, 0}, 40, 10, true, 30},
+      {"a margin of 30, 29 ahead", {1, 0, 0}, 39, 10, false, 30},
       {"equal points at 2.2", {2.2f, 0, 0}, 0, 0, true},
       {"equal points at 2.21", {2.21f, 0, 0}, 0, 0, false},
       {"more points, close", {0, -1, 0}, 10, 0, true},
@@ -307,7 +310,7 @@ TEST_F(PlayerSharkTest, EatsAnAiSharkInReachWithAtLeastAsManyPoints) {
     ai->_AIProxies.clear();
     shark->Init();
     stats()._Point = c.playerPoints;
-    Rival(c.offset, c.aiPoints);
+    Rival(c.offset, c.aiPoints)->killMargin = c.killMargin;
     const int bloodBefore = BloodAtAnchor();
     shark->OnUpdate();
     if (c.eaten) {
