@@ -161,18 +161,18 @@ try {
       requestAnimationFrame(tick);
     }));
     figures.push(`frames per second in headless Chromium (main screen): ${fps.toFixed(1)}`);
-    // F3: the frame-time overlay, a dark strip along the top left over the main screen's blue.
-    const strip = async () => {
-      const rgba = await pixels(page, await page.screenshot(), 0, 0, 200, 16);
-      let dark = 0;
-      for (let i = 0; i < rgba.length; i += 4) dark += rgba[i] + rgba[i + 1] + rgba[i + 2] < 60;
-      return dark / (rgba.length / 4);
-    };
+    // F3: the frame-time overlay, a dark strip along the top left over the main screen's sea:
+    // the share of that strip's pixels that came out much darker than before the key.
+    const strip = async () => pixels(page, await page.screenshot(), 0, 0, 200, 16);
+    const brightness = (rgba, i) => rgba[i] + rgba[i + 1] + rgba[i + 2];
     const before = await strip();
     await page.keyboard.press('F3');
     await sleep(500);
     const after = await strip();
-    check(after > 0.5 && before < 0.2, `F3 shows the frame-time overlay in the page (${(before * 100).toFixed(0)} % dark, then ${(after * 100).toFixed(0)} %)`);
+    let darker = 0;
+    for (let i = 0; i < after.length; i += 4) darker += brightness(after, i) < 0.6 * brightness(before, i);
+    const darkShare = darker / (after.length / 4);
+    check(darkShare > 0.5, `F3 shows the frame-time overlay in the page (${(darkShare * 100).toFixed(0)} % of the strip darker)`);
     await page.close();
   }
 
@@ -667,14 +667,16 @@ try {
     const insets = await page.evaluate(() => Module.sharkPhone.insets());
     check(insets[1] === 141 && insets[3] === 102, `the page hands the notch's insets to the game (${insets.join(', ')} canvas pixels)`);
     await sleep(1000);
-    // The main screen's dark picture starts below the notch's 47 CSS pixels; the sea shows above.
+    // The main screen's settings panel, whose top stands 40 layout units (about 15 CSS px at this
+    // width) below the top of the safe area, starts below the notch's 47 CSS pixels; the sea, drawn
+    // behind the screens, shows above it.
     const shot = await page.screenshot({ path: join(webDir, 'phone-notch.png') });
-    const column = await pixels(page, shot, 10, 0, 1, 120);
+    const column = await pixels(page, shot, 340, 0, 1, 120);
     let top = -1;
     for (let y = 0; y < 120 && top < 0; y++) {
-      if (column[y * 4] + column[y * 4 + 1] + column[y * 4 + 2] < 230) top = y;  // the screen's navy, not the sea
+      if (column[y * 4] + column[y * 4 + 1] + column[y * 4 + 2] < 230) top = y;  // the panel's navy, not the sea
     }
-    check(top >= 46 && top <= 49, `the screens stand clear of the notch (the main screen starts ${top} CSS px down)`);
+    check(top >= 47 + 12 && top <= 47 + 18, `the screens stand clear of the notch (the settings panel starts ${top} CSS px down)`);
 
     const run = await open(page, '?seed=7&autoplay&duration=8&matches=1&events=console');
 

@@ -105,4 +105,28 @@ TEST(Replay, APlaybackShowsTheGameEveryFrameAsTheRecordingSawIt) {
       << "what came in while paused holds after it: " << recorded.lines[4];
 }
 
+TEST(Replay, KeysAndTextsOfAFrameComeBackInTheOrderTheyCame) {
+  // A fast typist: "Yo", Backspace, "u" in one frame must not come back as "You" then Backspace.
+  test::TempDir dir;
+  const std::string file = dir.str() + "/typing.replay";
+  {
+    test::TestHost host(1);
+    std::string error;
+    ASSERT_TRUE(Replay::StartRecording(file, {{"seed", 1}}, error)) << error;
+    Input::PushText("Yo");
+    Input::PushKey(KeyCode::Backspace, true);
+    Input::PushText("u");
+    Input::PushKey(KeyCode::P, true);  // a key code added after the first replays
+    host.engine().frame(1.0 / 60);
+    Replay::Finish();
+  }
+  ReplayData data;
+  std::string error;
+  ASSERT_TRUE(Replay::Load(file, data, error)) << error;
+  ASSERT_EQ(data.texts, (std::vector<std::string>{"Yo", "u"}));
+  EXPECT_EQ(data.textAt, (std::vector<uint32_t>{0, 1}));
+  ASSERT_EQ(data.keys.size(), 2u);
+  EXPECT_EQ(data.keys[1].first, KeyCode::P);
+}
+
 }  // namespace
