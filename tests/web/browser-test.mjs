@@ -607,7 +607,8 @@ try {
     const nameIs = async want => waitFor(async () => await storedName() === want, 3);
     const active = () => page.evaluate(() => document.activeElement.tagName);
     await page.touchscreen.tap(195, 422 - 50 * scale);
-    await sleep(300);
+    // The game takes the tap in its next frame and puts the page's text box over the field.
+    for (let waited = 0; waited < 5000 && await active() !== 'INPUT'; waited += 100) await sleep(100);
     check(await active() === 'INPUT', `a tap on the name field focuses an input element (${await active()})`);
     const cdp = await page.target().createCDPSession();
     const selectAll = () => page.evaluate(() => document.activeElement.select && document.activeElement.select());
@@ -635,7 +636,8 @@ try {
     await page.keyboard.type('Finn', { delay: 30 });
     check(await nameIs('Finn'), `fast typing loses nothing (${await storedName()})`);
     await page.keyboard.press('Enter');
-    await sleep(300);
+    // The game ends the edit in its next frame; a slow machine may take a while to run it.
+    for (let waited = 0; waited < 5000 && await active() === 'INPUT'; waited += 100) await sleep(100);
     check(await active() !== 'INPUT', `Enter ends the edit (${await active()})`);
     await cdp.detach();
     await context.close();
