@@ -23,18 +23,8 @@ void FrameDrawer::DrawFrame(const Scene& scene, const EventSystem& events, Color
 
 void FrameDrawer::drawPaused(bool byPlayer) {
   const auto w = static_cast<float>(renderer_.width()), h = static_cast<float>(renderer_.height());
-  auto rect = [](DrawVertex (&quad)[4], float x, float y, float qw, float qh) {
-    const float xs[4] = {x, x, x + qw, x + qw}, ys[4] = {y + qh, y, y, y + qh};
-    const float us[4] = {0, 0, 1, 1}, vs[4] = {1, 0, 0, 1};
-    for (int i = 0; i < 4; ++i) {
-      quad[i].x = xs[i];
-      quad[i].y = ys[i];
-      quad[i].u = us[i];
-      quad[i].v = vs[i];
-    }
-  };
   DrawVertex quad[4];
-  rect(quad, 0, 0, w, h);
+  SetQuadRect(quad, 0, 0, w, h);
   for (DrawVertex& v : quad) v.r = v.g = v.b = 0, v.a = 140;
   renderer_.addQuad(quad, 0);
   // Sized on the shorter side so that a portrait phone shows it as large as a landscape desk.
@@ -50,7 +40,7 @@ void FrameDrawer::drawPaused(bool byPlayer) {
     const float fit = std::min(1.0f, 0.9f * w / std::max(1.0f, iw));  // never wider than the screen
     iw *= fit;
     ih *= fit;
-    rect(quad, std::round((w - iw) / 2), std::round(centreY - ih / 2), iw, ih);
+    SetQuadRect(quad, std::round((w - iw) / 2), std::round(centreY - ih / 2), iw, ih);
     for (DrawVertex& v : quad) v.r = v.g = v.b = v.a = 255;
     renderer_.addQuad(quad, image->texture);
   };

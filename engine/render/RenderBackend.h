@@ -14,6 +14,19 @@ struct DrawVertex {
   float u = 0, v = 0;
 };
 
+/// Sets a quad's corners to the rectangle (x, y, w, h) and its texture coordinates to the whole
+/// texture, keeping the corners' colours.
+inline void SetQuadRect(DrawVertex (&quad)[4], float x, float y, float w, float h) {
+  const float xs[4] = {x, x, x + w, x + w}, ys[4] = {y + h, y, y, y + h};
+  const float us[4] = {0, 0, 1, 1}, vs[4] = {1, 0, 0, 1};
+  for (int i = 0; i < 4; ++i) {
+    quad[i].x = xs[i];
+    quad[i].y = ys[i];
+    quad[i].u = us[i];
+    quad[i].v = vs[i];
+  }
+}
+
 /// A pixel rectangle of the target (origin top left).
 struct PixelRect {
   int x = 0, y = 0, width = 0, height = 0;

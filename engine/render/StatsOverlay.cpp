@@ -11,21 +11,6 @@
 
 namespace engine {
 
-namespace {
-
-void Rectangle(DrawVertex (&quad)[4], float x, float y, float w, float h) {
-  const float xs[4] = {x, x, x + w, x + w}, ys[4] = {y + h, y, y, y + h};
-  const float us[4] = {0, 0, 1, 1}, vs[4] = {1, 0, 0, 1};
-  for (int i = 0; i < 4; ++i) {
-    quad[i].x = xs[i];
-    quad[i].y = ys[i];
-    quad[i].u = us[i];
-    quad[i].v = vs[i];
-  }
-}
-
-}  // namespace
-
 void StatsOverlay::draw(Renderer& renderer, TextCache& text, const FrameStats& stats) {
   if (++framesSinceRefresh_ >= kRefreshFrames) {
     framesSinceRefresh_ = 0;
@@ -46,10 +31,10 @@ void StatsOverlay::draw(Renderer& renderer, TextCache& text, const FrameStats& s
   const TextImage* image = text.get(label_, style);
   if (!image) return;
   DrawVertex quad[4];
-  Rectangle(quad, 0, 0, static_cast<float>(image->width) + 2 * kMargin, static_cast<float>(image->height) + 2 * kMargin);
+  SetQuadRect(quad, 0, 0, static_cast<float>(image->width) + 2 * kMargin, static_cast<float>(image->height) + 2 * kMargin);
   for (DrawVertex& v : quad) v.r = v.g = v.b = 0, v.a = 170;
   renderer.addQuad(quad, 0);
-  Rectangle(quad, kMargin, kMargin, static_cast<float>(image->width), static_cast<float>(image->height));
+  SetQuadRect(quad, kMargin, kMargin, static_cast<float>(image->width), static_cast<float>(image->height));
   for (DrawVertex& v : quad) v.r = v.g = v.b = v.a = 255;  // the label's colour is in its texture
   renderer.addQuad(quad, image->texture);
 }
