@@ -26,10 +26,17 @@ constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 constexpr double kPiOver2Hi = 0x1.921fb544p+0;
 constexpr double kPiOver2Lo = 0x1.0b4611a626331p-34;
 constexpr double kLn2 = 0x1.62e42fefa39efp-1;
-// ln 2 in two parts, the first with 33 significant bits (k is at most 150 in magnitude here).
-constexpr double kLn2Hi = 0x1.62e42feep-1;
-constexpr double kLn2Lo = 0x1.a39ef35793c76p-33;
+// ln(2)/16 in two parts, the first with 33 significant bits: k is at most 2400 in magnitude here.
+constexpr double kLn2Over16Hi = 0x1.62e42feep-5;
+constexpr double kLn2Over16Lo = 0x1.a39ef35793c76p-37;
 constexpr double kLog2E = 0x1.71547652b82fep+0;
+constexpr double kSixteenLog2E = 0x1.71547652b82fep+4;
+// 2^(j/16) for j = 0..15, correctly rounded.
+constexpr double kExp2Sixteenths[16] = {
+    0x1.0000000000000p+0, 0x1.0b5586cf9890fp+0, 0x1.172b83c7d517bp+0, 0x1.2387a6e756238p+0,
+    0x1.306fe0a31b715p+0, 0x1.3dea64c123422p+0, 0x1.4bfdad5362a27p+0, 0x1.5ab07dd485429p+0,
+    0x1.6a09e667f3bcdp+0, 0x1.7a11473eb0187p+0, 0x1.8ace5422aa0dbp+0, 0x1.9c49182a3f090p+0,
+    0x1.ae89f995ad3adp+0, 0x1.c199bdd85529cp+0, 0x1.d5818dcfba487p+0, 0x1.ea4afa2a490dap+0};
 constexpr double kSqrt2 = 0x1.6a09e667f3bcdp+0;
 // Adding then subtracting 1.5 * 2^52 rounds a double of magnitude below 2^51 to the nearest
 // integer, ties to even, in two exactly specified operations.
@@ -123,19 +130,26 @@ Reduced Reduce(float x) noexcept {
   return reduced;
 }
 
-// atan(t) for 0 <= t <= 1. Two halvings of the angle, atan(t) = 2 atan(t / (1 + sqrt(1 + t^2))),
-// bring t under tan(pi/16) = 0.199, where nine terms of the series reach 2^-45.
+// atan(j/8) for j = 0..8, correctly rounded.
+constexpr double kAtanEighths[9] = {0x0.0p+0,
+                                    0x1.fd5ba9aac2f6ep-4,
+                                    0x1.f5b75f92c80ddp-3,
+                                    0x1.6f61941e4def1p-2,
+                                    0x1.dac670561bb4fp-2,
+                                    0x1.1e00babdefeb4p-1,
+                                    0x1.4978fa3269ee1p-1,
+                                    0x1.700a7c5784634p-1,
+                                    0x1.921fb54442d18p-1};
+
+// atan(t) for 0 <= t <= 1: atan(t) = atan(c) + atan((t - c) / (1 + t c)) with c the nearest
+// eighth leaves an argument under 1/16, where five terms of the series reach 2^-43. (Halving the
+// angle twice instead, with two square roots and two divisions, made atan2 four times slower.)
 double AtanUnit(double t) noexcept {
-  const double u = t / (1.0 + std::sqrt(1.0 + t * t));
-  const double v = u / (1.0 + std::sqrt(1.0 + u * u));
-  const double z = v * v;
-  const double series =
-      v + v * z *
-              (-1.0 / 3 +
-               z * (1.0 / 5 +
-                    z * (-1.0 / 7 +
-                         z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13 + z * (-1.0 / 15 + z * (1.0 / 17))))))));
-  return 4.0 * series;
+  const double j = RoundToInteger(t * 8.0);
+  const double c = j * 0.125;
+  const double u = (t - c) / (1.0 + t * c);
+  const double z = u * u;
+  return kAtanEighths[static_cast<int>(j)] + (u + u * z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7 + z * (1.0 / 9)))));
 }
 
 // The angle of the point (adjacent, opposite), both >= 0, finite and not both zero: [0, pi/2].
@@ -143,16 +157,13 @@ double FirstQuadrantAngle(double adjacent, double opposite) noexcept {
   return opposite <= adjacent ? AtanUnit(opposite / adjacent) : kPiOver2 - AtanUnit(adjacent / opposite);
 }
 
-// e^r for |r| <= ln(2)/2 (plus rounding): terms to r^10 leave 2^-42.
-double ExpPoly(double r) noexcept {
-  return 1.0 +
-         r * (1.0 +
-              r * (0.5 +
-                   r * (1.0 / 6 +
-                        r * (1.0 / 24 +
-                             r * (1.0 / 120 +
-                                  r * (1.0 / 720 +
-                                       r * (1.0 / 5040 + r * (1.0 / 40320 + r * (1.0 / 362880 + r * (1.0 / 3628800))))))))));
+// 2^(k/16) * e^r for an integer k in [-2400, 2048] and |r| <= ln(2)/32 (plus rounding), where the
+// series to r^5 leaves 2^-42. The table takes the place of five more terms (callgrind: 56
+// instructions a call with the series to r^10 on a range of ln(2)/2).
+double ScaledExp(double k, double r) noexcept {
+  const int sixteenths = static_cast<int>(k);
+  const double scale = kExp2Sixteenths[sixteenths & 15] * Pow2(sixteenths >> 4);
+  return scale * (1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120))))));
 }
 
 float NaN() noexcept { return std::numeric_limits<float>::quiet_NaN(); }
@@ -262,9 +273,8 @@ float Trig::Exp(float x) noexcept {
   if (x > 89.0f) return Infinity();  // e^88.73 is the largest float
   if (x < -104.0f) return 0.0f;      // under half the smallest subnormal
   const double xd = x;
-  const double k = RoundToInteger(xd * kLog2E);
-  const double r = (xd - k * kLn2Hi) - k * kLn2Lo;
-  return static_cast<float>(ExpPoly(r) * Pow2(static_cast<int>(k)));
+  const double k = RoundToInteger(xd * kSixteenLog2E);
+  return static_cast<float>(ScaledExp(k, (xd - k * kLn2Over16Hi) - k * kLn2Over16Lo));
 }
 
 float Trig::Exp2(float x) noexcept {
@@ -272,9 +282,9 @@ float Trig::Exp2(float x) noexcept {
   if (x >= 128.0f) return Infinity();
   if (x <= -151.0f) return 0.0f;
   const double xd = x;
-  const double k = RoundToInteger(xd);
-  // xd - k is exact, and an integer x gives exactly 2^x.
-  return static_cast<float>(ExpPoly((xd - k) * kLn2) * Pow2(static_cast<int>(k)));
+  const double k = RoundToInteger(xd * 16.0);
+  // xd - k/16 is exact, and an integer x gives exactly 2^x.
+  return static_cast<float>(ScaledExp(k, (xd - k * 0.0625) * kLn2));
 }
 
 float Trig::Log2(float x) noexcept {
