@@ -314,6 +314,9 @@ void MarkerLayer::ArrangeNames() {
     first = last;
   }
 
+  // Only positions, turns and the lines' lengths change from here on, never a rectangle that a
+  // placing reads (the markers' and the layer's): one walk keeps them for every name and line.
+  const engine::Transform::LayoutWalk walk;
   size_t leaders = 0;
   for (const Placed& p : placed_) {
     // Upright in the layer, at its place: back through the marker's own turn.

@@ -11,10 +11,6 @@
 #include "game/world/sharks/SharkProxy.h"
 
 void NameAIUIProxy::awake() {
-  if (engine::Engine::Exists()) {
-    engine::Engine::Get().addDrawPreparer(this);
-    preparing_ = true;
-  }
   rectTrf = dynamic_cast<engine::RectTransform*>(&transform());
   if (engine::Text* label = nameTxt.get()) {
     if (auto* rect = dynamic_cast<engine::RectTransform*>(&label->transform())) nameHome_ = rect->anchoredPosition;
@@ -22,6 +18,12 @@ void NameAIUIProxy::awake() {
 }
 
 void NameAIUIProxy::Init(engine::Color color, const std::string& name) {
+  // Added when the match is set up, not when the marker first shows in play: adding may grow
+  // the engine's list.
+  if (!preparing_ && engine::Engine::Exists()) {
+    engine::Engine::Get().addDrawPreparer(this);
+    preparing_ = true;
+  }
   if (!sharkProxy) sharkProxy = SharkCtrl::Instance()->_SharkProxy;
   if (engine::Image* image = img.get()) image->color = color;
   if (engine::Text* label = nameTxt.get()) {

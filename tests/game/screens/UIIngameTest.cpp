@@ -160,6 +160,24 @@ TEST_F(UIIngameTest, EqualPointsKeepTheirOrderInTheRows) {
   EXPECT_EQ(RankCtrl::Instance()->_Statistics[4]->_Name, "Lemon");
 }
 
+TEST_F(UIIngameTest, ARowShowsWhatItsRecordNowHoldsThoughRecordAndPlaceStayTheSame) {
+  Points({{"Bruce", 200}, {"Mako", 150}, {"Tiger", 120}});
+  ASSERT_EQ(TextOf(hud->_rankUIProxies[0]), "1 - 200pts Bruce");
+  SharkStatistics* first = RankCtrl::Instance()->_Statistics[0].get();
+  // The same record in the same place, with another name (as a new match names it) and then
+  // with other points.
+  first->_Name = "Hammer";
+  hud->UpdateRank();
+  EXPECT_EQ(TextOf(hud->_rankUIProxies[0]), "1 - 200pts Hammer");
+  first->_Point = 210;
+  hud->UpdateRank();
+  EXPECT_EQ(TextOf(hud->_rankUIProxies[0]), "1 - 210pts Hammer");
+  // Two records that swap places swap rows.
+  Points({{"Tiger", 160}});
+  EXPECT_EQ(TextOf(hud->_rankUIProxies[1]), "2 - 160pts Tiger");
+  EXPECT_EQ(TextOf(hud->_rankUIProxies[2]), "3 - 150pts Mako");
+}
+
 TEST_F(UIIngameTest, EachReSortWritesTheRankingToTheEventsFile) {
   const std::string file = (dir.path() / "events.jsonl").string();
   ASSERT_TRUE(engine::EventLog::Open(file));
