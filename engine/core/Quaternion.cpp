@@ -1,6 +1,8 @@
 #include "engine/core/Quaternion.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -41,9 +43,13 @@ Quaternion FromBasis(Vector3 xAxis, Vector3 yAxis, Vector3 zAxis) {
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
   float hx = xDeg * Mathf::Deg2Rad * 0.5f, hy = yDeg * Mathf::Deg2Rad * 0.5f,
         hz = zDeg * Mathf::Deg2Rad * 0.5f;
-  Quaternion qx{std::sin(hx), 0, 0, std::cos(hx)};
-  Quaternion qy{0, std::sin(hy), 0, std::cos(hy)};
-  Quaternion qz{0, 0, std::sin(hz), std::cos(hz)};
+  // The sine and cosine of +0 are +0 and 1 exactly: a turn about one axis (the UI's, about z)
+  // skips the other axes' four calls and gives the same bits.
+  const auto sine = [](float h) { return std::bit_cast<uint32_t>(h) == 0 ? 0.0f : std::sin(h); };
+  const auto cosine = [](float h) { return std::bit_cast<uint32_t>(h) == 0 ? 1.0f : std::cos(h); };
+  Quaternion qx{sine(hx), 0, 0, cosine(hx)};
+  Quaternion qy{0, sine(hy), 0, cosine(hy)};
+  Quaternion qz{0, 0, sine(hz), cosine(hz)};
   return qy * qx * qz;
 }
 
