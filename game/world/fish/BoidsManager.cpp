@@ -91,7 +91,6 @@ void BoidsManager::EatStill() {
   if (boids.empty()) return;
   const SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get();
   AICtrl* ai = boids.front()->_aiCtrl.get();
-  aiPositions_ = ai ? &ai->_PlanePositions() : &kNoSharks;
   const engine::Vector2 playerAt = player ? player->transform().position().xy() : engine::Vector2{};
 
   // Only a shark within reach of the school's extent can eat one of its fish, and most frames
@@ -111,9 +110,10 @@ void BoidsManager::EatStill() {
   const engine::Vector2 min = stillMin_, max = stillMax_;
   const auto inBox = [&](engine::Vector2 p) { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; };
   const bool playerNear = player && inBox(playerAt);
-  std::array<uint32_t, kStillSharks> near{};
+  std::array<uint32_t, kStillSharks> near;  // only the first found are written and read
   const size_t nearCount = ai ? ai->SharksIn(min, max, near) : 0;
   if (!playerNear && nearCount == 0) return;
+  aiPositions_ = ai ? &ai->_PlanePositions() : &kNoSharks;
   const std::span<const uint32_t> candidates(near.data(), std::min(nearCount, near.size()));
 
   // The player first, then the first live AI shark in reach, as in a step.
