@@ -138,6 +138,14 @@ void PrintSummary(const SummaryReporter& r) {
                                  : none,
                   "<= 1.5x (cost linear in the school)", large && small ? std::optional(growth <= 1.5) : std::nullopt});
 
+  auto manyMarkers = r.find("BM_ArrangeMarkerNames/96/1"), fewMarkers = r.find("BM_ArrangeMarkerNames/6/1");
+  const double markerGrowth = manyMarkers && fewMarkers ? manyMarkers->time / fewMarkers->time : 0;
+  rows.push_back({"rivals' marker names, 96 against 6, all moving",
+                  manyMarkers && fewMarkers ? fmt::format("{:.1f}x ({:.1f} / {:.2f} us)", markerGrowth,
+                                                          manyMarkers->time / 1000, fewMarkers->time / 1000)
+                                            : none,
+                  "<= 16x (16 times the rivals)", manyMarkers && fewMarkers ? std::optional(markerGrowth <= 16) : std::nullopt});
+
   size_t w0 = 6, w1 = 5, w2 = 4;
   int measured = 0, met = 0;
   for (const Row& row : rows) {
