@@ -12,11 +12,15 @@ list(APPEND CMAKE_PREFIX_PATH "${SHARK_WEB_DEPS}")
 list(APPEND CMAKE_FIND_ROOT_PATH "${SHARK_WEB_DEPS}")
 find_package(fmt REQUIRED)
 
-# Exceptions stay on: the engine reports bad outside input through them.
+# Exceptions stay on: the engine reports bad outside input through them. They are WebAssembly's
+# own: with the script-side kind every call that may throw inside a try or past a destructor
+# went out to a script wrapper and back, and the scene calls each component's hooks inside one
+# (that made a settled match frame 1.2 times slower, a whole headless match 1.5 times, and the
+# code 0.3 MB larger).
 # -ffp-contract=off as in the native build: both must round every operation alike.
-add_compile_options(-fexceptions -fno-math-errno -ffp-contract=off)
+add_compile_options(-fwasm-exceptions -fno-math-errno -ffp-contract=off)
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/include")
-add_link_options(-fexceptions)
+add_link_options(-fwasm-exceptions)
 
 add_library(shark_warnings INTERFACE)
 target_compile_options(shark_warnings INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wimplicit-fallthrough)
