@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/Trig.h"
 
 namespace engine {
 // Readable failure messages.
@@ -57,8 +58,9 @@ TEST(QuaternionEuler, TurnsWithZeroAnglesGiveTheBitsOfTheWholeFormula) {
   // angle like any other.
   const auto whole = [](float x, float y, float z) {
     const float d = engine::Mathf::Deg2Rad, hx = x * d * 0.5f, hy = y * d * 0.5f, hz = z * d * 0.5f;
-    return Quaternion{0, std::sin(hy), 0, std::cos(hy)} * Quaternion{std::sin(hx), 0, 0, std::cos(hx)} *
-           Quaternion{0, 0, std::sin(hz), std::cos(hz)};
+    using engine::Trig;
+    return Quaternion{0, Trig::Sin(hy), 0, Trig::Cos(hy)} * Quaternion{Trig::Sin(hx), 0, 0, Trig::Cos(hx)} *
+           Quaternion{0, 0, Trig::Sin(hz), Trig::Cos(hz)};
   };
   const float angles[] = {0.0f, -0.0f, 37.5f, -120.0f, 180.0f, 359.9f};
   for (float x : angles) {
