@@ -11,6 +11,10 @@
 // that nearly every result is the correctly rounded one and none is off by more than one ulp. The constants are written in hexadecimal so that no compiler's decimal
 // conversion comes into it.
 
+#if defined(__FAST_MATH__)
+#error "engine/core/Trig.cpp needs IEEE arithmetic as written: build without -ffast-math, or every build's replays part ways"
+#endif
+
 namespace engine {
 
 namespace {
