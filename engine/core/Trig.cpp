@@ -7,9 +7,13 @@
 
 // Everything below is evaluated in double from float inputs and rounded to float once, at the
 // end. The polynomials are truncated Taylor series taken far enough that their error stays under
-// 2^-40 relative on the reduced ranges, so the double result is some 10 bits better than the
-// float it rounds to. The constants are written in hexadecimal so that no compiler's decimal
+// 2^-40 relative on the reduced ranges, 16 bits finer than the float the result rounds to, so
+// that nearly every result is the correctly rounded one and none is off by more than one ulp. The constants are written in hexadecimal so that no compiler's decimal
 // conversion comes into it.
+
+#if defined(__FAST_MATH__)
+#error "engine/core/Trig.cpp needs IEEE arithmetic as written: build without -ffast-math, or every build's replays part ways"
+#endif
 
 namespace engine {
 
@@ -44,8 +48,8 @@ constexpr double kRoundShift = 0x1.8p52;
 // Below this, pi/2 in two parts reduces exactly enough; above, the bits of 2/pi take over.
 constexpr float kCodyWaiteLimit = 0x1p20f;
 
-// The binary fraction of 2/pi, most significant bits first: enough for the largest float
-// (2^127 needs the window to start at bit 125 and run 96 bits on).
+// The binary fraction of 2/pi, most significant bits first: enough for the largest floats
+// (m * 2^104 with a 24-bit m needs bits 102 to 197).
 constexpr uint32_t kTwoOverPiBits[] = {0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0, 0xDB629599,
                                        0x3C439041, 0xFE5163AB, 0xDEBBC561, 0xB7246E3A, 0x424DD2E0};
 constexpr int kTwoOverPiWords = static_cast<int>(sizeof(kTwoOverPiBits) / sizeof(kTwoOverPiBits[0]));

@@ -54,6 +54,15 @@ class Reader {
 
 bool Finite(float v) { return std::isfinite(v) && std::abs(v) < 1e7f; }
 
+// What of a text a record holds: at most kMaxTextBytes, ending on a whole UTF-8 character (the
+// reader refuses a text that is not valid UTF-8, so a cut inside one would lose the file).
+std::string_view CutToRecord(std::string_view utf8) {
+  if (utf8.size() <= kMaxTextBytes) return utf8;
+  size_t cut = kMaxTextBytes;
+  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+  return utf8.substr(0, cut);
+}
+
 }  // namespace
 
 uint32_t Crc32(std::string_view bytes, uint32_t crc) {
@@ -111,7 +120,8 @@ void PutKey(std::string& out, KeyCode key, bool down) {
 }
 
 void PutText(std::string& out, std::string_view utf8) {
-  utf8 = utf8.substr(0, kMaxTextBytes);  // longer pastes are cut where a record ends
+  utf8 = CutToRecord(utf8);  // a longer paste is cut where a record ends
+  if (utf8.empty()) return;  // a record holds 1 to 1024 bytes
   out += 'T';
   Put(out, static_cast<uint16_t>(utf8.size()));
   out.append(utf8);
@@ -139,15 +149,7 @@ void PutAudio(std::string& out, bool afterWork, uint32_t sampleFrames) {
 }
 
 void PutFieldEdit(std::string& out, const FieldEdit& edit) {
-  std::string_view text;
-  if (edit.kind == FieldEdit::Kind::Text) {
-    text = edit.text;
-    if (text.size() > kMaxTextBytes) {
-      size_t cut = kMaxTextBytes;
-      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-      text = text.substr(0, cut);
-    }
-  }
+  const std::string_view text = edit.kind == FieldEdit::Kind::Text ? CutToRecord(edit.text) : std::string_view();
   out += 'X';
   Put(out, static_cast<uint8_t>(edit.kind));
   Put(out, static_cast<uint16_t>(text.size()));

@@ -110,11 +110,13 @@ void PutPause(std::string& out, bool beforeClock, bool paused);
 void PutScreen(std::string& out, int width, int height);
 void PutPointer(std::string& out, const PointerEvent& e);
 void PutKey(std::string& out, KeyCode key, bool down);
+/// A text longer than 1024 bytes is cut at the last whole character within them; an empty one
+/// writes nothing.
 void PutText(std::string& out, std::string_view utf8);
 void PutFeed(std::string& out, Vector2 v, bool sameAsBefore);
 void PutCompletion(std::string& out, ReplayCompletion c);
 void PutAudio(std::string& out, bool afterWork, uint32_t sampleFrames);
-/// A text longer than 1024 bytes is cut at the last whole character within them.
+/// The text is cut as PutText's; an empty one is written (the field was emptied).
 void PutFieldEdit(std::string& out, const FieldEdit& edit);
 void PutFocus(std::string& out, bool focused);
 /// The end record; `crc` covers the records before it.

@@ -68,14 +68,16 @@ const Function kFunctions[] = {
 };
 
 // Random sweeps over each function's range against the C library's long double, which carries
-// 11 more bits than the double the functions work in: every result within 1 ulp, and odd
-// functions exactly odd.
+// 11 more bits than the double the functions work in: every result within 1 ulp, nearly all of
+// them the correctly rounded float, and odd functions exactly odd.
 TEST(TrigTest, SweepsStayWithinAnUlpOfTheLongDoubleResult) {
   std::mt19937 rng(20270104);
+  constexpr int kSamples = 20000;
   for (const Function& f : kFunctions) {
     double worst = 0;
     float worstAt = 0;
-    for (int i = 0; i < 20000; ++i) {
+    int misrounded = 0;
+    for (int i = 0; i < kSamples; ++i) {
       float x;
       if (f.logScale) {
         std::uniform_real_distribution<double> e(std::log(f.lo), std::log(f.hi));
@@ -85,6 +87,7 @@ TEST(TrigTest, SweepsStayWithinAnUlpOfTheLongDoubleResult) {
       }
       const float got = f.fn(x);
       const double err = UlpError(got, f.reference(x));
+      misrounded += err > 0.5;
       if (err > worst) {
         worst = err;
         worstAt = x;
@@ -94,6 +97,9 @@ TEST(TrigTest, SweepsStayWithinAnUlpOfTheLongDoubleResult) {
       }
     }
     EXPECT_LE(worst, 1.0) << f.name << " over [" << f.lo << ", " << f.hi << "] at " << worstAt;
+    // Polynomials good to 2^-40 misround about one result in 10^4 (subnormal results, rounded
+    // twice, a few more); a wrong coefficient or a loose reduction shows here first.
+    EXPECT_LT(misrounded, kSamples / 1000) << f.name << " over [" << f.lo << ", " << f.hi << "]";
   }
 }
 

@@ -98,19 +98,23 @@ TEST(ReplayFile, AFileWithoutTextBoxOrFocusRecordsStillReads) {
   EXPECT_EQ(d.frames[1].fieldEditCount + d.frames[1].focusChangeCount, 0u);
 }
 
-// A paste longer than a record holds is cut at a whole character, so the file still reads.
-TEST(ReplayFile, ALongTextBoxTextIsCutAtAWholeCharacter) {
+// A paste longer than a record holds is cut at a whole character, typed or through the page's
+// text box, so the file still reads.
+TEST(ReplayFile, ALongPasteIsCutAtAWholeCharacter) {
   std::string pasted(rf::kMaxTextBytes - 1, 'a');
   pasted += "鲨鲨";  // the first character straddles the limit
   std::string records;
   rf::PutFrame(records, 1.0 / 60, false);
   rf::PutFieldEdit(records, {FieldEdit::Kind::Text, pasted});
+  rf::PutText(records, pasted);
   rf::PutEnd(records, 1, rf::Crc32(records));
   ReplayData d;
   std::string error;
   ASSERT_TRUE(rf::Parse(R"({"format":"sharkarena-replay","version":1,"build":"b"})" "\n" + records, d, error)) << error;
   ASSERT_EQ(d.fieldEdits.size(), 1u);
   EXPECT_EQ(d.fieldEdits[0].text, std::string(rf::kMaxTextBytes - 1, 'a'));
+  ASSERT_EQ(d.texts.size(), 1u);
+  EXPECT_EQ(d.texts[0], std::string(rf::kMaxTextBytes - 1, 'a'));
 }
 
 // Each fault a file can have on disk or in transit gets its own clear answer, never a crash or
