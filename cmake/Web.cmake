@@ -99,12 +99,14 @@ target_link_options(sharkarena PRIVATE
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-text-box.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-phone.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-replay.js"
   "SHELL:--preload-file ${packed}@/assets"
   "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
   "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
   ${web_packed_extras})
 set_property(TARGET sharkarena APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js"
-             "${CMAKE_SOURCE_DIR}/web/page-text-box.js" "${CMAKE_SOURCE_DIR}/web/page-phone.js" ${asset_files})
+             "${CMAKE_SOURCE_DIR}/web/page-text-box.js" "${CMAKE_SOURCE_DIR}/web/page-phone.js"
+             "${CMAKE_SOURCE_DIR}/web/page-replay.js" ${asset_files})
 
 # The songs and the lazily fetched fonts beside the page.
 set(fetched_font_copies)
