@@ -62,6 +62,7 @@ const std::vector<FlagHelp>& Flags() {
       {"--record", "FILE", "a replay of the run: its input and time steps, frame by frame"},
       {"--replay", "FILE", "plays a replay back (headless as fast as it goes, in a window at its pace)"},
       {"--replay-any-build", "", "with --replay: plays a replay that another build wrote"},
+      {"--maths-check", "", "prints the world's maths on a fixed table of inputs, as bits (builds must agree)"},
       {"--help", "", "this text"},
   };
   return flags;
@@ -96,7 +97,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
   const std::map<std::string_view, bool*> switches = {
       {"--headless", &out.headless}, {"--autoplay", &out.autoplay}, {"--report", &out.report},
       {"--help", &out.help},         {"-h", &out.help},
-      {"--replay-any-build", &out.replayAnyBuild},
+      {"--replay-any-build", &out.replayAnyBuild}, {"--maths-check", &out.mathsCheck},
   };
   const std::map<std::string_view, Setter> valued = {
       {"--seed", [&](std::string_view v) { return out.seedGiven = ParseInteger(v, out.seed); }},

@@ -25,6 +25,7 @@ struct Options {
   bool report = false;
   bool help = false;
   bool replayAnyBuild = false;
+  bool mathsCheck = false;
   uint64_t seed = 0;
   bool seedGiven = false;
   std::optional<int64_t> frames;

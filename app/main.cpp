@@ -36,6 +36,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/RunOutcome.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/TrigSamples.h"
 #include "engine/platform/Application.h"
 #include "engine/audio/AudioClipLoader.h"
 #include "engine/audio/AudioMixer.h"
@@ -625,6 +626,12 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.mathsCheck) {
+    // A replay plays out alike only where the world's maths gives the same bits: two builds
+    // agree when they print the same lines (the browser tests compare the page's with these).
+    for (const std::string& line : engine::TrigSampleLines()) std::printf("%s\n", line.c_str());
     return 0;
   }
 #ifndef __EMSCRIPTEN__

@@ -120,6 +120,15 @@ void PrintSummary(const SummaryReporter& r) {
                   menu ? fmt::format("{:.2f} ms, {:.0f} meshes", menu->time, menu->counters["meshes"]) : none,
                   "<= 1.5 ms", menu ? std::optional(menu->time <= 1.5) : std::nullopt});
 
+  auto world = r.find("BM_WorldMaths"), library = r.find("BM_LibraryMaths");
+  const double mathsRatio = world && library ? world->counters["per_call"] / library->counters["per_call"] : 0;
+  rows.push_back({"world maths against the C library's",
+                  world && library ? fmt::format("{:.2f}x ({:.1f} / {:.1f} ns a call)", mathsRatio,
+                                                 world->counters["per_call"] * 1e9, library->counters["per_call"] * 1e9)
+                                   : none,
+                  "<= 2x (the same bits on every build cost something)",
+                  world && library ? std::optional(mathsRatio <= 2) : std::nullopt});
+
   auto large = r.find("BM_SchoolSteeringBySize/192"), small = r.find("BM_SchoolSteeringBySize/12");
   const double growth = large && small ? large->counters["ns_per_fish"] / small->counters["ns_per_fish"] : 0;
   rows.push_back({"fish steering, a fish of the largest school",

@@ -36,9 +36,10 @@ namespace {
 
 constexpr double kFrame = engine::HeadlessHost::kFrameSeconds;
 // A seed whose first match has the player eaten and revived, and whose two matches both run their full time
-// with no ad event late in play that could be the run's first without an ads context (seed 22 has one, and
-// AdsAnalytics::LogAdsEvent makes its empty context on that first call).
-constexpr uint64_t kSeed = 9;
+// with no ad event late in play that could be the run's first without an ads context (AdsAnalytics::LogAdsEvent
+// makes its empty context on that first call). Seeds 50 and 59 also revive and run full time, but allocate in
+// play.
+constexpr uint64_t kSeed = 58;
 
 // Plays the two matches and reports their frames of play.
 void RunTwoMatches(benchmark::State& state) {

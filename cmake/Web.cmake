@@ -13,7 +13,8 @@ list(APPEND CMAKE_FIND_ROOT_PATH "${SHARK_WEB_DEPS}")
 find_package(fmt REQUIRED)
 
 # Exceptions stay on: the engine reports bad outside input through them.
-add_compile_options(-fexceptions -fno-math-errno)
+# -ffp-contract=off as in the native build: both must round every operation alike.
+add_compile_options(-fexceptions -fno-math-errno -ffp-contract=off)
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/include")
 add_link_options(-fexceptions)
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/Trig.h"
+
 namespace engine {
 
 namespace {
@@ -41,9 +43,13 @@ Quaternion FromBasis(Vector3 xAxis, Vector3 yAxis, Vector3 zAxis) {
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
   float hx = xDeg * Mathf::Deg2Rad * 0.5f, hy = yDeg * Mathf::Deg2Rad * 0.5f,
         hz = zDeg * Mathf::Deg2Rad * 0.5f;
-  Quaternion qx{std::sin(hx), 0, 0, std::cos(hx)};
-  Quaternion qy{0, std::sin(hy), 0, std::cos(hy)};
-  Quaternion qz{0, 0, std::sin(hz), std::cos(hz)};
+  float sx, cx, sy, cy, sz, cz;
+  Trig::SinCos(hx, sx, cx);
+  Trig::SinCos(hy, sy, cy);
+  Trig::SinCos(hz, sz, cz);
+  Quaternion qx{sx, 0, 0, cx};
+  Quaternion qy{0, sy, 0, cy};
+  Quaternion qz{0, 0, sz, cz};
   return qy * qx * qz;
 }
 
@@ -51,8 +57,9 @@ Quaternion Quaternion::AngleAxis(float angleDeg, Vector3 axis) {
   Vector3 n = axis.normalized();
   if (n.sqrMagnitude() == 0.0f) return identity();
   float h = angleDeg * Mathf::Deg2Rad * 0.5f;
-  float s = std::sin(h);
-  return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+  float s, c;
+  Trig::SinCos(h, s, c);
+  return {n.x * s, n.y * s, n.z * s, c};
 }
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
@@ -92,7 +99,7 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
 float Quaternion::Angle(Quaternion a, Quaternion b) {
   float d = std::fabs(Dot(a, b));
   if (d > 1.0f - 1e-6f) return 0.0f;
-  return std::acos(d) * 2.0f * Mathf::Rad2Deg;
+  return Trig::Acos(d) * 2.0f * Mathf::Rad2Deg;
 }
 
 Quaternion Quaternion::Normalize(Quaternion q) {
@@ -122,9 +129,9 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
     return Normalize({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
                       a.w + (b.w - a.w) * t});
   }
-  float theta = std::acos(d);
-  float s = std::sin(theta);
-  float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
+  float theta = Trig::Acos(d);
+  float s = Trig::Sin(theta);
+  float wa = Trig::Sin((1 - t) * theta) / s, wb = Trig::Sin(t * theta) / s;
   return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 
@@ -141,16 +148,16 @@ Vector3 Quaternion::eulerAngles() const {
   float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
   // atan2 against cos(pitch) = |(m02, m22)| stays exact near +-90 degrees, where asin loses
   // about 0.03 degrees to float rounding.
-  float ex = std::atan2(sx, std::sqrt(m02 * m02 + m22 * m22));
+  float ex = Trig::Atan2(sx, std::sqrt(m02 * m02 + m22 * m22));
   float ey, ez;
   if (std::fabs(sx) < 0.99999f) {
     float m10 = 2 * (x * y + w * z), m11 = 1 - 2 * (x * x + z * z);
-    ey = std::atan2(m02, m22);
-    ez = std::atan2(m10, m11);
+    ey = Trig::Atan2(m02, m22);
+    ez = Trig::Atan2(m10, m11);
   } else {
     // Gimbal lock: fold the roll into the yaw.
     float m00 = 1 - 2 * (y * y + z * z), m20 = 2 * (x * z - w * y);
-    ey = std::atan2(-m20, m00);
+    ey = Trig::Atan2(-m20, m00);
     ez = 0;
   }
   return {Wrap360(ex * Mathf::Rad2Deg), Wrap360(ey * Mathf::Rad2Deg), Wrap360(ez * Mathf::Rad2Deg)};

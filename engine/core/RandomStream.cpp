@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/Trig.h"
 
 namespace engine {
 
@@ -68,15 +69,19 @@ Vector3 RandomStream::onUnitSphere() {
   float z = Range(-1.0f, 1.0f);
   float phi = value() * 2.0f * Mathf::PI;
   float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-  return {r * std::cos(phi), r * std::sin(phi), z};
+  float s, c;
+  Trig::SinCos(phi, s, c);
+  return {r * c, r * s, z};
 }
 
-Vector3 RandomStream::insideUnitSphere() { return onUnitSphere() * std::cbrt(value()); }
+Vector3 RandomStream::insideUnitSphere() { return onUnitSphere() * Trig::Cbrt(value()); }
 
 Vector2 RandomStream::insideUnitCircle() {
   float phi = value() * 2.0f * Mathf::PI;
   float r = std::sqrt(value());
-  return {r * std::cos(phi), r * std::sin(phi)};
+  float s, c;
+  Trig::SinCos(phi, s, c);
+  return {r * c, r * s};
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/core/Vector3.h"
 
+#include "engine/core/Trig.h"
+
 namespace engine {
 
 Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta,
@@ -11,8 +13,7 @@ Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadians
     thread_local float lastStep = 0, lastCos = 1, lastSin = 0;
     if (maxRadiansDelta != lastStep) {
       lastStep = maxRadiansDelta;
-      lastCos = std::cos(maxRadiansDelta);
-      lastSin = std::sin(maxRadiansDelta);
+      Trig::SinCos(maxRadiansDelta, lastSin, lastCos);
     }
     stepCos = lastCos;
     stepSin = lastSin;
@@ -20,8 +21,7 @@ Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadians
       return Vector3(Vector2::RotateTowards(current.xy(), target.xy(), stepCos, stepSin, maxMagnitudeDelta));
     }
   } else {
-    stepCos = std::cos(maxRadiansDelta);
-    stepSin = std::sin(maxRadiansDelta);
+    Trig::SinCos(maxRadiansDelta, stepSin, stepCos);
   }
 
   const float curSq = current.sqrMagnitude(), tgtSq = target.sqrMagnitude();
@@ -30,7 +30,7 @@ Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadians
   const float lengths = curMag * tgtMag;
   const float dot = Mathf::Clamp(Dot(current, target), -lengths, lengths);
   // For steps in [0, pi], within reach is a comparison of cosines: no arc cosine.
-  const bool reached = stepInHalfTurn ? dot >= stepCos * lengths : std::acos(dot / lengths) <= maxRadiansDelta;
+  const bool reached = stepInHalfTurn ? dot >= stepCos * lengths : Trig::Acos(dot / lengths) <= maxRadiansDelta;
   if (reached) {
     // When the target's length is within the delta, the target is the answer as it stands.
     if (std::fabs(tgtMag - curMag) <= maxMagnitudeDelta) return target;

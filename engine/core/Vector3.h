@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/Trig.h"
 #include "engine/core/Vector2.h"
 
 namespace engine {
@@ -66,7 +67,7 @@ struct Vector3 {
   static float Angle(Vector3 from, Vector3 to) {
     float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
     if (denom < 1e-15f) return 0.0f;
-    return std::acos(Mathf::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+    return Trig::Acos(Mathf::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * Mathf::Rad2Deg;
   }
   /// Turns `current` towards `target` by at most maxRadiansDelta of angle and maxMagnitudeDelta
   /// of length, moving along the great circle between the two directions.

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/Trig.h"
 #include "engine/platform/Screen.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ float Camera::aspect() const {
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   Vector3 local = Quaternion::Inverse(transform().rotation()) * (world - transform().position());
   float depth = local.z;
-  float h = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+  float h = Trig::Tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
   if (std::fabs(depth) < 1e-6f) depth = 1e-6f;
   float ndcX = local.x / (depth * h * aspect());
   float ndcY = local.y / (depth * h);
@@ -26,7 +27,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 }
 
 Vector3 Camera::ScreenToWorldPointOnPlane(Vector2 screen, float planeZ) const {
-  float h = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+  float h = Trig::Tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
   float ndcX = screen.x / static_cast<float>(Screen::width()) * 2 - 1;
   float ndcY = screen.y / static_cast<float>(Screen::height()) * 2 - 1;
   Vector3 dir = transform().rotation() * Vector3{ndcX * h * aspect(), ndcY * h, 1};

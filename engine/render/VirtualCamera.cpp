@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trig.h"
 
 namespace engine {
 
@@ -49,7 +50,7 @@ void CameraRig::lateUpdate() {
   Vector3 current = vcam.position();
   float dt = Time::unscaledDeltaTime();
   if (live->damping > 0 && last_.get() == live) {
-    float k = 1 - std::exp(-dt * 3.0f / live->damping);  // about 95 % of the way after `damping` s
+    float k = 1 - Trig::Exp(-dt * 3.0f / live->damping);  // about 95 % of the way after `damping` s
     current = Vector3::LerpUnclamped(current, target, k);
   } else {
     current = target;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/Trig.h"
 
 namespace engine {
 
@@ -28,11 +29,11 @@ float Evaluate(Ease ease, float t) {
     case Ease::InCubic: return t * t * t;
     case Ease::OutCubic: { float u = 1 - t; return 1 - u * u * u; }
     case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - 4 * (1 - t) * (1 - t) * (1 - t);
-    case Ease::InSine: return 1 - std::cos(t * PI / 2);
-    case Ease::OutSine: return std::sin(t * PI / 2);
-    case Ease::InOutSine: return -(std::cos(PI * t) - 1) / 2;
-    case Ease::InExpo: return t <= 0 ? 0 : std::pow(2.0f, 10 * t - 10);
-    case Ease::OutExpo: return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+    case Ease::InSine: return 1 - Trig::Cos(t * PI / 2);
+    case Ease::OutSine: return Trig::Sin(t * PI / 2);
+    case Ease::InOutSine: return -(Trig::Cos(PI * t) - 1) / 2;
+    case Ease::InExpo: return t <= 0 ? 0 : Trig::Exp2(10 * t - 10);
+    case Ease::OutExpo: return t >= 1 ? 1 : 1 - Trig::Exp2(-10 * t);
     case Ease::InBack: return (kBack + 1) * t * t * t - kBack * t * t;
     case Ease::OutBack: { float u = t - 1; return 1 + (kBack + 1) * u * u * u + kBack * u * u; }
     case Ease::InOutBack: {
@@ -43,7 +44,7 @@ float Evaluate(Ease ease, float t) {
     case Ease::OutElastic: {
       if (t <= 0) return 0;
       if (t >= 1) return 1;
-      return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * (2 * PI / 3)) + 1;
+      return Trig::Exp2(-10 * t) * Trig::Sin((t * 10 - 0.75f) * (2 * PI / 3)) + 1;
     }
     case Ease::OutBounce: return OutBounce(t);
   }

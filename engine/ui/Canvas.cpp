@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Trig.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -35,7 +36,7 @@ float Canvas::scaleFactor() const {
   float sw = static_cast<float>(width) / referenceResolution.x;
   float sh = static_cast<float>(height) / referenceResolution.y;
   float m = Mathf::Clamp01(matchWidthOrHeight);
-  float s = std::exp2(std::log2(sw) * (1 - m) + std::log2(sh) * m);
+  float s = Trig::Exp2(Trig::Log2(sw) * (1 - m) + Trig::Log2(sh) * m);
   if (minWidth > 0) s = std::min(s, static_cast<float>(width) / minWidth);
   scale_ = s;
   return s;

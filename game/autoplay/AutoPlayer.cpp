@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Trig.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
@@ -53,7 +54,7 @@ constexpr int kBotPointer = 9;
 Vector2 XY(Vector3 v) { return {v.x, v.y}; }
 
 Vector2 Rotated(Vector2 v, float radians) {
-  const float c = std::cos(radians), s = std::sin(radians);
+  const float c = engine::Trig::Cos(radians), s = engine::Trig::Sin(radians);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 

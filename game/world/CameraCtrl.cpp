@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Trig.h"
 #include "engine/render/Camera.h"
 #include "engine/render/VirtualCamera.h"
 
@@ -43,6 +44,6 @@ engine::Vector2 CameraCtrl::CameraSize() const {
     reportedNoMain_ = true;
     return {};
   }
-  const float h = std::fabs(cam->transform().localPosition().z) * std::tan(cam->fieldOfView * kDegToRad / 2);
+  const float h = std::fabs(cam->transform().localPosition().z) * engine::Trig::Tan(cam->fieldOfView * kDegToRad / 2);
   return {h * cam->aspect(), h};
 }

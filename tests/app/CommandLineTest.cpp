@@ -126,7 +126,7 @@ TEST(CommandLine, ARefusedValueAndTheUsageNameWhatEachFlagTakes) {
   // Every flag the parser takes has its line.
   for (const char* flag : {"--headless", "--autoplay", "--seed", "--matches", "--frames", "--duration", "--data-dir",
                            "--events", "--screenshot", "--at", "--audio-out", "--platform", "--resources", "--songs",
-                           "--size", "--bot-skill", "--report", "--help"}) {
+                           "--size", "--bot-skill", "--report", "--maths-check", "--help"}) {
     EXPECT_NE(usage.find("\n  " + std::string(flag) + " "), std::string::npos) << flag;
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/TrigSamples.h"
 #include "support/GameRun.h"
 #include "support/TestHost.h"
 
@@ -68,6 +69,15 @@ TEST(HeadlessRun, MalformedCommandLinesGetUsageAndExitCode2) {
     EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.output;
     EXPECT_NE(r.output.find("usage: sharkarena"), std::string::npos) << args;
   }
+}
+
+// The lines another build (the page) is compared with: the maths' fixed table, and nothing else.
+TEST(HeadlessRun, MathsCheckPrintsTheMathsTableAndEnds) {
+  RunResult r = RunGame("--maths-check");
+  EXPECT_EQ(r.exitCode, 0);
+  std::string expected;
+  for (const std::string& line : engine::TrigSampleLines()) expected += line + "\n";
+  EXPECT_EQ(r.output, expected);
 }
 
 TEST(HeadlessRun, HelpPrintsUsage) {

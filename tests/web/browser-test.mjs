@@ -176,6 +176,24 @@ try {
     await page.close();
   }
 
+  // The world's maths gives the page the bits it gives the native build: a match recorded in one
+  // plays out alike in the other only then. The page prints its table for ?maths-check.
+  if (nativeGame && existsSync(nativeGame)) {
+    const page = await browser.newPage();
+    const run = await open(page, '?maths-check');
+    const native = execFileSync(nativeGame, ['--maths-check'], { encoding: 'utf8' }).trim().split('\n');
+    const mathsLine = l => /^[a-z0-9]+ 0x[0-9a-f]{8} 0x[0-9a-f]{8}( 0x[0-9a-f]{8})?$/.test(l);
+    await waitFor(async () => run.lines.filter(mathsLine).length >= native.length, 30);
+    const browserLines = run.lines.filter(mathsLine);
+    const differ = native.filter((l, i) => browserLines[i] !== l);
+    check(native.length > 0 && browserLines.length === native.length && differ.length === 0,
+          `the page's maths gives the native build's bits (${browserLines.length} of ${native.length} lines` +
+          (differ.length ? `; differ: ${differ.slice(0, 3).join(', ')}` : '') + ')');
+    await page.close();
+  } else {
+    console.log("skip no native build given: the page's maths is not compared with it");
+  }
+
   // A name in Chinese with an emoji: the page's first download holds neither face; the CJK
   // and emoji faces are fetched once the name field needs them, and the name is drawn with
   // them (in colour) instead of boxes. A player of its own: the name is put in its stored

@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Trig.h"
 #include "game/shell/ObjectPool.h"
 #include "game/shell/Util.h"
 #include "game/world/CameraCtrl.h"
@@ -183,8 +184,8 @@ bool BoidsManager::BeginStep() {
   if (turn != stepTurn_) {
     stepTurn_ = turn;
     stepTurnInHalfTurn_ = turn >= 0 && turn <= 3.14159265f;
-    stepTurnCos_ = std::cos(turn);
-    stepTurnSin_ = std::sin(turn);
+    stepTurnCos_ = engine::Trig::Cos(turn);
+    stepTurnSin_ = engine::Trig::Sin(turn);
   }
 
   const size_t n = boids.size();

@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Trig.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/Animator.h"
 #include "engine/render/MaterialTweens.h"
@@ -231,7 +232,7 @@ void AIProxy::Move() {
 
   if (u.sqrMagnitude() >= 0.0001f) {
     const engine::Quaternion look = engine::Quaternion::LookRotation(u, Vector3::up());
-    trf.setRotation(engine::Quaternion::Lerp(trf.rotation(), look, 1 - std::exp(-_speedRot * dt)));
+    trf.setRotation(engine::Quaternion::Lerp(trf.rotation(), look, 1 - engine::Trig::Exp(-_speedRot * dt)));
   }
 
   // The same edge rule as the player's shark: a step that would reach an edge stops on it.

@@ -11,6 +11,7 @@
 #include "engine/core/Rigidbody.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Trig.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/Animator.h"
 #include "engine/render/MaterialTweens.h"
@@ -143,7 +144,7 @@ void SharkProxy::OnUpdate() {
     const engine::Vector2 dir = stick->Direction();
     if (dir.sqrMagnitude() >= kStickDeadSq) {
       engine::Quaternion to = engine::Quaternion::LookRotation({dir.x, dir.y, 0}, engine::Vector3::up());
-      body->setRotation(engine::Quaternion::Lerp(body->rotation(), to, 1 - std::exp(-_speedRot * dt)));
+      body->setRotation(engine::Quaternion::Lerp(body->rotation(), to, 1 - engine::Trig::Exp(-_speedRot * dt)));
     }
 
     // A move that would cross an edge stops on it; a shark already outside is only pulled onto

@@ -12,7 +12,7 @@ void SharkStatistics::Init(const std::string& name) {
   _Name = _isAi ? name : LocalSave::GetString(LocalSave::NameKey, LocalSave::NameDefault);
 }
 
-int SharkStatistics::NextExp() const { return static_cast<int>(std::pow(2.0, _Level + 3)); }
+int SharkStatistics::NextExp() const { return static_cast<int>(std::ldexp(1.0, _Level + 3)); }
 
 float SharkStatistics::PercentExp() const { return static_cast<float>(_Exp) / static_cast<float>(NextExp()); }
 
