@@ -15,6 +15,7 @@
 #include "engine/render/RichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/data/RefLanguage.h"
 #include "game/data/SongCtrl.h"
@@ -174,9 +175,14 @@ TEST_F(UIWinTest, SaveReplayShowsAsItDidInTheRecordedRunSoARecordedTapFindsTheSa
                         {"a recording from before the button", nlohmann::json::object(), false}};
   FillRanking(1);
   for (const Case& c : cases) {
+    // Half a second of the screen fading in, then the right arrow, down and up.
     engine::ReplayData data;
     data.header = c.header;
-    data.frames.emplace_back();
+    data.frames.resize(32, engine::ReplayFrame{1.0 / 60});
+    data.keys = {{engine::KeyCode::Right, true}, {engine::KeyCode::Right, false}};
+    data.frames[30].keyCount = 1;
+    data.frames[31].firstKey = 1;
+    data.frames[31].keyCount = 1;
     engine::Replay::StartPlayback(std::move(data));
     WindowMgr::Instance().OpenWindow<UIWin>();
     ASSERT_NE(win()->_saveReplayBtn.get(), nullptr);
@@ -189,6 +195,10 @@ TEST_F(UIWinTest, SaveReplayShowsAsItDidInTheRecordedRunSoARecordedTapFindsTheSa
       EXPECT_GE(save->anchoredPosition.x - save->sizeDelta.x / 2, home->anchoredPosition.x + home->sizeDelta.x / 2) << c.what;
       EXPECT_LE(save->anchoredPosition.x + save->sizeDelta.x / 2, 540.0f) << c.what;
       EXPECT_GE(home->anchoredPosition.x - home->sizeDelta.x / 2, -540.0f) << c.what;
+      // Keys and pads reach it as they reach Home: the arrow goes from Home to it.
+      host.step(32);
+      const engine::Selectable* selected = host.engine().eventSystem().selected();
+      EXPECT_EQ(selected ? selected->gameObject().name : "nothing", "SaveReplayBtn") << c.what;
       // A replay has no recording of its own to hand out: the press changes nothing.
       win()->_saveReplayBtn->Press();
       EXPECT_EQ(win()->_saveReplayTxt->text, "Save replay") << c.what;
