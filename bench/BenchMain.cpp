@@ -69,15 +69,14 @@ void PrintSummary(const SummaryReporter& r) {
                         : none,
                   "<= 30 ms CPU", match ? std::optional(match->counters["cpu_ms"] <= 30) : std::nullopt});
   auto decode = r.find("BM_PlayPressToHudWithCachedSong");
-  // One buffer per clip: what the press asks of the heap is the clips' audio and little else.
+  // The layers stream: the press waits for their first frames, and asks the heap for their rings
+  // and decoders (a whole decode of the song asked for 30 MB and took 49 ms).
   rows.push_back({"play press to HUD, song cached",
-                  decode ? fmt::format("{:.1f} ms, {:.0f} MB asked for {:.0f} MB of audio", decode->time,
+                  decode ? fmt::format("{:.1f} ms, {:.1f} MB asked for {:.1f} MB of rings", decode->time,
                                        decode->counters["requested_MB"], decode->counters["clip_MB"])
                          : none,
-                  "<= 20 ms on 2 cores (taskset -c 0,1), one buffer per clip (<= audio + 10%)",
-                  decode ? std::optional(decode->time <= 20 &&
-                                         decode->counters["requested_MB"] <= decode->counters["clip_MB"] * 1.1)
-                         : std::nullopt});
+                  "<= 20 ms on 2 cores (taskset -c 0,1), <= 4 MB asked of the heap",
+                  decode ? std::optional(decode->time <= 20 && decode->counters["requested_MB"] <= 4) : std::nullopt});
   auto frame = r.find("BM_MatchFrame");
   rows.push_back({"BM_MatchFrame (two matches)",
                   frame ? fmt::format("{:.2f} us mean, p99 {:.1f} us", frame->time, frame->counters["p99_us"]) : none,
@@ -137,6 +136,14 @@ void PrintSummary(const SummaryReporter& r) {
                                                small->counters["ns_per_fish"] * 1e9)
                                  : none,
                   "<= 1.5x (cost linear in the school)", large && small ? std::optional(growth <= 1.5) : std::nullopt});
+
+  auto manyMarkers = r.find("BM_ArrangeMarkerNames/96/1"), fewMarkers = r.find("BM_ArrangeMarkerNames/6/1");
+  const double markerGrowth = manyMarkers && fewMarkers ? manyMarkers->time / fewMarkers->time : 0;
+  rows.push_back({"rivals' marker names, 96 against 6, all moving",
+                  manyMarkers && fewMarkers ? fmt::format("{:.1f}x ({:.1f} / {:.2f} us)", markerGrowth,
+                                                          manyMarkers->time / 1000, fewMarkers->time / 1000)
+                                            : none,
+                  "<= 16x (16 times the rivals)", manyMarkers && fewMarkers ? std::optional(markerGrowth <= 16) : std::nullopt});
 
   size_t w0 = 6, w1 = 5, w2 = 4;
   int measured = 0, met = 0;

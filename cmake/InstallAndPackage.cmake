@@ -28,6 +28,11 @@ install(DIRECTORY "${SHARK_SONGS_DIR}/" DESTINATION "${share}/sharkarena/songs" 
 # to draw them from another picture, change its command (it writes <size>.png and scalable.svg
 # into the folder it is given).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# They draw the logo's mark with numpy (python3-numpy): Debian's python3, where that lives.
+find_program(SHARK_TOOLS_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT SHARK_TOOLS_PYTHON)
+  set(SHARK_TOOLS_PYTHON "${Python3_EXECUTABLE}")
+endif()
 set(icon_dir "${CMAKE_BINARY_DIR}/icons")
 set(icon_sizes 48 128 256)
 set(icon_files "${icon_dir}/scalable.svg")
@@ -36,8 +41,8 @@ foreach(size ${icon_sizes})
 endforeach()
 add_custom_command(
   OUTPUT ${icon_files}
-  COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/make_icons.py" --app "${icon_dir}"
-  DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_icons.py"
+  COMMAND "${SHARK_TOOLS_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/make_icons.py" --app "${icon_dir}"
+  DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_icons.py" "${CMAKE_SOURCE_DIR}/tools/make_ui_art.py"
   COMMENT "Drawing the application icon"
   VERBATIM)
 add_custom_target(app_icons ALL DEPENDS ${icon_files})

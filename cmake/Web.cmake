@@ -12,11 +12,15 @@ list(APPEND CMAKE_PREFIX_PATH "${SHARK_WEB_DEPS}")
 list(APPEND CMAKE_FIND_ROOT_PATH "${SHARK_WEB_DEPS}")
 find_package(fmt REQUIRED)
 
-# Exceptions stay on: the engine reports bad outside input through them.
+# Exceptions stay on: the engine reports bad outside input through them. They are WebAssembly's
+# own: with the script-side kind every call that may throw inside a try or past a destructor
+# went out to a script wrapper and back, and the scene calls each component's hooks inside one
+# (that made a settled match frame 1.2 times slower, a whole headless match 1.5 times, and the
+# code 0.3 MB larger).
 # -ffp-contract=off as in the native build: both must round every operation alike.
-add_compile_options(-fexceptions -fno-math-errno -ffp-contract=off)
+add_compile_options(-fwasm-exceptions -fno-math-errno -ffp-contract=off)
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/include")
-add_link_options(-fexceptions)
+add_link_options(-fwasm-exceptions)
 
 add_library(shark_warnings INTERFACE)
 target_compile_options(shark_warnings INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wimplicit-fallthrough)
@@ -70,18 +74,37 @@ foreach(song ${song_assets})
   file(WRITE "${song}" "${text}")
 endforeach()
 
+# Debian's python3, which has the font and picture modules the build's tools use.
+find_program(SHARK_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 set(font_dir /usr/share/fonts/truetype/dejavu)
-# Packed beside DejaVu: the Devanagari face (150 KB) and the buttons' click, which the game
-# loads from its file system at start (the songs come over HTTP, the click does not).
+# Packed: the Latin letters of DejaVu Sans and its bold face (80 KB compressed; the whole faces
+# are 740), which is all the screens draw, and the buttons' click, which the game loads from its
+# file system at start (the songs come over HTTP, the click does not). The whole faces come next,
+# fetched from fonts/ as soon as the game runs (engine/render/FontFiles.cpp), for names in any
+# script. Latin-1 and Latin Extended-A, general punctuation, the euro and trade mark signs and
+# the replacement character; every layout table and the hinting kept, so that the letters they
+# have are drawn exactly as by the whole faces.
+set(latin_code_points "U+0020-007E,U+00A0-017F,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+FFFD")
+set(latin_fonts "")
 set(web_packed_extras "SHELL:--preload-file ${SHARK_SONGS_DIR}/click.mp3@/songs/click.mp3")
-set(deva_font /usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf)
-if(EXISTS "${deva_font}")
-  list(APPEND web_packed_extras "SHELL:--preload-file ${deva_font}@${deva_font}")
-endif()
-# Served beside the page and fetched the first time a label needs one of their glyphs
-# (engine/render/web/FontFetch.cpp): a CJK face of 5 MB and the colour emoji of 10 MB, more than
-# the rest of the page together, which most players never need.
-set(web_fetched_fonts /usr/share/fonts/truetype/wqy/wqy-microhei.ttc /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
+foreach(face DejaVuSans DejaVuSans-Bold)
+  set(latin "${CMAKE_BINARY_DIR}/packed/fonts/${face}-Latin.ttf")
+  add_custom_command(OUTPUT "${latin}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packed/fonts"
+    COMMAND "${SHARK_PYTHON}" -m fontTools.subset "${font_dir}/${face}.ttf" "--unicodes=${latin_code_points}"
+            "--layout-features=*" --notdef-outline "--name-IDs=*" "--name-languages=*" --legacy-kern
+            "--drop-tables+=FFTM" "--output-file=${latin}"
+    DEPENDS "${font_dir}/${face}.ttf" COMMENT "The Latin letters of ${face}" VERBATIM)
+  list(APPEND latin_fonts "${latin}")
+  list(APPEND web_packed_extras "SHELL:--preload-file ${latin}@/fonts/${face}-Latin.ttf")
+endforeach()
+add_custom_target(web_latin_fonts DEPENDS ${latin_fonts})
+# Served beside the page and fetched: the whole DejaVu faces at once, the Devanagari face (150 KB),
+# a CJK face of 5 MB and the colour emoji of 10 MB the first time a label needs one of their glyphs
+# (engine/render/web/FontFetch.cpp).
+set(web_fetched_fonts "${font_dir}/DejaVuSans.ttf" "${font_dir}/DejaVuSans-Bold.ttf"
+    /usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf
+    /usr/share/fonts/truetype/wqy/wqy-microhei.ttc /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
 add_executable(sharkarena app/main.cpp)
 set_target_properties(sharkarena PROPERTIES OUTPUT_NAME sharkarena SUFFIX ".js")
 target_link_libraries(sharkarena PRIVATE game shark_cli shark_warnings)
@@ -102,18 +125,18 @@ target_link_options(sharkarena PRIVATE
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-phone.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-replay.js"
   "SHELL:--preload-file ${packed}@/assets"
-  "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
-  "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
   ${web_packed_extras})
+add_dependencies(sharkarena web_latin_fonts)
 set_property(TARGET sharkarena APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js"
              "${CMAKE_SOURCE_DIR}/web/page-text-box.js" "${CMAKE_SOURCE_DIR}/web/page-phone.js"
-             "${CMAKE_SOURCE_DIR}/web/page-replay.js" ${asset_files})
+             "${CMAKE_SOURCE_DIR}/web/page-replay.js" ${asset_files} ${latin_fonts})
 
 # The songs and the lazily fetched fonts beside the page.
 set(fetched_font_copies)
 foreach(font ${web_fetched_fonts})
   if(EXISTS "${font}")
-    list(APPEND fetched_font_copies COMMAND ${CMAKE_COMMAND} -E copy "${font}" "${CMAKE_BINARY_DIR}/fonts/")
+    # copy_if_different: an unchanged face keeps its time, so its compressed copies stay.
+    list(APPEND fetched_font_copies COMMAND ${CMAKE_COMMAND} -E copy_if_different "${font}" "${CMAKE_BINARY_DIR}/fonts/")
   else()
     message(WARNING "${font} is not installed: the page draws its glyphs as boxes")
   endif()
@@ -124,15 +147,15 @@ add_custom_command(TARGET sharkarena POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${SHARK_SONGS_DIR}" "${CMAKE_BINARY_DIR}/songs"
   VERBATIM)
 
-# The app's icons, drawn by the icon tool at build time (the installed app's, and the manifest's).
-find_program(SHARK_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+# The app's icons, drawn by the icon tool at build time from the logo's mark (the manifest's and
+# the loading screen's).
 set(icons "")
 foreach(size 192 512)
   set(icon "${CMAKE_BINARY_DIR}/icons/icon-${size}.png")
   add_custom_command(OUTPUT "${icon}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/icons"
     COMMAND "${SHARK_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/make_icons.py" --app-icon ${size} "${icon}"
-    DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_icons.py" VERBATIM)
+    DEPENDS "${CMAKE_SOURCE_DIR}/tools/make_icons.py" "${CMAKE_SOURCE_DIR}/tools/make_ui_art.py" VERBATIM)
   list(APPEND icons "${icon}")
 endforeach()
 

@@ -44,29 +44,57 @@ string(REPLACE "@SONG_BYTES@" "${song_bytes}" loader "${loader}")
 write_if_changed(loader.js "${loader}")
 
 # A new build, whatever changed in it, gets a new cache; an unchanged one keeps the visitors' cache.
+# The worker also keeps the face of the script the game's first download lacks and fetches only
+# on need (not the faces it fetches at start: they would come twice), so that it is there offline.
+set(kept_fonts "")
+set(kept_font_list "")
+foreach(name fonts/Lohit-Devanagari.ttf)
+  if(EXISTS "${OUT}/${name}")
+    list(APPEND kept_fonts "${name}")
+    string(APPEND kept_font_list "${sep}'${name}'")
+    set(sep ", ")
+  endif()
+endforeach()
 set(digest_input "")
 foreach(name index.html manifest.webmanifest loader.js offline.js sharkarena.js sharkarena.wasm sharkarena.data
-             icons/icon-192.png icons/icon-512.png)
-  file(SHA256 "${OUT}/${name}" hash)
-  string(APPEND digest_input "${hash}")
+             icons/icon-192.png icons/icon-512.png ${kept_fonts} fonts/DejaVuSans.ttf fonts/DejaVuSans-Bold.ttf)
+  if(EXISTS "${OUT}/${name}")
+    file(SHA256 "${OUT}/${name}" hash)
+    string(APPEND digest_input "${hash}")
+  endif()
 endforeach()
 file(READ "${SOURCE}/sw.js" worker)
 string(SHA256 digest "${digest_input}${worker}")
 string(SUBSTRING "${digest}" 0 16 build_id)
 string(REPLACE "@BUILD@" "${build_id}" worker "${worker}")
+string(REPLACE "@FONTS@: if the build serves it" "if the build serves it" worker "${worker}")
+string(REPLACE "@FONTS@" "${kept_font_list}" worker "${worker}")
 write_if_changed(sw.js "${worker}")
 
-# The songs (MP3) and icons (PNG) are compressed already.
-foreach(name index.html manifest.webmanifest sw.js loader.js offline.js sharkarena.js sharkarena.wasm sharkarena.data)
+# The songs (MP3) and icons (PNG) are compressed already; so are the colour emoji (PNG strikes:
+# gzip saves 7 % of 11 MB, Brotli takes a minute for 11 %). The other fetched faces halve.
+file(GLOB fetched_fonts RELATIVE "${OUT}" "${OUT}/fonts/*.ttf" "${OUT}/fonts/*.ttc")
+list(FILTER fetched_fonts EXCLUDE REGEX "ColorEmoji")
+foreach(name index.html manifest.webmanifest sw.js loader.js offline.js sharkarena.js sharkarena.wasm sharkarena.data
+             ${fetched_fonts})
   set(file "${OUT}/${name}")
-  if(NOT EXISTS "${file}.gz" OR "${file}" IS_NEWER_THAN "${file}.gz")
+  # A copy carries its file's time (the servers send only a copy as new as its file); a copy
+  # made from an older file is made again. brotli keeps only whole seconds of it, so both
+  # copies get the file's time from touch.
+  if(NOT EXISTS "${file}.gz" OR NOT "${file}.gz" IS_NEWER_THAN "${file}")
     execute_process(COMMAND gzip -9 -n -k -f "${file}" RESULT_VARIABLE failed)
+    if(NOT failed)
+      execute_process(COMMAND touch -r "${file}" "${file}.gz" RESULT_VARIABLE failed)
+    endif()
     if(failed)
       message(FATAL_ERROR "gzip could not compress ${file}")
     endif()
   endif()
-  if(BROTLI AND (NOT EXISTS "${file}.br" OR "${file}" IS_NEWER_THAN "${file}.br"))
+  if(BROTLI AND (NOT EXISTS "${file}.br" OR NOT "${file}.br" IS_NEWER_THAN "${file}"))
     execute_process(COMMAND "${BROTLI}" -q 11 -k -f "${file}" RESULT_VARIABLE failed)
+    if(NOT failed)
+      execute_process(COMMAND touch -r "${file}" "${file}.br" RESULT_VARIABLE failed)
+    endif()
     if(failed)
       message(FATAL_ERROR "brotli could not compress ${file}")
     endif()

@@ -5,7 +5,9 @@
 // bytes, which carries them into the frame decoders, mid-stream format changes and the
 // conversion to the mixer's format. Besides never crashing: a failure says why, a clip is
 // whole stereo frames of samples within full scale, and a clip kept by its length alone (a run nobody
-// hears) loads exactly when decoding does, with the decoded length.
+// hears) loads exactly when decoding does, with the decoded length. The same bytes as a stream
+// decoded as it plays (what a long song becomes) read no more than the length they state, from
+// the start and after a seek.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/Mp3Decoder.h"
 #include "support/FuzzCheck.h"
 
 namespace {
@@ -65,6 +68,25 @@ std::vector<uint8_t> AssembleFrames(Reader in) {
 
 }  // namespace
 
+void CheckStream(std::span<const uint8_t> input) {
+  std::string error;
+  auto stream = engine::detail::Mp3Stream::OpenBytes(std::vector<uint8_t>(input.begin(), input.end()),
+                                                     engine::AudioClip::kFrequency, error);
+  if (!stream) return;
+  fuzz::Check(stream->frames() > 0, "a stream that opens states a length");
+  std::vector<int16_t> block(2 * 4096);
+  int64_t total = 0;
+  for (int64_t got = 1; got > 0 && total <= stream->frames();) {
+    got = stream->read(block.data(), 4096);
+    total += got;
+  }
+  fuzz::Check(total <= stream->frames(), "a stream reads no more than the length it states");
+  if (stream->seek(stream->frames() / 2)) {
+    fuzz::Check(stream->read(block.data(), 4096) <= stream->frames() - stream->frames() / 2,
+                "a read after a seek stays within the stream");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> input(data, size);
   std::vector<uint8_t> framed;
@@ -72,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     framed = AssembleFrames(Reader{input.subspan(1)});
     input = framed;
   }
+  CheckStream(input);
   std::string error, timedError;
   auto clip = engine::AudioClip::Decode(input, "fuzz", error);
   auto timed = engine::AudioClip::Decode(input, "fuzz", timedError, engine::AudioClip::Keep::LengthOnly);

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(Fits(*sprite), "the borders fit the picture");
   float density = sprite->pixelsPerUnit;
   for (const auto& sharper : sprite->sharper) {
-    fuzz::Check(sharper && sharper->texture && Fits(*sharper), "a sharper picture's borders fit it");
+    fuzz::Check(sharper && (sharper->texture || sharper->load) && Fits(*sharper), "a sharper picture's borders fit it");
     fuzz::Check(sharper->pixelsPerUnit > density, "sharper pictures rise in density");
     density = sharper->pixelsPerUnit;
   }

@@ -13,9 +13,9 @@
 The UI icons are simple shapes computed per pixel with 4x4 supersampling, so they stay crisp at
 any size the UI scales them to. Run it again after changing a shape.
 
-The application icon (a shark's fin cutting the surface of the sea) is a list of filled
-polygons drawn once by a scanline rasteriser into each PNG and once as SVG paths, so that the
-sizes and the scalable icon show the same picture.
+The application icons are the logo's fin mark, drawn by tools/make_ui_art.py (as on the main
+screen), on the sea; the desktop's SVG traces the same curves, so that its sizes and its
+scalable icon show the same picture.
 """
 import argparse
 import math
@@ -23,6 +23,9 @@ import os
 import struct
 import sys
 import zlib
+
+# The app icons draw the logo's mark with the UI art's own code (which needs numpy).
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 SIZE = 96
 OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Atlas", "ui")
@@ -127,178 +130,87 @@ icons = {
     "settings": gear,
 }
 
-# The app icon: a white shark swimming right over the deep sea, the page's theme colour at the
-# bottom. The picture fills the square and the shark stays inside its middle 80 %, so a launcher
-# that cuts the icon to a circle or a rounded square keeps all of it.
-SEA_TOP = (11, 79, 122)
-SEA_BOTTOM = (2, 19, 31)  # the page's background and theme colour, #02131f
+# The app icons are the logo's fin mark (tools/make_ui_art.py, the one the main screen draws) on
+# the sea, so that the installed game, the page and its launcher show one face: for the page a
+# square filled to its edges, the mark inside its middle 80 % circle, so a launcher that cuts it
+# to a circle or a rounded square keeps all of it; for desktops a rounded square with the mark
+# larger, and the same picture as SVG.
+ICON_SEA = ("#5bc8f0", "#082f5c")  # top and bottom
+PAGE_MARK = 0.66     # the mark's square, of the page icon's side
+DESKTOP_MARK = 0.8   # and of the desktop icon's
+DESKTOP_MARGIN, DESKTOP_RADIUS = 0.04, 0.18  # the rounded square, of the side
 
 
-def in_triangle(u, v, a, b, c):
-    def side(p, q):
-        return (q[0] - p[0]) * (v - p[1]) - (q[1] - p[1]) * (u - p[0])
-    d1, d2, d3 = side(a, b), side(b, c), side(c, a)
-    return (d1 >= 0 and d2 >= 0 and d3 >= 0) or (d1 <= 0 and d2 <= 0 and d3 <= 0)
+def sea(size):
+    import make_ui_art
+    np = make_ui_art.np
+    t = ((np.arange(size) + 0.5) / size)[:, None, None]
+    top, bottom = make_ui_art.hexrgb(ICON_SEA[0]), make_ui_art.hexrgb(ICON_SEA[1])
+    rgb = np.broadcast_to(top * (1 - t) + bottom * t, (size, size, 3))
+    return np.concatenate([rgb, np.ones((size, size, 1))], axis=-1)
 
 
-def shark(u, v):
-    """1 for the shark's body, 2 for its eye, 0 for the sea; u and v in [-1, 1], y up."""
-    if math.hypot(u - 0.42, v - 0.04) < 0.04:
-        return 2
-    # A torpedo from the tail stock (u = -0.5) to a pointed snout (u = 0.72), deepest at u = 0.1.
-    body = False
-    if -0.5 <= u <= 0.72:
-        t = (u - 0.1) / (0.62 if u > 0.1 else 0.6)
-        half = 0.19 * (1 - abs(t) ** (1.6 if u > 0.1 else 2.2)) ** 0.5 + (0.025 if u < 0.1 else 0)
-        body = -half - 0.02 <= v <= half - 0.01 * u
-    tail = in_triangle(u, v, (-0.44, 0.03), (-0.78, 0.46), (-0.64, 0.02)) or \
-        in_triangle(u, v, (-0.44, -0.01), (-0.7, -0.32), (-0.62, 0.02))
-    dorsal = in_triangle(u, v, (-0.12, 0.12), (0.22, 0.14), (-0.1, 0.5))
-    pectoral = in_triangle(u, v, (0.06, -0.1), (0.26, -0.12), (-0.04, -0.38))
-    small = in_triangle(u, v, (-0.36, 0.06), (-0.26, 0.08), (-0.38, 0.18))
-    return 1 if body or tail or dorsal or pectoral or small else 0
+def with_mark(background, share):
+    """The mark over `background`, its square `share` of the side, centred."""
+    import make_ui_art
+    size = background.shape[0]
+    side = int(round(size * share))
+    at = (size - side) // 2
+    out = background.copy()
+    out[at:at + side, at:at + side] = make_ui_art.over(make_ui_art.mark_rgba(side), out[at:at + side, at:at + side])
+    return out
 
 
-def app_icon(size):
-    samples = 3
-    rows = []
-    for y in range(size):
-        t = y / max(1, size - 1)
-        sea = [round(SEA_TOP[i] + (SEA_BOTTOM[i] - SEA_TOP[i]) * t) for i in range(3)]
-        row = []
-        for x in range(size):
-            white = eye = 0
-            for sy in range(samples):
-                for sx in range(samples):
-                    u = (x + (sx + 0.5) / samples) / size * 2 - 1
-                    v = 1 - (y + (sy + 0.5) / samples) / size * 2
-                    part = shark(u / 0.8, v / 0.8)
-                    white += part == 1
-                    eye += part == 2
-            n = samples * samples
-            colour = [(sea[i] * (n - white - eye) + 236 * white + SEA_BOTTOM[i] * eye) // n for i in range(3)]
-            row += colour + [255]
-        rows.append(row)
-    return rows
+def page_icon(size):
+    return with_mark(sea(size), PAGE_MARK)
 
 
-# The application icon, in a unit square with y pointing down; each shape is a closed polygon,
-# a fill (a colour, or a vertical gradient between two), and an opacity.
-def bezier(p0, p1, p2, steps=24):
-    return [((1 - t) ** 2 * p0[0] + 2 * (1 - t) * t * p1[0] + t * t * p2[0],
-             (1 - t) ** 2 * p0[1] + 2 * (1 - t) * t * p1[1] + t * t * p2[1])
-            for t in (i / steps for i in range(steps + 1))]
+def desktop_icon(size):
+    import make_ui_art
+    np = make_ui_art.np
+    samples = 4
+    c = (np.arange(size * samples) + 0.5) / (size * samples)
+    x, y = np.meshgrid(c, c)
+    lo, hi = DESKTOP_MARGIN, 1 - DESKTOP_MARGIN
+    inside = make_ui_art.rounded_box(x, y, lo, lo, hi, hi, DESKTOP_RADIUS) < 0
+    background = sea(size)
+    background[..., 3] = make_ui_art.down(inside.astype(np.float64), samples)
+    return with_mark(background, DESKTOP_MARK)
 
 
-def rounded_square(margin, radius, steps=10):
-    points = []
-    lo, hi = margin + radius, 1 - margin - radius
-    for cx, cy, start in ((hi, lo, -90), (hi, hi, 0), (lo, hi, 90), (lo, lo, 180)):
-        for i in range(steps + 1):
-            a = math.radians(start + 90 * i / steps)
-            points.append((cx + radius * math.cos(a), cy + radius * math.sin(a)))
-    return points
-
-
-def circle(cx, cy, r, steps=40):
-    return [(cx + r * math.cos(2 * math.pi * i / steps), cy + r * math.sin(2 * math.pi * i / steps))
-            for i in range(steps)]
-
-
-def foam(y, x0, x1, height, steps=48):
-    # A wavy band across the fin's base, tapering to nothing at both ends.
-    top, bottom = [], []
-    for i in range(steps + 1):
-        x = x0 + (x1 - x0) * i / steps
-        taper = math.sin(math.pi * i / steps)
-        wave = 0.018 * math.sin((x - x0) * math.pi * 5)
-        top.append((x, y + wave - height * taper / 2))
-        bottom.append((x, y + wave + height * taper / 2))
-    return top + bottom[::-1]
-
-
-def app_icon_shapes():
-    fin = (bezier((0.27, 0.64), (0.40, 0.30), (0.64, 0.16))
-           + bezier((0.64, 0.16), (0.58, 0.42), (0.78, 0.64))[1:])
-    highlight = bezier((0.33, 0.60), (0.43, 0.33), (0.62, 0.20)) + bezier((0.62, 0.20), (0.47, 0.40), (0.42, 0.60))[1:]
-    return [
-        (rounded_square(0.04, 0.18), ((0x5B, 0xC8, 0xF0), (0x08, 0x2F, 0x5C)), 1.0),
-        (fin, (0x27, 0x33, 0x42), 1.0),
-        (highlight, (0x5E, 0x6E, 0x80), 0.8),
-        (foam(0.645, 0.14, 0.86, 0.07), (0xFF, 0xFF, 0xFF), 0.92),
-        (circle(0.32, 0.79, 0.035), (0xFF, 0xFF, 0xFF), 0.55),
-        (circle(0.42, 0.86, 0.022), (0xFF, 0xFF, 0xFF), 0.45),
-        (circle(0.66, 0.81, 0.028), (0xFF, 0xFF, 0xFF), 0.5),
-    ]
-
-
-def coverage(polygon, size, sub=4):
-    # Per pixel, the share of it inside the polygon (even-odd rule): `sub` scanlines a pixel
-    # row, each span's exact horizontal overlap with every pixel it crosses.
-    cover = [[0.0] * size for _ in range(size)]
-    edges = list(zip(polygon, polygon[1:] + polygon[:1]))
-    for sy in range(size * sub):
-        y = (sy + 0.5) / (size * sub)
-        xs = sorted(x0 + (y - y0) * (x1 - x0) / (y1 - y0)
-                    for (x0, y0), (x1, y1) in edges if (y0 <= y < y1) or (y1 <= y < y0))
-        row = cover[sy // sub]
-        for a, b in zip(xs[0::2], xs[1::2]):
-            a, b = max(a * size, 0.0), min(b * size, float(size))
-            for px in range(int(a), min(int(math.ceil(b)), size)):
-                row[px] += (min(b, px + 1) - max(a, px)) / sub
-    return cover
-
-
-def draw_app_icon(size):
-    pixels = [[0.0, 0.0, 0.0, 0.0] for _ in range(size * size)]  # premultiplied RGBA in [0, 1]
-    for polygon, fill, opacity in app_icon_shapes():
-        cover = coverage(polygon, size)
-        for y in range(size):
-            if isinstance(fill[0], tuple):
-                t = (y + 0.5) / size
-                colour = [(fill[0][k] * (1 - t) + fill[1][k] * t) / 255 for k in range(3)]
-            else:
-                colour = [c / 255 for c in fill]
-            for x in range(size):
-                a = min(cover[y][x], 1.0) * opacity
-                if a <= 0:
-                    continue
-                p = pixels[y * size + x]
-                for k in range(3):
-                    p[k] = colour[k] * a + p[k] * (1 - a)
-                p[3] = a + p[3] * (1 - a)
-    rows = []
-    for y in range(size):
-        row = []
-        for x in range(size):
-            r, g, b, a = pixels[y * size + x]
-            row += [round(r / a * 255) if a else 0, round(g / a * 255) if a else 0,
-                    round(b / a * 255) if a else 0, round(a * 255)]
-        rows.append(row)
-    return rows
-
-
-def app_icon_svg():
-    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">',
-             '<defs><linearGradient id="sea" x1="0" y1="0" x2="0" y2="1">']
-    gradient = app_icon_shapes()[0][1]
-    parts.append('<stop offset="0" stop-color="#%02x%02x%02x"/>' % gradient[0])
-    parts.append('<stop offset="1" stop-color="#%02x%02x%02x"/>' % gradient[1])
-    parts.append('</linearGradient></defs>')
-    for polygon, fill, opacity in app_icon_shapes():
-        path = "M" + " L".join("%.2f %.2f" % (x * 256, y * 256) for x, y in polygon) + " Z"
-        colour = "url(#sea)" if isinstance(fill[0], tuple) else "#%02x%02x%02x" % fill
-        parts.append('<path d="%s" fill="%s" fill-opacity="%g"/>' % (path, colour, opacity))
-    parts.append('</svg>')
+def desktop_icon_svg(side=256):
+    import make_ui_art
+    lo, width = DESKTOP_MARGIN * side, (1 - 2 * DESKTOP_MARGIN) * side
+    mark = DESKTOP_MARK * side
+    at = (side - mark) / 2
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">' % (side, side, side, side),
+             '<defs><linearGradient id="sea" x1="0" y1="0" x2="0" y2="1">',
+             '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>' % ICON_SEA]
+    shapes = make_ui_art.mark_outlines()
+    for i, (_, fill) in enumerate(shapes):
+        if isinstance(fill, tuple):
+            parts.append('<linearGradient id="shade%d" gradientUnits="userSpaceOnUse" x1="0" y1="%g" x2="0" y2="%g">'
+                         '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>'
+                         % (i, fill[2], fill[3], fill[0], fill[1]))
+    parts.append('</defs>')
+    parts.append('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="url(#sea)"/>'
+                 % (lo, lo, width, width, DESKTOP_RADIUS * side))
+    # The mark's shapes in its unit square, placed as the PNGs place it.
+    parts.append('<g transform="translate(%g %g) scale(%g)">' % (at, at, mark))
+    for i, (polygon, fill) in enumerate(shapes):
+        path = "M" + " L".join("%.5f %.5f" % (x, y) for x, y in polygon) + " Z"
+        parts.append('<path d="%s" fill="%s"/>' % (path, "url(#shade%d)" % i if isinstance(fill, tuple) else fill))
+    parts.append('</g></svg>')
     return "\n".join(parts) + "\n"
 
 
 def write_app_icons(folder):
+    import make_ui_art
     os.makedirs(folder, exist_ok=True)
     for size in (48, 128, 256):
-        png(os.path.join(folder, "%d.png" % size), draw_app_icon(size), size)
+        make_ui_art.write_png(os.path.join(folder, "%d.png" % size), desktop_icon(size))
     with open(os.path.join(folder, "scalable.svg"), "w") as f:
-        f.write(app_icon_svg())
+        f.write(desktop_icon_svg())
 
 
 def main():
@@ -307,8 +219,8 @@ def main():
     parser.add_argument("--app-icon", nargs=2, metavar=("SIZE", "OUT"), help="write the page's app icon, SIZE px square")
     args = parser.parse_args()
     if args.app_icon:
-        size = int(args.app_icon[0])
-        png(args.app_icon[1], app_icon(size), size)
+        import make_ui_art
+        make_ui_art.write_png(args.app_icon[1], page_icon(int(args.app_icon[0])))
         return 0
     if args.app:
         write_app_icons(args.app)

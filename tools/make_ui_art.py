@@ -38,6 +38,10 @@ def hexrgb(h):
     return np.array([int(h[i:i + 2], 16) for i in (1, 3, 5)], dtype=np.float64) / 255.0
 
 
+def hexstr(rgb):
+    return "#%02x%02x%02x" % tuple(int(round(c * 255)) for c in rgb)
+
+
 # The palette the sprites are painted in (docs/ui-style.md lists it with the screens' colours).
 PANEL_TOP = hexrgb("#1c3a57")
 PANEL_BOTTOM = hexrgb("#0f2438")
@@ -197,24 +201,57 @@ STYLES = [
 
 # ---- the logo: a shark's dorsal fin over a wave, then the wordmark
 
+FIN_BASE_FRONT, FIN_BASE_BACK, FIN_TIP = (0.2, 0.72), (0.8, 0.72), (0.62, 0.1)
+
+
+def fin_edges(v, grow=0.0):
+    """The fin's leading and trailing edge at height `v`, and its top: what the fin fills between."""
+    top = FIN_TIP[1] - grow * 1.6
+    # Leading edge: a bulging curve from the base's front to the tip; trailing edge: a hollow
+    # curve from the tip down to the base's back.
+    s = np.clip((v - FIN_TIP[1]) / (FIN_BASE_FRONT[1] - FIN_TIP[1]), 0, 1)
+    # Above the tip the outline narrows to a point.
+    side = np.where(v < FIN_TIP[1], grow * (v - top) / max(FIN_TIP[1] - top, 1e-9), grow)
+    lead_x = FIN_TIP[0] + (FIN_BASE_FRONT[0] - FIN_TIP[0]) * (s ** 0.75) - 0.1 * np.sin(s * math.pi) * (1 - s) - side
+    trail_x = FIN_TIP[0] + (FIN_BASE_BACK[0] - FIN_TIP[0]) * (s ** 1.8) + side
+    return lead_x, trail_x, top
+
+
 def fin_inside(u, v, grow=0.0):
     """The fin mark in a unit square (u right, v down, both 0..1): a dorsal fin cutting a wave.
     `grow` widens it on every side (its outline)."""
-    base_front, base_back, tip = (0.2, 0.72), (0.8, 0.72), (0.62, 0.1)
-    top = tip[1] - grow * 1.6
-    # Leading edge: a bulging curve from the base's front to the tip; trailing edge: a hollow
-    # curve from the tip down to the base's back.
-    s = np.clip((v - tip[1]) / (base_front[1] - tip[1]), 0, 1)
-    # Above the tip the outline narrows to a point.
-    side = np.where(v < tip[1], grow * (v - top) / max(tip[1] - top, 1e-9), grow)
-    lead_x = tip[0] + (base_front[0] - tip[0]) * (s ** 0.75) - 0.1 * np.sin(s * math.pi) * (1 - s) - side
-    trail_x = tip[0] + (base_back[0] - tip[0]) * (s ** 1.8) + side
-    return (v >= top) & (v <= base_front[1]) & (u >= lead_x) & (u <= trail_x)
+    lead_x, trail_x, top = fin_edges(v, grow)
+    return (v >= top) & (v <= FIN_BASE_FRONT[1]) & (u >= lead_x) & (u <= trail_x)
+
+
+WAVE_HEIGHT, WAVE_FROM, WAVE_TO = 0.12, 0.06, 0.94
+FIN_OUTLINE = 0.035
+
+
+def wave_crest(u):
+    return 0.74 + 0.045 * np.sin(u * math.pi * 3.2 + 0.6)
 
 
 def wave_inside(u, v):
-    crest = 0.74 + 0.045 * np.sin(u * math.pi * 3.2 + 0.6)
-    return (v >= crest) & (v <= crest + 0.12) & (u >= 0.06) & (u <= 0.94)
+    crest = wave_crest(u)
+    return (v >= crest) & (v <= crest + WAVE_HEIGHT) & (u >= WAVE_FROM) & (u <= WAVE_TO)
+
+
+def mark_outlines(steps=96):
+    """The mark's shapes as closed polygons in its unit square, back to front, each with its fill:
+    the white outline, the fin (shaded from FIN at v = 0.1 to FIN_DARK at v = 0.72, as
+    `mark_rgba` shades it) and the white wave. The same curves as the drawing, for the scalable
+    icon."""
+    def fin(grow):
+        top = FIN_TIP[1] - grow * 1.6
+        # Denser towards the tip, where the leading edge turns fastest.
+        vs = top + (FIN_BASE_FRONT[1] - top) * (np.arange(steps + 1) / steps) ** 2
+        lead_x, trail_x, _ = fin_edges(vs, grow)
+        return list(zip(lead_x, vs)) + list(zip(trail_x[::-1], vs[::-1]))
+    us = WAVE_FROM + (WAVE_TO - WAVE_FROM) * np.arange(steps + 1) / steps
+    crest = wave_crest(us)
+    wave = list(zip(us, crest)) + list(zip(us[::-1], (crest + WAVE_HEIGHT)[::-1]))
+    return [(fin(FIN_OUTLINE), hexstr(WORD)), (fin(0.0), (hexstr(FIN), hexstr(FIN_DARK), 0.1, 0.72)), (wave, hexstr(WORD))]
 
 
 def mark_rgba(size, samples=SUPERSAMPLE):
@@ -223,7 +260,7 @@ def mark_rgba(size, samples=SUPERSAMPLE):
     u, v = np.meshgrid(c, c)
     fin_ss = fin_inside(u, v)
     # A white outline keeps the dark fin apart from the sea behind it.
-    ring_ss = fin_inside(u, v, 0.035) & ~fin_ss
+    ring_ss = fin_inside(u, v, FIN_OUTLINE) & ~fin_ss
     fin = down(fin_ss.astype(np.float64), samples)
     ring = down(ring_ss.astype(np.float64), samples)
     wave = down(wave_inside(u, v).astype(np.float64), samples)

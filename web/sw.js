@@ -8,8 +8,11 @@
 const CACHE = 'sharkarena-@BUILD@';
 // What a page needs before the game can start; each is fetched again with the browser's HTTP
 // cache allowed, so a first visit's worker mostly revalidates what the page has just loaded.
+// The Devanagari face is among them (@FONTS@: if the build serves it), as the data packs only
+// Latin letters and a name in Devanagari must draw offline too; the whole text faces, which the
+// game fetches as soon as it runs, the page hands over once they are in (offline.js).
 const SHELL = ['./', 'index.html', 'loader.js', 'offline.js', 'sharkarena.js', 'sharkarena.wasm', 'sharkarena.data',
-               'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png'];
+               'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png', @FONTS@];
 
 self.addEventListener('install', event => {
   event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(SHELL)).then(() => self.skipWaiting()));

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -76,6 +77,18 @@ std::shared_ptr<Texture> ToTexture(std::span<const uint8_t> bytes, std::string n
   if (!PngCodec::Decode(bytes, tex->width, tex->height, tex->pixels, error)) return nullptr;
   tex->name = std::move(name);
   return tex;
+}
+
+// The size a PNG file's header gives, reading only the header.
+bool ReadPngSize(const std::string& file, int& width, int& height, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot open it";
+    return false;
+  }
+  std::array<uint8_t, PngCodec::kHeadBytes> head{};
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  return PngCodec::ReadSize(std::span(head.data(), static_cast<size_t>(in.gcount())), width, height, error);
 }
 
 std::shared_ptr<Texture> DecodePng(const std::string& file, std::string_view path) {
@@ -246,13 +259,34 @@ bool ApplySlice(Sprite& sprite, std::string_view path, const std::string& text, 
   setUp(sprite, first);
   for (size_t i = 1; i < densities.size(); ++i) {
     std::string sharperPath = fmt::format("{}@{:g}x", path, densities[i]);
-    auto tex = Resources::LoadTexture(sharperPath);
-    if (!tex) {
+    // Only the header now: the pixels are read when a screen first draws at this density
+    // (the main screen's logo at 2x and 3x was four fifths of the start-up's work, and 14 MB).
+    auto file = Resources::FindFile(sharperPath, {".png"});
+    int width = 0, height = 0;
+    std::string why;
+    if (!file) {
       Log::Warning(fmt::format("Resources: the sprite {} has no picture {}; it draws from the ones it has", path,
                                sharperPath));
       continue;
     }
-    auto s = WholeTexture(tex);
+    if (!ReadPngSize(*file, width, height, why)) {
+      Log::Error(fmt::format("Resources: cannot read the image {}: {}", *file, why));
+      continue;
+    }
+    auto s = std::make_shared<Sprite>();
+    s->name = BaseName(sharperPath);
+    s->width = static_cast<float>(width);
+    s->height = static_cast<float>(height);
+    s->load = [sharperPath, where = *file, width, height]() -> std::shared_ptr<const Texture> {
+      auto tex = Resources::LoadTexture(sharperPath);
+      if (tex && (tex->width != width || tex->height != height)) {
+        Log::Error(fmt::format("Resources: the image {} changed size since it was listed ({}x{}, now {}x{}); it is "
+                               "not drawn",
+                               where, width, height, tex->width, tex->height));
+        return nullptr;
+      }
+      return tex;
+    };
     const float ppu = densities[i];
     if (!fits(*s, ppu)) {
       Log::Warning(fmt::format("Resources: the borders of {} do not fit {}; it is left out", path, sharperPath));

@@ -13,6 +13,7 @@
 #include <optional>
 #include <system_error>
 
+#include "engine/audio/ClipStream.h"
 #include "engine/audio/Mp3Decoder.h"
 #include "engine/audio/Resampler.h"
 
@@ -47,6 +48,16 @@ void ResampleInto(const std::vector<int16_t>& stereo, int rate, std::vector<int1
   }
 }
 
+// A clip decoded as it plays from `stream`, or null when it is better decoded whole: too short
+// to gain from a ring, or its first frames do not decode (the whole decode then says why).
+std::shared_ptr<const AudioClip> StreamClip(std::unique_ptr<detail::Mp3Stream> stream, std::string name) {
+  if (!stream || stream->frames() <= 2 * detail::ClipStream::kRingFrames) return nullptr;
+  auto ring = std::make_unique<detail::ClipStream>(std::move(stream), name);
+  std::string error;
+  if (!ring->start(error)) return nullptr;
+  return std::make_shared<const AudioClip>(std::move(name), std::move(ring));
+}
+
 // The clip, or null with the reason in `reason`.
 std::shared_ptr<const AudioClip> DecodeClip(std::span<const uint8_t> mp3, std::string name, AudioClip::Keep keep,
                                             std::string& reason) {
@@ -59,6 +70,12 @@ std::shared_ptr<const AudioClip> DecodeClip(std::span<const uint8_t> mp3, std::s
       if (length && length->rate == AudioClip::kFrequency &&
           static_cast<double>(length->frames) <= kMaxClipSeconds * AudioClip::kFrequency)
         return std::make_shared<const AudioClip>(std::move(name), length->frames);
+    }
+    if (keep == AudioClip::Keep::Streamed) {
+      std::string ignored;
+      std::vector<uint8_t> copy(mp3.begin(), mp3.end());
+      auto stream = detail::Mp3Stream::OpenBytes(std::move(copy), AudioClip::kFrequency, ignored);
+      if (auto clip = StreamClip(std::move(stream), name)) return clip;
     }
     std::vector<detail::PcmSegment> segments;
     if (!detail::DecodeMpegAudio(mp3, kMaxClipSeconds, segments, reason)) return nullptr;
@@ -99,6 +116,15 @@ AudioClip::AudioClip(std::string name, std::vector<int16_t> interleaved)
 
 AudioClip::AudioClip(std::string name, int64_t samples) : name_(std::move(name)), samples_(std::max<int64_t>(samples, 0)) {}
 
+AudioClip::AudioClip(std::string name, std::unique_ptr<detail::ClipStream> stream)
+    : name_(std::move(name)), stream_(std::move(stream)), samples_(stream_->frames()) {}
+
+AudioClip::~AudioClip() = default;
+
+size_t AudioClip::sampleBytes() const noexcept {
+  return data_.size() * sizeof(float) + pcm16_.size() * sizeof(int16_t) + (stream_ ? stream_->ringBytes() : 0);
+}
+
 std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::string& path, std::string& error, Keep keep) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
@@ -114,6 +140,17 @@ std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::string& path, st
     error = fmt::format("Cannot load the audio clip {}: it is {} bytes, more than the {} MiB a clip file may hold",
                         path, size, kMaxClipFileBytes >> 20);
     return nullptr;
+  }
+  if (keep == Keep::Streamed) {
+    // Straight from the file, which stays open while the clip lives: the song is never in
+    // memory whole, neither encoded nor decoded.
+    std::string ignored;
+    std::string name = std::filesystem::path(path).stem().string();
+    try {
+      if (auto clip = StreamClip(detail::Mp3Stream::OpenFile(path, kFrequency, ignored), name)) return clip;
+    } catch (const std::bad_alloc&) {
+      // decoded whole below, which reports it if it also runs out
+    }
   }
   std::vector<uint8_t> bytes;
   in.seekg(0, std::ios::end);

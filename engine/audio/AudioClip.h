@@ -9,9 +9,14 @@
 
 namespace engine {
 
+namespace detail {
+class ClipStream;
+}
+
 /// Decoded sound: interleaved stereo PCM at the mixer's rate, as 16-bit samples (decoded MP3
 /// files: half the memory of floats) or as floats (sound made in code). Clips are immutable once
-/// made and shared between the sources that play them.
+/// made and shared between the sources that play them. A long song can instead be decoded as it
+/// plays (Keep::Streamed): the clip then holds a few seconds of it at a time.
 class AudioClip {
  public:
   /// Every clip is stored at the mixer's rate and channel count, converted on load, so mixing
@@ -22,6 +27,10 @@ class AudioClip {
   /// What a load keeps of the sound.
   enum class Keep {
     Samples,     // decoded, to be heard
+    // To be heard, decoded as it plays into a ring of a few seconds, where the file allows it
+    // exactly (the mixer's rate, a length that its headers state and confirm) and is longer than
+    // twice the ring; decoded whole (Samples) otherwise.
+    Streamed,
     LengthOnly,  // measured from the frame headers: for a process whose output wants no samples
   };
 
@@ -34,6 +43,9 @@ class AudioClip {
   /// A clip known by its length alone: it plays, loops and seeks like any other, and a mix
   /// reads it as silence.
   AudioClip(std::string name, int64_t samples);
+  /// A clip decoded as it plays, through `stream` (started already).
+  AudioClip(std::string name, std::unique_ptr<detail::ClipStream> stream);
+  ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
@@ -49,15 +61,18 @@ class AudioClip {
   /// The interleaved float samples, left then right, of a clip made from floats; empty for
   /// one kept in 16 bits (pcm16) and for one loaded with Keep::LengthOnly.
   [[nodiscard]] std::span<const float> data() const noexcept { return data_; }
-  /// The interleaved 16-bit samples of a decoded clip; empty for one made from floats.
+  /// The interleaved 16-bit samples of a clip decoded whole; empty for one made from floats and
+  /// for a streamed one.
   [[nodiscard]] std::span<const int16_t> pcm16() const noexcept { return pcm16_; }
-  [[nodiscard]] bool hasSamples() const noexcept { return !data_.empty() || !pcm16_.empty(); }
-  /// Interleaved value `index` (2 * frame + channel) as a float, whichever way it is kept.
+  [[nodiscard]] bool hasSamples() const noexcept { return !data_.empty() || !pcm16_.empty() || stream_; }
+  /// The ring of a clip decoded as it plays; null for one held whole.
+  [[nodiscard]] detail::ClipStream* stream() const noexcept { return stream_.get(); }
+  /// Interleaved value `index` (2 * frame + channel) as a float, of a clip held whole.
   [[nodiscard]] float sample(size_t index) const noexcept {
     return pcm16_.empty() ? data_[index] : static_cast<float>(pcm16_[index]) * kPcm16Scale;
   }
-  /// The memory the samples take.
-  [[nodiscard]] size_t sampleBytes() const noexcept { return data_.size() * sizeof(float) + pcm16_.size() * sizeof(int16_t); }
+  /// The memory the samples take (a streamed clip's ring).
+  [[nodiscard]] size_t sampleBytes() const noexcept;
 
   /// Decodes an MP3 file; the clip is named after the file without folder and extension. On
   /// failure returns null and sets `error` to a line that names the file and the reason.
@@ -72,6 +87,7 @@ class AudioClip {
   std::string name_;
   std::vector<float> data_;
   std::vector<int16_t> pcm16_;
+  std::unique_ptr<detail::ClipStream> stream_;
   int64_t samples_ = 0;
 };
 

@@ -129,7 +129,9 @@ std::shared_ptr<detail::ClipLoadState> Start(
 
 const std::string kEmpty;
 
-AudioClip::Keep gKeep = AudioClip::Keep::Samples;
+// Songs are long: a load streams what it can (a few seconds in memory, and the load is done
+// once the first frames decode) and decodes the rest whole.
+AudioClip::Keep gKeep = AudioClip::Keep::Streamed;
 
 }  // namespace
 

@@ -61,7 +61,7 @@ class AudioClipLoader {
   static AudioClipLoad Decode(std::vector<uint8_t> mp3, std::string name);
   /// What the loads started from now on keep of their clips (main thread). Keep::LengthOnly is
   /// for a process whose audio output wants no samples: its songs are timed from their frame
-  /// headers instead of decoded. Samples until set.
+  /// headers instead of decoded. Streamed until set.
   static void SetKeep(AudioClip::Keep keep);
 
   /// Main thread: completes the loads that finished. With `waitForAll` it first waits until no

@@ -11,6 +11,7 @@
 #include "engine/audio/AudioClipLoader.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/ClipStream.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -75,6 +76,7 @@ void AudioMixer::beginFrame() {
   // the decoders, and a seeded headless run stays the same run. With a device the game goes on
   // and the load completes at the first frame after it finished.
   AudioClipLoader::Poll(!output_->pullsSamples());
+  detail::ClipStream::PumpAll();
   exchange(false);
 }
 
@@ -120,7 +122,10 @@ void AudioMixer::mix(std::span<float> out) {
   SourceList& list = Sources();
   std::lock_guard lock(list.mutex);
   if (listenerPaused_) return;
-  for (AudioSource* source : list.sources) detail::MixVoice(source->voice_, out.data(), frames);
+  // A device cannot wait for a streamed clip's decoding; the game clock waits, so that its
+  // output is the same however the decoding thread was scheduled.
+  const bool wait = !output_->pullsSamples();
+  for (AudioSource* source : list.sources) detail::MixVoice(source->voice_, out.data(), frames, wait);
   advancedFrames_ += frames;
 }
 
@@ -151,12 +156,14 @@ void AudioMixer::exchange(bool endOfFrame) {
     voice.gain = source->mute || !(volume > 0) ? 0.0f : std::min(volume, 1.0f);
     voice.loop = source->loop;
     voice.fade = std::max(0, source->fadeSamples);
-    if (source->transportEdited_) {
+    const bool edited = source->transportEdited_;
+    if (edited) {
       detail::SetTransport(voice, source->state_,
                            source->position_ + (source->state_ == PlayState::Playing ? since : 0));
       source->transportEdited_ = false;
     }
     detail::Settle(voice);
+    if (edited) detail::PrefetchVoice(voice);
     source->state_ = voice.state;
     source->position_ = voice.position;
   }

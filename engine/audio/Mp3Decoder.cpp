@@ -5,10 +5,12 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace engine::detail {
 
@@ -58,12 +60,34 @@ void InitLibrary() {
   std::call_once(once, [] { mpg123_init(); });
 }
 
+using ReadFn = mpg123_ssize_t (*)(void*, void*, size_t);
+using SeekFn = off_t (*)(void*, off_t, int);
+
+// A file read through the same callbacks: it is kept open for as long as it streams.
+mpg123_ssize_t ReadFile(void* handle, void* buffer, size_t bytes) {
+  size_t n = std::fread(buffer, 1, bytes, static_cast<std::FILE*>(handle));
+  if (n == 0 && std::ferror(static_cast<std::FILE*>(handle))) return -1;
+  return static_cast<mpg123_ssize_t>(n);
+}
+
+off_t SeekFile(void* handle, off_t offset, int whence) {
+  auto* f = static_cast<std::FILE*>(handle);
+  if (fseeko(f, offset, whence) != 0) return -1;
+  return ftello(f);
+}
+
+HandlePtr OpenReader(void* source, ReadFn read, SeekFn seek, std::string& error);
+
 // Opens `stream` for 16-bit output at whatever rate and channel count it has.
 HandlePtr OpenStream(MemoryStream& stream, std::string& error) {
   if (stream.size == 0) {
     error = "it is empty";
     return nullptr;
   }
+  return OpenReader(&stream, ReadMemory, SeekMemory, error);
+}
+
+HandlePtr OpenReader(void* source, ReadFn read, SeekFn seek, std::string& error) {
   InitLibrary();
   int code = MPG123_OK;
   HandlePtr mh(mpg123_new(nullptr, &code));
@@ -82,8 +106,13 @@ HandlePtr OpenStream(MemoryStream& stream, std::string& error) {
   mpg123_rates(&rates, &rateCount);
   for (size_t i = 0; i < rateCount; ++i)
     mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  if (mpg123_replace_reader_handle(mh.get(), ReadMemory, SeekMemory, nullptr) != MPG123_OK ||
-      mpg123_open_handle(mh.get(), &stream) != MPG123_OK) {
+  // Exact seeks decode a few frames before the one sought, for the bit reservoir and the
+  // filter bank's overlap: a frame's audio can draw on up to 511 bytes of the frames before
+  // it, which at 32 kbit/s is five frames back. Measured on the songs: with none, a seek gives
+  // other values for up to a thousand samples.
+  mpg123_param(mh.get(), MPG123_PREFRAMES, 6, 0.0);
+  if (mpg123_replace_reader_handle(mh.get(), read, seek, nullptr) != MPG123_OK ||
+      mpg123_open_handle(mh.get(), source) != MPG123_OK) {
     error = fmt::format("the MP3 decoder cannot open the data: {}", mpg123_strerror(mh.get()));
     return nullptr;
   }
@@ -168,6 +197,98 @@ std::optional<PcmLength> MeasureMpegAudio(std::span<const uint8_t> bytes) {
   const off_t counted = mpg123_length(mh.get());
   if (counted <= 0 || counted != stated) return std::nullopt;
   return PcmLength{static_cast<int>(rate), channels, static_cast<int64_t>(counted)};
+}
+
+struct Mp3Stream::Impl {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, std::fclose};
+  std::vector<uint8_t> bytes;
+  MemoryStream memory{nullptr, 0, 0};
+  HandlePtr handle;
+  int channels = 2;
+  std::vector<int16_t> mono;  // a mono stream's block before it is spread to both channels: kept
+};
+
+// A mono stream decodes in blocks of this many frames into its kept buffer, so that a read
+// allocates nothing.
+constexpr size_t kMonoBlockFrames = 4096;
+
+namespace {
+
+// The checks a stream passes to be decoded as it plays; null with `error` empty when it fails
+// them but may still decode whole.
+bool Streamable(mpg123_handle* mh, int wantRate, int& channels, int64_t& frames) {
+  long rate = 0;
+  int encoding = 0;
+  if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate != wantRate ||
+      (channels != 1 && channels != 2) || encoding != MPG123_ENC_SIGNED_16)
+    return false;
+  // As MeasureMpegAudio: the stated length, confirmed by a scan of every frame header (which
+  // also gives the frame index that exact seeks need).
+  const off_t stated = mpg123_length(mh);
+  if (mpg123_scan(mh) != MPG123_OK) return false;
+  const off_t counted = mpg123_length(mh);
+  if (counted <= 0 || counted != stated) return false;
+  frames = static_cast<int64_t>(counted);
+  return mpg123_seek(mh, 0, SEEK_SET) == 0;
+}
+
+}  // namespace
+
+Mp3Stream::Mp3Stream(std::unique_ptr<Impl> impl, int64_t frames) : impl_(std::move(impl)), frames_(frames) {}
+
+Mp3Stream::~Mp3Stream() = default;
+
+std::unique_ptr<Mp3Stream> Mp3Stream::OpenFile(const std::string& path, int rate, std::string& error) {
+  auto impl = std::make_unique<Impl>();
+  impl->file.reset(std::fopen(path.c_str(), "rb"));
+  if (!impl->file) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  impl->handle = OpenReader(impl->file.get(), ReadFile, SeekFile, error);
+  int64_t frames = 0;
+  if (!impl->handle || !Streamable(impl->handle.get(), rate, impl->channels, frames)) return nullptr;
+  if (impl->channels == 1) impl->mono.resize(kMonoBlockFrames);
+  return std::unique_ptr<Mp3Stream>(new Mp3Stream(std::move(impl), frames));
+}
+
+std::unique_ptr<Mp3Stream> Mp3Stream::OpenBytes(std::vector<uint8_t> bytes, int rate, std::string& error) {
+  auto impl = std::make_unique<Impl>();
+  impl->bytes = std::move(bytes);
+  impl->memory = MemoryStream{impl->bytes.data(), impl->bytes.size(), 0};
+  impl->handle = OpenStream(impl->memory, error);
+  int64_t frames = 0;
+  if (!impl->handle || !Streamable(impl->handle.get(), rate, impl->channels, frames)) return nullptr;
+  if (impl->channels == 1) impl->mono.resize(kMonoBlockFrames);
+  return std::unique_ptr<Mp3Stream>(new Mp3Stream(std::move(impl), frames));
+}
+
+bool Mp3Stream::seek(int64_t frame) {
+  return mpg123_seek(impl_->handle.get(), static_cast<off_t>(frame), SEEK_SET) == static_cast<off_t>(frame);
+}
+
+int64_t Mp3Stream::read(int16_t* out, int64_t maxFrames) {
+  const int channels = impl_->channels;
+  int16_t* target = out;
+  if (channels == 1) {
+    if (impl_->mono.empty()) impl_->mono.resize(kMonoBlockFrames);
+    maxFrames = std::min<int64_t>(maxFrames, static_cast<int64_t>(kMonoBlockFrames));
+    target = impl_->mono.data();
+  }
+  const size_t want = static_cast<size_t>(maxFrames) * static_cast<size_t>(channels) * sizeof(int16_t);
+  size_t filled = 0;
+  while (filled < want) {
+    size_t got = 0;
+    const int r = mpg123_read(impl_->handle.get(), reinterpret_cast<unsigned char*>(target) + filled, want - filled, &got);
+    filled += got;
+    // A new format midway is not streamed (the open checked the first): it ends the stream.
+    if (r != MPG123_OK) break;
+  }
+  const auto frames = static_cast<int64_t>(filled / (static_cast<size_t>(channels) * sizeof(int16_t)));
+  if (channels == 1) {
+    for (int64_t i = 0; i < frames; ++i) out[2 * i] = out[2 * i + 1] = target[i];
+  }
+  return frames;
 }
 
 }  // namespace engine::detail

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/audio/ClipStream.h"
+
 namespace engine::detail {
 
 void Settle(Voice& voice) noexcept {
@@ -53,10 +55,17 @@ namespace {
 inline float ToFloat(float v) noexcept { return v; }
 inline float ToFloat(int16_t v) noexcept { return static_cast<float>(v) * AudioClip::kPcm16Scale; }
 
+// Frames that lie one after another: `frames` of them from `data`, or silence with `data` null.
+template <class Sample>
+struct SampleRunOf {
+  const Sample* data;
+  int64_t frames;
+};
+
 // The fade-out tail: plays on from where the voice stopped, ramping down, without moving it.
 // With `out` null it only advances.
-template <class Sample>
-void MixTailOf(Voice& voice, const Sample* data, float* out, int64_t frames) noexcept {
+template <class Source>
+void MixTailOf(Voice& voice, const Source& source, float* out, int64_t frames) noexcept {
   const int64_t length = voice.clip->samples();
   const int64_t n = std::min<int64_t>(frames, voice.tailLeft);
   for (int64_t i = 0; i < n;) {
@@ -67,10 +76,12 @@ void MixTailOf(Voice& voice, const Sample* data, float* out, int64_t frames) noe
       }
       voice.tailPosition = 0;
     }
-    const int64_t run = std::min(n - i, length - voice.tailPosition);
+    int64_t run = std::min(n - i, length - voice.tailPosition);
     if (out != nullptr) {
-      const Sample* src = data + voice.tailPosition * 2;
-      for (int64_t j = 0; j < run; ++j) {
+      const auto samples = source.at(voice.tailPosition, run);
+      run = samples.frames;
+      const auto* src = samples.data;
+      for (int64_t j = 0; src != nullptr && j < run; ++j) {
         const float k =
             voice.tailGain * static_cast<float>(voice.tailLeft - (i + j)) / static_cast<float>(voice.fade);
         out[(i + j) * 2] += ToFloat(src[j * 2]) * k;
@@ -83,16 +94,40 @@ void MixTailOf(Voice& voice, const Sample* data, float* out, int64_t frames) noe
   voice.tailLeft -= static_cast<int32_t>(n);
 }
 
-void MixTail(Voice& voice, float* out, int64_t frames) noexcept {
+// Where a voice's samples come from: a clip held whole, read in place.
+template <class Sample>
+struct WholeClip {
+  const Sample* data;
+  // The run from `position` on, `frames` long (within the clip).
+  [[nodiscard]] SampleRunOf<Sample> at(int64_t position, int64_t frames) const noexcept {
+    return {data + position * 2, frames};
+  }
+};
+
+// ... or a streamed clip's ring, a run at a time. A fade-out tail does not move the decoding
+// unless the reads wait (the game clock, where the same output must come whatever the timing).
+struct StreamedClip {
+  ClipStream* stream;
+  bool wait;
+  bool follow;
+  [[nodiscard]] SampleRunOf<int16_t> at(int64_t position, int64_t frames) const noexcept {
+    const SampleRun run = stream->read(position, frames, wait, follow);
+    return {run.data, run.frames};
+  }
+};
+
+void MixTail(Voice& voice, float* out, int64_t frames, bool wait) noexcept {
   const int64_t length = voice.clip ? voice.clip->samples() : 0;
   if (length == 0) {
     voice.tailLeft = 0;
     return;
   }
-  if (!voice.clip->pcm16().empty()) {
-    MixTailOf(voice, voice.clip->pcm16().data(), out, frames);
+  if (ClipStream* stream = voice.clip->stream()) {
+    MixTailOf(voice, StreamedClip{stream, wait, wait}, out, frames);
+  } else if (!voice.clip->pcm16().empty()) {
+    MixTailOf(voice, WholeClip<int16_t>{voice.clip->pcm16().data()}, out, frames);
   } else {
-    MixTailOf(voice, voice.clip->data().data(), out, frames);
+    MixTailOf(voice, WholeClip<float>{voice.clip->data().data()}, out, frames);
   }
 }
 
@@ -117,16 +152,18 @@ void AddScaled(float* __restrict dst, const int16_t* __restrict src, int64_t cou
   for (; i < count; ++i) dst[i] += static_cast<float>(src[i]) * k;
 }
 
-template <class Sample>
-void MixPlaying(Voice& voice, const Sample* data, float* out, int64_t frames) noexcept {
+template <class Source>
+void MixPlaying(Voice& voice, const Source& source, float* out, int64_t frames) noexcept {
   const int64_t length = voice.clip->samples();
   const float gain = voice.gain;
   int64_t done = 0;
   while (done < frames) {
-    const int64_t n = std::min(frames - done, length - voice.position);
+    int64_t n = std::min(frames - done, length - voice.position);
+    const auto samples = gain != 0 && out != nullptr ? source.at(voice.position, n) : decltype(source.at(0, 0)){nullptr, n};
+    n = samples.frames;
     // A silent voice still advances: muting or a volume of 0 must not put it out of step.
-    if (gain != 0 && out != nullptr) {
-      const Sample* src = data + voice.position * 2;
+    if (samples.data != nullptr) {
+      const auto* src = samples.data;
       float* dst = out + done * 2;
       int64_t i = 0;
       for (; voice.rampIn > 0 && i < n; ++i, --voice.rampIn) {
@@ -153,17 +190,25 @@ void MixPlaying(Voice& voice, const Sample* data, float* out, int64_t frames) no
 
 }  // namespace
 
-void MixVoice(Voice& voice, float* out, int64_t frames) noexcept {
+void MixVoice(Voice& voice, float* out, int64_t frames, bool waitForStream) noexcept {
   // A clip kept by its length alone is silence: the voice advances over it.
   if (voice.clip && !voice.clip->hasSamples()) out = nullptr;
-  if (voice.tailLeft > 0) MixTail(voice, out, frames);
+  if (voice.tailLeft > 0) MixTail(voice, out, frames, waitForStream);
   Settle(voice);
   if (voice.state != PlayState::Playing) return;
-  if (!voice.clip->pcm16().empty()) {
-    MixPlaying(voice, voice.clip->pcm16().data(), out, frames);
+  if (ClipStream* stream = voice.clip->stream()) {
+    MixPlaying(voice, StreamedClip{stream, waitForStream, true}, out, frames);
+  } else if (!voice.clip->pcm16().empty()) {
+    MixPlaying(voice, WholeClip<int16_t>{voice.clip->pcm16().data()}, out, frames);
   } else {
-    MixPlaying(voice, voice.clip->data().data(), out, frames);
+    MixPlaying(voice, WholeClip<float>{voice.clip->data().data()}, out, frames);
   }
+}
+
+void PrefetchVoice(const Voice& voice) noexcept {
+  if (voice.state != PlayState::Playing || !voice.clip) return;
+  if (ClipStream* stream = voice.clip->stream(); stream != nullptr && voice.position < stream->frames())
+    stream->prefetch(voice.position);
 }
 
 }  // namespace engine::detail

@@ -34,7 +34,12 @@ void Settle(Voice& voice) noexcept;
 
 /// Adds `frames` frames of a playing voice to `out` (interleaved stereo) at its gain and
 /// advances it, wrapping or ending at the clip's end. With `out` null the voice only advances,
-/// exactly as far and into the same state as when mixed.
-void MixVoice(Voice& voice, float* out, int64_t frames) noexcept;
+/// exactly as far and into the same state as when mixed. A streamed clip's frames that are not
+/// decoded yet are waited for with `waitForStream` (the game clock), else heard as silence
+/// (a device, which cannot wait); the voice advances over them all the same.
+void MixVoice(Voice& voice, float* out, int64_t frames, bool waitForStream = true) noexcept;
+
+/// A voice set playing at its position: a streamed clip starts decoding there now.
+void PrefetchVoice(const Voice& voice) noexcept;
 
 }  // namespace engine::detail

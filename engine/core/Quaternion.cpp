@@ -1,6 +1,8 @@
 #include "engine/core/Quaternion.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Trig.h"
 
@@ -43,10 +45,20 @@ Quaternion FromBasis(Vector3 xAxis, Vector3 yAxis, Vector3 zAxis) {
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
   float hx = xDeg * Mathf::Deg2Rad * 0.5f, hy = yDeg * Mathf::Deg2Rad * 0.5f,
         hz = zDeg * Mathf::Deg2Rad * 0.5f;
+  // The sine and cosine of +0 are +0 and 1 exactly: a turn about one axis (the UI's, about z)
+  // skips the other axes' work and gives the same bits.
+  const auto turn = [](float h, float& s, float& c) {
+    if (std::bit_cast<uint32_t>(h) == 0) {
+      s = 0.0f;
+      c = 1.0f;
+    } else {
+      Trig::SinCos(h, s, c);
+    }
+  };
   float sx, cx, sy, cy, sz, cz;
-  Trig::SinCos(hx, sx, cx);
-  Trig::SinCos(hy, sy, cy);
-  Trig::SinCos(hz, sz, cz);
+  turn(hx, sx, cx);
+  turn(hy, sy, cy);
+  turn(hz, sz, cz);
   Quaternion qx{sx, 0, 0, cx};
   Quaternion qy{0, sy, 0, cy};
   Quaternion qz{0, 0, sz, cz};

@@ -42,6 +42,22 @@ void Transform::keep(uint8_t value) const noexcept {
 
 Vector3 Transform::position() const {
   if (worldKept_ & kWorldPosition) return worldPosition_;
+  if (!isRect_) {
+    const Transform* up = parent_;
+    while (up && !up->isRect_) up = up->parent_;
+    if (!up) {
+      // No RectTransform on the chain: every local value is its field, and the walk of
+      // transformPoint is done here in one loop, with the same operations in the same order.
+      Vector3 p = localPosition_;
+      for (const Transform* t = parent_; t; t = t->parent_) {
+        const Vector3 scaled = Vector3::Scale(t->localScale_, p);
+        p = t->localPosition_ + (IsIdentity(t->localRotation_) ? scaled : t->localRotation_ * scaled);
+      }
+      worldPosition_ = p;
+      keep(kWorldPosition);
+      return p;
+    }
+  }
   if (walkWanted()) {
     const LayoutWalk walk;
     return walkedPosition();

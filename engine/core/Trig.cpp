@@ -160,7 +160,7 @@ double FirstQuadrantAngle(double adjacent, double opposite) noexcept {
 // 2^(k/16) * e^r for an integer k in [-2400, 2048] and |r| <= ln(2)/32 (plus rounding), where the
 // series to r^5 leaves 2^-42. The table takes the place of five more terms (callgrind: 56
 // instructions a call with the series to r^10 on a range of ln(2)/2).
-double ScaledExp(double k, double r) noexcept {
+inline double ScaledExp(double k, double r) noexcept {
   const int sixteenths = static_cast<int>(k);
   const double scale = kExp2Sixteenths[sixteenths & 15] * Pow2(sixteenths >> 4);
   return scale * (1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120))))));
@@ -269,9 +269,11 @@ float Trig::Atan2(float y, float x) noexcept {
 }
 
 float Trig::Exp(float x) noexcept {
-  if (x != x) return x;
-  if (x > 89.0f) return Infinity();  // e^88.73 is the largest float
-  if (x < -104.0f) return 0.0f;      // under half the smallest subnormal
+  // One test on the common path: NaN fails both comparisons.
+  if (!(x >= -104.0f && x <= 89.0f)) {
+    if (x != x) return x;
+    return x > 0 ? Infinity() : 0.0f;  // e^88.73 is the largest float; e^-104 is under half the smallest
+  }
   const double xd = x;
   const double k = RoundToInteger(xd * kSixteenLog2E);
   return static_cast<float>(ScaledExp(k, (xd - k * kLn2Over16Hi) - k * kLn2Over16Lo));

@@ -248,7 +248,9 @@ void Replay::FrameStarted() {
   const ReplayFrame* f = CurrentFrame();
   if (!f) return;
   if (f->screenWidth > 0) Screen::Replace(f->screenWidth, f->screenHeight);
-  if (f->pauseDuring >= 0 && S().applyPause) S().applyPause(f->pauseDuring == 1);
+  // A frame that took focus news paused or resumed where the engine read them, after the
+  // frame's input: PauseChanged lets that one through. Others apply here, before the input.
+  if (f->pauseDuring >= 0 && f->focusChangeCount == 0 && S().applyPause) S().applyPause(f->pauseDuring == 1);
 }
 
 void Replay::FrameEnded() {
@@ -269,7 +271,10 @@ void Replay::FrameEnded() {
 
 bool Replay::PauseChanged(bool paused, bool inFrame) {
   ReplayState& s = S();
-  if (s.play.active) return false;
+  if (s.play.active) {
+    const ReplayFrame* f = CurrentFrame();
+    return inFrame && s.inFrame && f && f->focusChangeCount > 0 && f->pauseDuring == (paused ? 1 : 0);
+  }
   if (s.rec.file) {
     if (inFrame && s.inFrame) {
       replay_file::PutPause(s.rec.frame, false, paused);
@@ -295,6 +300,8 @@ void Replay::TakeInput(Input::Frame& frame) {
       }
       if (k < frame.keys.size()) replay_file::PutKey(out, frame.keys[k].first, frame.keys[k].second);
     }
+    for (const FieldEdit& e : frame.fieldEdits) replay_file::PutFieldEdit(out, e);
+    for (bool focused : frame.focusChanges) replay_file::PutFocus(out, focused);
     if (feed) {
       replay_file::PutFeed(out, *feed, s.rec.lastFeed && *s.rec.lastFeed == *feed);
       s.rec.lastFeed = feed;
@@ -319,6 +326,10 @@ void Replay::TakeInput(Input::Frame& frame) {
     frame.texts.push_back(d.texts[f->firstText + i]);
     frame.textAt.push_back(d.textAt[f->firstText + i]);
   }
+  for (uint32_t i = 0; i < f->fieldEditCount; ++i) frame.fieldEdits.push_back(d.fieldEdits[f->firstFieldEdit + i]);
+  // The engine sees the focus news as the recorded run did; the pauses they caused come from
+  // the pause records (PauseChanged drops the engine's own while playing).
+  for (uint32_t i = 0; i < f->focusChangeCount; ++i) frame.focusChanges.push_back(d.focusChanges[f->firstFocusChange + i]);
   if (f->hasFeed) feed = f->feed;
 }
 

@@ -60,7 +60,8 @@ class Replay {
   /// After the modules' end of frame.
   static void FrameEnded();
   /// The host paused or resumed the application. Playing, the host's own changes are dropped
-  /// (the recorded ones are applied instead); returns whether this one applies.
+  /// (the recorded ones are applied instead), but for the one a frame's recorded focus news
+  /// made, which applies where the engine reads them; returns whether this one applies.
   static bool PauseChanged(bool paused, bool inFrame);
   /// The recorded pause changes of this frame apply through this (set by the engine).
   static void SetPauseHandler(void (*apply)(bool paused));

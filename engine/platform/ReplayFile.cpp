@@ -138,6 +138,27 @@ void PutAudio(std::string& out, bool afterWork, uint32_t sampleFrames) {
   Put(out, sampleFrames);
 }
 
+void PutFieldEdit(std::string& out, const FieldEdit& edit) {
+  std::string_view text;
+  if (edit.kind == FieldEdit::Kind::Text) {
+    text = edit.text;
+    if (text.size() > kMaxTextBytes) {
+      size_t cut = kMaxTextBytes;
+      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+      text = text.substr(0, cut);
+    }
+  }
+  out += 'X';
+  Put(out, static_cast<uint8_t>(edit.kind));
+  Put(out, static_cast<uint16_t>(text.size()));
+  out.append(text);
+}
+
+void PutFocus(std::string& out, bool focused) {
+  out += 'W';
+  Put<uint8_t>(out, focused ? 1 : 0);
+}
+
 void PutEnd(std::string& out, uint64_t frames, uint32_t crc) {
   out += 'E';
   Put(out, frames);
@@ -219,6 +240,8 @@ bool Parse(std::string_view bytes, ReplayData& out, std::string& error) {
       f.firstKey = static_cast<uint32_t>(out.keys.size());
       f.firstText = static_cast<uint32_t>(out.texts.size());
       f.firstCompletion = static_cast<uint32_t>(out.completions.size());
+      f.firstFieldEdit = static_cast<uint32_t>(out.fieldEdits.size());
+      f.firstFocusChange = static_cast<uint32_t>(out.focusChanges.size());
       out.frames.push_back(f);
       frame = &out.frames.back();
       continue;
@@ -310,6 +333,27 @@ bool Parse(std::string_view bytes, ReplayData& out, std::string& error) {
         if (channel < 1 || channel > 3) return fail(at, "a completion of no known kind");
         out.completions.push_back({static_cast<ReplayChannel>(channel), id});
         ++frame->completionCount;
+        break;
+      }
+      case 'X': {
+        uint8_t kind = 0;
+        uint16_t n = 0;
+        std::string_view text;
+        if (!in.get(kind) || !in.get(n) || !in.take(n, text)) return fail(at, kCut);
+        if (kind > static_cast<uint8_t>(FieldEdit::Kind::Blur)) return fail(at, "a text box edit of no known kind");
+        if (n > kMaxTextBytes) return fail(at, "a text box's text of over 1024 bytes");
+        if (n > 0 && kind != static_cast<uint8_t>(FieldEdit::Kind::Text)) return fail(at, "a text box's focus change with a text");
+        if (!PrefsFile::IsValidUtf8(text)) return fail(at, "a text box's text that is not valid UTF-8");
+        out.fieldEdits.push_back({static_cast<FieldEdit::Kind>(kind), std::string(text)});
+        ++frame->fieldEditCount;
+        break;
+      }
+      case 'W': {
+        uint8_t focused = 0;
+        if (!in.get(focused)) return fail(at, kCut);
+        if (focused > 1) return fail(at, "a focus change that is neither lost nor regained");
+        out.focusChanges.push_back(focused == 1);
+        ++frame->focusChangeCount;
         break;
       }
       default: return fail(at, fmt::format("a record of unknown kind 0x{:02x}: the file is damaged", static_cast<unsigned char>(tag)));

@@ -24,9 +24,16 @@
 //                                        the wall clock), numbered in the order each started
 //       'a' u32 n / 'A' u32 n            the audio device played n sample frames up to the
 //                                        exchange before ('a') or after ('A') the frame's work
+//       'X' u8 kind u16 n, n bytes       the page's text box over a text field took the focus
+//                                        (0), holds the whole text that follows, UTF-8, 0 to
+//                                        1024 bytes (1), or let the focus go (2; 0 and 2 carry
+//                                        no text)
+//       'W' u8 focused                   the window or page lost (0) or regained (1) the
+//                                        player's attention
 //       'E' u64 frames u32 crc           the end: the number of frames, and the CRC-32 of every
 //                                        byte from the first record to this tag, itself excluded
 //     Every record but 'E' belongs to the frame opened last; the first record opens a frame.
+//     'X' and 'W' came after the first files were written: a file without them reads as before.
 // A file is read whole and checked before anything plays: a damaged or cut-short file is
 // refused with the offset and what was wrong there.
 #include <cstdint>
@@ -63,6 +70,8 @@ struct ReplayFrame {
   uint32_t firstKey = 0, keyCount = 0;
   uint32_t firstText = 0, textCount = 0;
   uint32_t firstCompletion = 0, completionCount = 0;
+  uint32_t firstFieldEdit = 0, fieldEditCount = 0;
+  uint32_t firstFocusChange = 0, focusChangeCount = 0;
   uint32_t audioBefore = 0, audioAfter = 0;  // sample frames a device played (see 'a', 'A')
 };
 
@@ -74,6 +83,8 @@ struct ReplayData {
   std::vector<std::string> texts;
   std::vector<uint32_t> textAt;  // for each text, how many of its frame's keys came first
   std::vector<ReplayCompletion> completions;
+  std::vector<FieldEdit> fieldEdits;
+  std::vector<bool> focusChanges;  // true: the focus came back
 };
 
 namespace replay_file {
@@ -103,6 +114,9 @@ void PutText(std::string& out, std::string_view utf8);
 void PutFeed(std::string& out, Vector2 v, bool sameAsBefore);
 void PutCompletion(std::string& out, ReplayCompletion c);
 void PutAudio(std::string& out, bool afterWork, uint32_t sampleFrames);
+/// A text longer than 1024 bytes is cut at the last whole character within them.
+void PutFieldEdit(std::string& out, const FieldEdit& edit);
+void PutFocus(std::string& out, bool focused);
 /// The end record; `crc` covers the records before it.
 void PutEnd(std::string& out, uint64_t frames, uint32_t crc);
 

@@ -10,4 +10,7 @@ namespace engine {
 /// returns false and `done` is never called, since the system's font packages hold the files.
 bool FetchFontFile(const std::string& path, std::function<void(bool arrived)> done);
 
+/// What the text cache fetches fonts with: FetchFontFile, or a test's stand-in.
+using FontFetcher = std::function<bool(const std::string& path, std::function<void(bool arrived)> done)>;
+
 }  // namespace engine

@@ -19,6 +19,12 @@ struct FontFiles {
 
   std::string regular;
   std::string bold;                    // empty: the regular face drawn bold
+  /// Faces drawn in place of `regular` and `bold` until the host has fetched those (empty:
+  /// they are at hand). The browser page packs only the Latin letters of its faces, all its
+  /// screens draw, and fetches the whole faces as soon as it runs; until they arrive, a glyph
+  /// the stand-in lacks is drawn as a box and fetches no fallback.
+  std::string regularStandIn;
+  std::string boldStandIn;
   std::vector<std::string> fallbacks;  // empty: glyphs DejaVu lacks show as boxes
   std::vector<Fetched> fetched;
 

@@ -75,6 +75,31 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* out, int width, int 
 
 }  // namespace
 
+bool PngCodec::ReadSize(std::span<const uint8_t> head, int& width, int& height, std::string& error) {
+  // The signature, then the first chunk, which must be IHDR: its length (13), its type, the
+  // width and the height, big-endian.
+  if (head.size() < 8 || png_sig_cmp(head.data(), 0, 8) != 0) {
+    error = "not a PNG file";
+    return false;
+  }
+  const auto be32 = [&](size_t at) {
+    return static_cast<uint32_t>(head[at]) << 24 | static_cast<uint32_t>(head[at + 1]) << 16 |
+           static_cast<uint32_t>(head[at + 2]) << 8 | static_cast<uint32_t>(head[at + 3]);
+  };
+  if (head.size() < kHeadBytes || be32(8) != 13 || std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
+    error = "the file ends early or does not start with its header";
+    return false;
+  }
+  const uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+    error = "the picture's size is out of range";
+    return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 bool PngCodec::Decode(std::span<const uint8_t> bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                       std::string& error) {
   error.clear();

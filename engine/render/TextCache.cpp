@@ -132,6 +132,8 @@ struct TextCache::Impl {
 
   RenderBackend& backend;
   FontFiles files;
+  FontFetcher fetchFile;
+  int standInsPending = 0;  // whole faces on their way to replace their stand-ins
   FT_Library library = nullptr;
   std::vector<Face> faces;  // regular, bold, then the fallbacks in the order they are asked
   std::vector<Fetch> fetches;
@@ -157,9 +159,9 @@ struct TextCache::Impl {
   int builds = 0;
   bool fontArrived = false;
 
-  Impl(RenderBackend& b, const FontFiles& f) : backend(b), files(f) {
-    faces.push_back({files.regular});
-    faces.push_back({files.bold});
+  Impl(RenderBackend& b, const FontFiles& f, FontFetcher fetch) : backend(b), files(f), fetchFile(std::move(fetch)) {
+    faces.push_back({files.regularStandIn.empty() ? files.regular : files.regularStandIn});
+    faces.push_back({files.boldStandIn.empty() ? files.bold : files.boldStandIn});
     for (const std::string& path : files.fallbacks) {
       if (faces.size() < kMaxFaces) faces.push_back({path});
     }
@@ -210,9 +212,39 @@ struct TextCache::Impl {
     return f && !text.empty() ? f->measure(text, rtl).width : 0;
   }
 
+  // Asks for the whole faces behind the stand-ins. Each replaces its stand-in as it arrives,
+  // between frames, and every label is drawn again; one that does not come leaves the stand-in.
+  void fetchWholeFaces() {
+    for (int which : {kRegular, kBold}) {
+      const std::string& standIn = which == kRegular ? files.regularStandIn : files.boldStandIn;
+      const std::string& whole = which == kRegular ? files.regular : files.bold;
+      if (standIn.empty() || whole.empty()) continue;
+      ++standInsPending;
+      std::weak_ptr<Impl*> weak = self;
+      const bool started = fetchFile(whole, [weak, which](bool arrived) {
+        auto alive = weak.lock();
+        if (!alive) return;
+        Impl& impl = **alive;
+        --impl.standInsPending;
+        if (arrived) impl.replaceStandIn(which);
+      });
+      if (!started) --standInsPending;
+    }
+  }
+
+  void replaceStandIn(int which) {
+    fonts.clear();  // sizes of every face: they are made again on first use
+    Face& f = faces[static_cast<size_t>(which)];
+    if (f.face) FT_Done_Face(f.face);
+    f = Face{which == kRegular ? files.regular : files.bold};
+    fontArrived = true;
+  }
+
   // A fetched face whose ranges hold the code point is asked for once; when it arrives every
-  // label is drawn again, so that the boxes drawn meanwhile go.
+  // label is drawn again, so that the boxes drawn meanwhile go. Not while the whole faces are
+  // on their way: the code point may well be theirs.
   void fetchFor(uint32_t cp) {
+    if (standInsPending > 0) return;
     for (Fetch& fetch : fetches) {
       if (fetch.state != Fetch::State::Idle) continue;
       bool covers = false;
@@ -221,7 +253,7 @@ struct TextCache::Impl {
       fetch.state = Fetch::State::Pending;
       std::weak_ptr<Impl*> weak = self;
       const size_t slot = static_cast<size_t>(&fetch - fetches.data());
-      const bool started = FetchFontFile(fetch.file.path, [weak, slot](bool arrived) {
+      const bool started = fetchFile(fetch.file.path, [weak, slot](bool arrived) {
         auto alive = weak.lock();
         if (!alive) return;
         Impl& impl = **alive;
@@ -580,7 +612,8 @@ struct TextCache::Impl {
   }
 };
 
-TextCache::TextCache(RenderBackend& backend, const FontFiles& files) : impl_(std::make_unique<Impl>(backend, files)) {
+TextCache::TextCache(RenderBackend& backend, const FontFiles& files, FontFetcher fetch)
+    : impl_(std::make_unique<Impl>(backend, files, std::move(fetch))) {
   if (files.regular.empty()) {
     Log::Error("Text: DejaVu Sans not found in /usr/share/fonts/truetype/dejavu (install fonts-dejavu-core); "
                "labels are not drawn");
@@ -596,6 +629,7 @@ TextCache::TextCache(RenderBackend& backend, const FontFiles& files) : impl_(std
     Log::Info("Text: no fallback fonts found (fonts-lohit-deva, fonts-wqy-microhei, fonts-noto-color-emoji); "
               "Devanagari, Chinese and emoji draw as boxes");
   }
+  impl_->fetchWholeFaces();
 }
 
 TextCache::~TextCache() = default;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/FontFetch.h"
 #include "engine/render/FontFiles.h"
 #include "engine/render/RenderBackend.h"
 
@@ -42,10 +43,12 @@ struct TextImage {
 /// a label is drawn once and then reused until its text, size, colour or scale change; labels
 /// not drawn for a couple of seconds are freed. Text is ordered with FriBidi, each run of one
 /// direction and font shaped with HarfBuzz over FreeType's faces; a character the label's face
-/// lacks is drawn from the first fallback face that has it.
+/// lacks is drawn from the first fallback face that has it. Faces the host lacks are fetched
+/// with `fetch`: the whole faces behind stand-ins at once, a fallback when a label first needs it.
 class TextCache {
  public:
-  explicit TextCache(RenderBackend& backend, const FontFiles& files = FontFiles::Find());
+  explicit TextCache(RenderBackend& backend, const FontFiles& files = FontFiles::Find(),
+                     FontFetcher fetch = FetchFontFile);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;

@@ -66,6 +66,11 @@ bool MarkerLayer::inputsChanged() {
   // Read straight from the fields that decide where the names go, without working out any
   // rectangle: most drawn frames move no marker (the markers move in physics steps) and end here.
   findMarkers();
+  // The markers aimed since the last picture are turned and placed first, whichever of the
+  // layer and the markers the engine asks to prepare first.
+  for (const auto& weak : markers_) {
+    if (NameAIUIProxy* marker = weak.get()) marker->ApplyAim();
+  }
   inputs_.clear();
   const auto* layerRect = engine::RectTransform::Of(&transform());
   if (layerRect) {
@@ -309,6 +314,9 @@ void MarkerLayer::ArrangeNames() {
     first = last;
   }
 
+  // Only positions, turns and the lines' lengths change from here on, never a rectangle that a
+  // placing reads (the markers' and the layer's): one walk keeps them for every name and line.
+  const engine::Transform::LayoutWalk walk;
   size_t leaders = 0;
   for (const Placed& p : placed_) {
     // Upright in the layer, at its place: back through the marker's own turn.

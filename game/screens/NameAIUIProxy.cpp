@@ -18,6 +18,12 @@ void NameAIUIProxy::awake() {
 }
 
 void NameAIUIProxy::Init(engine::Color color, const std::string& name) {
+  // Added when the match is set up, not when the marker first shows in play: adding may grow
+  // the engine's list.
+  if (!preparing_ && engine::Engine::Exists()) {
+    engine::Engine::Get().addDrawPreparer(this);
+    preparing_ = true;
+  }
   if (!sharkProxy) sharkProxy = SharkCtrl::Instance()->_SharkProxy;
   if (engine::Image* image = img.get()) image->color = color;
   if (engine::Text* label = nameTxt.get()) {
@@ -26,18 +32,40 @@ void NameAIUIProxy::Init(engine::Color color, const std::string& name) {
   }
 }
 
+void NameAIUIProxy::onDestroy() {
+  if (preparing_ && engine::Engine::Exists()) engine::Engine::Get().removeDrawPreparer(this);
+  preparing_ = false;
+}
+
 void NameAIUIProxy::OnUpdate(const engine::Transform& target) {
+  Aim(target);
+  ApplyAim();
+}
+
+void NameAIUIProxy::Aim(const engine::Transform& target) {
   SharkProxy* shark = sharkProxy.get();
   if (!shark) return;
   const engine::Vector3 d = (target.position() - shark->transform().position()).normalized();
+  placeDir_ = d;
+  placePending_ = true;
   if (d.sqrMagnitude() > 0.0001f) {
+    turnDir_ = d;
+    turnPending_ = true;
+  }
+}
+
+void NameAIUIProxy::ApplyAim() {
+  if (turnPending_) {
     // A turn about z: the sharks live in the plane z = 0, and a marker pointing left must stay
     // face up (a half turn about another axis would mirror its name).
-    const float degrees = std::atan2(d.y, d.x) * engine::Mathf::Rad2Deg;
+    turnPending_ = false;
+    const float degrees = std::atan2(turnDir_.y, turnDir_.x) * engine::Mathf::Rad2Deg;
     transform().setRotation(engine::Quaternion::Euler(0, 0, degrees));
   }
-  float x = d.x * sizeY;
-  const float y = d.y * sizeY;
+  if (!placePending_) return;
+  placePending_ = false;
+  float x = placeDir_.x * sizeY;
+  const float y = placeDir_.y * sizeY;
   if (std::abs(x) > sizeX) x = std::copysign(sizeX, x);
   if (engine::RectTransform* rect = rectTrf.get()) rect->anchoredPosition = {x, y};
 }

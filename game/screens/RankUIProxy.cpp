@@ -28,6 +28,12 @@ void Fill(engine::Text* label, const SharkStatistics& statistic, const Place& pl
 
 }  // namespace
 
+RankUIProxy::RankUIProxy() {
+  // Made with its window, before any match: a row that first shows in play (the player's extra
+  // row) then copies a name of up to 64 bytes without a new buffer.
+  shownName_.reserve(64);
+}
+
 void RankUIProxy::awake() { TakeRect(); }
 
 void RankUIProxy::TakeRect() {
@@ -53,7 +59,18 @@ void RankUIProxy::MarkPlayer(const SharkStatistics& statistic) {
 }
 
 void RankUIProxy::SetText(const SharkStatistics& statistic, int id) {
-  Fill(_rankTxt.get(), statistic, id + 1);
+  engine::Text* label = _rankTxt.get();
+  const bool same = label && shownRecord_ == &statistic && shownPlace_ == id && shownPoints_ == statistic._Point &&
+                    shownName_ == statistic._Name && !label->text.empty();
+  if (same) {
+    label->color = statistic._NameColor;
+  } else {
+    Fill(label, statistic, id + 1);
+    shownRecord_ = &statistic;
+    shownPlace_ = id;
+    shownPoints_ = statistic._Point;
+    shownName_.assign(statistic._Name);
+  }
   MarkPlayer(statistic);
 }
 
@@ -67,6 +84,7 @@ void RankUIProxy::SetText2(const SharkStatistics& statistic, int id) {
   // that the row does not start from somewhere in between.
   riseTw_.kill(true);
   gameObject().setActive(false);
+  shownRecord_ = nullptr;  // a live row's text is not this one
   Fill(_rankTxt.get(), statistic, order[static_cast<size_t>(id)]);
   MarkPlayer(statistic);
   engine::RectTransform* rect = _rectTrf.get();

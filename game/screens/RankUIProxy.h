@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -27,6 +28,8 @@ class RankUIProxy : public engine::Component {
   /// glance; other records keep the box the row was made with. None: every row looks alike.
   std::shared_ptr<const engine::Sprite> _playerSprite;
 
+  RankUIProxy();
+
   /// Live panel row: place id + 1.
   void SetText(const SharkStatistics& statistic, int id);
   /// Result row: place from `order`; the row rises into place id x 0.15 s later.
@@ -39,6 +42,13 @@ class RankUIProxy : public engine::Component {
   void TakeRect();
   /// Gives the row's box the player's look or its own, by whose record it shows.
   void MarkPlayer(const SharkStatistics& statistic);
+
+  // What SetText last wrote, so that a row whose record, place, points and name are the same as
+  // then is not formatted again (the live panel is refreshed after every gain of every shark,
+  // and one gain changes one row at most, or two that swap places).
+  const SharkStatistics* shownRecord_ = nullptr;
+  int shownPlace_ = 0, shownPoints_ = 0;
+  std::string shownName_;
 
   engine::Tween riseTw_;
   engine::Weak<engine::Image> box_;

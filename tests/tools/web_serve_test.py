@@ -2,12 +2,14 @@
 """Tests of scripts/web-serve, the browser build's server, against a small folder of its own:
 precompressed copies sent by what the client accepts, silent connections dropped, no folder
 listings, a 400 for paths that name no file, one line for a busy port, real addresses for
---host 0.0.0.0."""
+--host 0.0.0.0, and https with a certificate the test makes."""
 import gzip
 import http.client
 import os
 import re
+import shutil
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -32,8 +34,9 @@ class Served:
             raise AssertionError("no port in " + self.banner[0] + self.process.stderr.read())
         self.port = int(match.group(1))
 
-    def get(self, path, headers=None):
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+    def get(self, path, headers=None, tls=None):
+        connection = (http.client.HTTPSConnection("127.0.0.1", self.port, timeout=10, context=tls) if tls else
+                      http.client.HTTPConnection("127.0.0.1", self.port, timeout=10))
         connection.request("GET", path, headers=headers or {})
         response = connection.getresponse()
         body = response.read()
@@ -188,6 +191,71 @@ class WebServeTest(unittest.TestCase):
                 connection.close()
         finally:
             everywhere.stop()
+
+
+@unittest.skipUnless(shutil.which("openssl"), "openssl makes the test's certificate")
+class WebServeHttpsTest(unittest.TestCase):
+    """--cert and --key: the page over https, where browsers ask for Brotli."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        root = cls.folder.name
+        with open(os.path.join(root, "index.html"), "w") as f:
+            f.write("<!doctype html><title>page</title>")
+        with open(os.path.join(root, "game.wasm"), "wb") as f:
+            f.write(WASM)
+        with open(os.path.join(root, "game.wasm.br"), "wb") as f:
+            f.write(b"brotli copy")
+        cls.cert, cls.key = os.path.join(root, "cert.pem"), os.path.join(root, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                        "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-days", "2",
+                        "-keyout", cls.key, "-out", cls.cert], check=True, capture_output=True)
+        cls.tls = ssl.create_default_context(cafile=cls.cert)
+        cls.server = Served(root, "--cert", cls.cert, "--key", cls.key)
+
+    @classmethod
+    def tearDownClass(cls):
+        errors = cls.server.stop()
+        cls.folder.cleanup()
+        assert "Traceback" not in errors, errors
+
+    def test_serves_https_with_the_compressed_copies(self):
+        self.assertIn("https://127.0.0.1:", self.server.banner[0])
+        response, body = self.server.get("/game.wasm", {"Accept-Encoding": "gzip, deflate, br"}, self.tls)
+        self.assertEqual((response.status, response.getheader("Content-Encoding"), body), (200, "br", b"brotli copy"))
+
+    def test_clients_that_never_finish_a_handshake_hold_no_one_up(self):
+        # Plain http on the https port, and connections that send nothing: each is closed, and
+        # an https client is answered meanwhile.
+        plain = socket.create_connection(("127.0.0.1", self.server.port))
+        plain.sendall(b"GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n")
+        silent = [socket.create_connection(("127.0.0.1", self.server.port)) for _ in range(20)]
+        started = time.monotonic()
+        response, body = self.server.get("/index.html", tls=self.tls)
+        self.assertEqual((response.status, body), (200, b"<!doctype html><title>page</title>"))
+        self.assertLess(time.monotonic() - started, 2)
+        for s in [plain] + silent:
+            s.settimeout(15)
+            try:
+                rest = s.recv(1024)
+                while rest and not rest.startswith(b"HTTP/"):
+                    rest = s.recv(1024)  # an alert is fine; an http answer is not
+                self.assertFalse(rest.startswith(b"HTTP/"), rest)
+            except ConnectionResetError:
+                pass
+            s.close()
+
+    def test_a_bad_certificate_is_one_line(self):
+        cases = [(["--cert", self.cert], "--key"), (["--cert", self.key, "--key", self.key], self.key),
+                 (["--cert", "/nonexistent.pem", "--key", self.key], "/nonexistent.pem")]
+        for extra, named in cases:
+            with self.subTest(args=extra):
+                result = subprocess.run([sys.executable, SERVE, "--root", self.folder.name, "--port", "0", *extra],
+                                        capture_output=True, text=True, timeout=10)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertEqual(result.stderr.strip().count("\n"), 0, result.stderr)
+                self.assertIn(named, result.stderr)
 
 
 if __name__ == "__main__":

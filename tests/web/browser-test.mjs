@@ -205,8 +205,15 @@ try {
     const before = fontRequests.length;
     const run = await open(first, '?seed=1&events=console');
     await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    // The data packs the Latin letters only: the whole text faces follow at once, nothing else.
+    const whole = ['/fonts/DejaVuSans.ttf', '/fonts/DejaVuSans-Bold.ttf'];
+    const arrived = await waitFor(() => first.evaluate(() => {
+      try { return FS.stat('/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf').size > 500000; } catch (e) { return false; }
+    }), 20);
     await sleep(1000);
-    check(fontRequests.length === before, `a Latin main screen fetches no font (${fontRequests.length - before} fetched)`);
+    const asked = fontRequests.slice(before);
+    check(arrived && whole.every(p => asked.includes(p)) && !asked.some(p => /wqy|Emoji/.test(p)),
+          `a Latin main screen fetches the whole text faces and no other (${asked.join(', ') || 'none'})`);
     await first.evaluate(() => new Promise(r => {
       const prefs = { version: 1, values: { name_key: { string: '\u9ca8\u9c7c\ud83e\udd88' } } };
       FS.writeFile('/data/prefs.json', JSON.stringify(prefs));
@@ -457,40 +464,67 @@ try {
   }
 
   // The page as a player's phone first gets it from `scripts/web serve`: compressed, on a slow
-  // link (about 1.6 Mbit/s, 150 ms round trips), behind the loading screen.
+  // link (about 1.6 Mbit/s, 150 ms round trips), behind the loading screen. Over plain http as a
+  // phone on the local network gets it (Chromium asks for Brotli on https and the loopback only:
+  // here it is told to ask for gzip), and over https with a certificate made here, which this
+  // test's pages accept, as a real host sends it (Brotli).
   const servePort = await freePort();
   const serve = await serveWith('/usr/bin/python3', [join(repo, 'scripts', 'web-serve'), '--root', webDir, '--port', String(servePort)],
                                 { SHARK_WEB_QUIET: '1' });
   const served = `http://127.0.0.1:${servePort}/`;
   check(await answers(served, 15), 'scripts/web serve serves the page' + (serve.output() ? ': ' + serve.output().trim() : ''));
-  {
+  async function firstVisit(address, acceptEncoding) {
     const context = await browser.createIncognitoBrowserContext();
     const page = await context.newPage();
     await page.setViewport(phone);
     const cdp = await page.target().createCDPSession();
     await cdp.send('Network.enable');
+    await cdp.send('Security.setIgnoreCertificateErrors', { ignore: true });
+    if (acceptEncoding) await cdp.send('Network.setExtraHTTPHeaders', { headers: { 'Accept-Encoding': acceptEncoding } });
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
                                                          uploadThroughput: 0.75e6 / 8 });
     const encodings = {};
     let sent = 0;
     cdp.on('Network.responseReceived', e => { encodings[new URL(e.response.url).pathname] = header(e.response.headers, 'content-encoding') || 'none'; });
     cdp.on('Network.loadingFinished', e => { sent += e.encodedDataLength; });
-    const run = await open(page, '?seed=1&events=console', served);
+    const run = await open(page, '?seed=1&events=console', address);
     await sleep(4000);
     const loading = await page.evaluate(() => ({ text: document.querySelector('#loader .loader-text').textContent,
                                                  bar: document.querySelector('#loader').getAttribute('aria-valuenow') }));
-    await page.screenshot({ path: join(webDir, 'phone-loading.png') });
+    const picture = await page.screenshot();
     const shown = await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 90);
     const seconds = (Date.now() - run.started) / 1000;
-    check(shown && /^Loading the game \(\d+\.\d of \d+\.\d MB\)/.test(loading.text) && Number(loading.bar) > 0,
-          `a first visit shows the loading bar, naming what loads in MB ("${loading.text}", ${loading.bar} %), then the main screen`);
-    const big = ['/sharkarena.wasm', '/sharkarena.data', '/sharkarena.js', '/loader.js'];
-    check(big.every(p => ['gzip', 'br'].includes(encodings[p])),
-          `scripts/web serve sends the page compressed (${big.map(p => p.slice(1) + ': ' + encodings[p]).join(', ')})`);
-    figures.push(`a first visit at 1.6 Mbit/s with 150 ms round trips, from scripts/web serve: ${(sent / 1e6).toFixed(2)} MB as sent, ` +
-                 `the main screen after ${seconds.toFixed(1)} s (goal: at most 6 s)`);
+    const bytes = sent;  // to the main screen: the whole text faces follow it
     await context.close();
+    return { shown, seconds, bytes, encodings, loading, picture };
   }
+  const big = ['/sharkarena.wasm', '/sharkarena.data', '/sharkarena.js', '/loader.js'];
+  {
+    const visit = await firstVisit(served, 'gzip, deflate');
+    writeFileSync(join(webDir, 'phone-loading.png'), visit.picture);
+    check(visit.shown && /^Loading the game \(\d+\.\d of \d+\.\d MB\)/.test(visit.loading.text) && Number(visit.loading.bar) > 0,
+          `a first visit shows the loading bar, naming what loads in MB ("${visit.loading.text}", ${visit.loading.bar} %), then the main screen`);
+    check(big.every(p => visit.encodings[p] === 'gzip'),
+          `scripts/web serve sends the page compressed (${big.map(p => p.slice(1) + ': ' + visit.encodings[p]).join(', ')})`);
+    figures.push(`a first visit at 1.6 Mbit/s with 150 ms round trips, from scripts/web serve over http (gzip): ${(visit.bytes / 1e6).toFixed(2)} MB as sent, ` +
+                 `the main screen after ${visit.seconds.toFixed(1)} s (goal: at most 6 s)`);
+  }
+  const certDir = mkdtempSync(join(tmpdir(), 'shark-tls-'));
+  const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
+                                     '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1', '-days', '2',
+                                     '-keyout', join(certDir, 'key.pem'), '-out', join(certDir, 'cert.pem')]);
+  if (made.status === 0) {
+    const tlsPort = await freePort();
+    await serveWith('/usr/bin/python3', [join(repo, 'scripts', 'web-serve'), '--root', webDir, '--port', String(tlsPort),
+                                         '--cert', join(certDir, 'cert.pem'), '--key', join(certDir, 'key.pem')], { SHARK_WEB_QUIET: '1' });
+    const visit = await firstVisit(`https://127.0.0.1:${tlsPort}/`);
+    check(visit.shown && big.every(p => visit.encodings[p] === 'br'),
+          `over https the page goes out as Brotli and reaches the main screen (${big.map(p => p.slice(1) + ': ' + visit.encodings[p]).join(', ')})`);
+    figures.push(`the same first visit over https (Brotli): ${(visit.bytes / 1e6).toFixed(2)} MB as sent, the main screen after ${visit.seconds.toFixed(1)} s`);
+  } else {
+    console.log('skipped the https first visit: openssl could not make a certificate');
+  }
+  rmSync(certDir, { recursive: true, force: true });
 
   // After one visit that played, the page can be installed, and a reload with the network off
   // reaches the main screen and plays the stored song. In the browser's own profile: an
@@ -510,16 +544,20 @@ try {
     // One cache, named after this build, holding the page, its code, its data and the song the
     // match fetched.
     const build = (readFileSync(join(webDir, 'sw.js'), 'utf8').match(/const CACHE = '([^']+)'/) || [])[1];
-    const cached = await page.evaluate(async () => {
+    const wanted = ['/index.html', '/sharkarena.wasm', '/sharkarena.data', '/sharkarena.js', '/songs/Reef1.mp3', '/songs/Reef.mp3',
+                    '/fonts/DejaVuSans.ttf', '/fonts/DejaVuSans-Bold.ttf', '/fonts/Lohit-Devanagari.ttf'];
+    const listCache = () => page.evaluate(async () => {
       const names = await caches.keys();
       const entries = {};
       for (const name of names) entries[name] = (await (await caches.open(name)).keys()).map(r => new URL(r.url).pathname);
       return entries;
     });
+    let cached = {};
+    // What the page fetched before the worker was in charge is handed to it afterwards.
+    await waitFor(async () => { cached = await listCache(); return wanted.every(p => (cached[build] || []).includes(p)); }, 15);
     const kept = cached[build] || [];
-    const wanted = ['/index.html', '/sharkarena.wasm', '/sharkarena.data', '/sharkarena.js', '/songs/Reef1.mp3', '/songs/Reef.mp3'];
     check(Object.keys(cached).length === 1 && wanted.every(p => kept.includes(p)),
-          `the worker keeps the page, its code, its data and the fetched song in the build's cache ` +
+          `the worker keeps the page, its code, its data, the text faces and the fetched song in the build's cache ` +
           `(${Object.keys(cached).join(', ')}: ${wanted.filter(p => kept.includes(p)).length} of ${wanted.length} kept)`);
     // A win moves the player on to a song not fetched yet: the stored level goes back to the
     // first song, the one this visit stored, as for a player who has not won yet.
@@ -536,9 +574,13 @@ try {
     const done = await waitFor(hasEvent(offline, e => e.kind === 'result'), 120);
     const layers = offline.events().filter(e => e.kind === 'layer').length;
     const downloads = offline.events().filter(e => e.kind === 'download');
-    check(main && done && layers > 0 && downloads.length === 0,
+    const wholeFaces = await page.evaluate(() => ['DejaVuSans', 'DejaVuSans-Bold'].filter(face => {
+      try { return FS.stat(`/usr/share/fonts/truetype/dejavu/${face}.ttf`).size > 500000; } catch (e) { return false; }
+    }).length);
+    check(main && done && layers > 0 && downloads.length === 0 && wholeFaces === 2,
           `offline, a reload reaches the main screen and plays the stored song (${main ? 'main screen' : 'no main screen'}, ` +
-          `${done ? 'a result' : 'no result'}, ${layers} music layers joined, ${downloads.length} downloads)`);
+          `${done ? 'a result' : 'no result'}, ${layers} music layers joined, ${downloads.length} downloads, ` +
+          `${wholeFaces} of 2 whole text faces from the worker)`);
     // The main screen as the installed app shows it, still offline: headless Chromium cannot
     // install, so the standalone display mode is emulated where the protocol knows it.
     await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'display-mode', value: 'standalone' }] }).catch(() => {});

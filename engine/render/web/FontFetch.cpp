@@ -3,6 +3,7 @@
 // browser and calls back on the main thread between frames (the page never blocks on it).
 #include "engine/render/FontFetch.h"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@ namespace {
 
 struct Request {
   std::string path;
+  std::string url;
   std::function<void(bool)> done;
 };
 
@@ -33,6 +35,10 @@ void Finish(emscripten_fetch_t* fetch, bool ok) {
     if (f) ok = std::fclose(f) == 0 && ok;
     ok = ok && std::rename(partial.c_str(), request->path.c_str()) == 0;
     if (!ok) Log::Error("Text: cannot store the fetched font " + request->path);
+    // The page's service worker keeps a face fetched before it was in charge (offline.js).
+    // clang-format off
+    if (ok) EM_ASM({ if (Module.onFontFetched) Module.onFontFetched(UTF8ToString($0)); }, request->url.c_str());
+    // clang-format on
   } else {
     Log::Warning("Text: cannot fetch the font fonts/" + std::filesystem::path(request->path).filename().string() +
                  " (HTTP " + std::to_string(fetch->status) + "); its glyphs draw as boxes");
@@ -49,7 +55,7 @@ bool FetchFontFile(const std::string& path, std::function<void(bool)> done) {
   emscripten_fetch_attr_init(&attr);
   std::strcpy(attr.requestMethod, "GET");
   attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-  attr.userData = std::make_unique<Request>(Request{path, std::move(done)}).release();  // back in Finish
+  attr.userData = std::make_unique<Request>(Request{path, url, std::move(done)}).release();  // back in Finish
   attr.onsuccess = [](emscripten_fetch_t* f) { Finish(f, f->status == 200); };
   attr.onerror = [](emscripten_fetch_t* f) { Finish(f, false); };
   Log::Info("Text: fetching " + url);

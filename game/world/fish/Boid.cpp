@@ -52,6 +52,7 @@ void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
   if (isDie) return;
   position = pos;
   velocity = vel;
+  if (own) own->FishMoved();
   engine::Transform& t = transform();
   if (vel.sqrMagnitude() >= kMinTurnSpeedSq) {
     t.setPositionAndRotation(engine::Vector3(pos), engine::Quaternion::LookRotationInPlane(vel));
@@ -153,6 +154,21 @@ void Boid::CheckDieAi(const std::vector<engine::Vector2>& aiPositions) {
   for (size_t i = 0; i < aiPositions.size(); ++i) {
     // Reach first: it reads the step's positions, while the controller and a shark's state are
     // loads further (and almost every fish is out of every shark's reach).
+    if (!InReach(aiPositions[i], position, eatReachSq)) continue;
+    AICtrl* ai = _aiCtrl.get();
+    if (!ai) return;
+    AIProxy* shark = i < ai->_AIProxies.size() ? ai->_AIProxies[i] : nullptr;
+    if (!shark || shark->_IsDie) continue;
+    shark->Attack(this);
+    if (own) own->RemoveBoid(this);
+    isDie = true;
+    return;
+  }
+}
+
+void Boid::CheckDieAi(const std::vector<engine::Vector2>& aiPositions, std::span<const uint32_t> candidates) {
+  if (isDie || !IsShown()) return;
+  for (const uint32_t i : candidates) {
     if (!InReach(aiPositions[i], position, eatReachSq)) continue;
     AICtrl* ai = _aiCtrl.get();
     if (!ai) return;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -112,6 +114,9 @@ class Boid : public engine::Component {
   /// The same with the AI sharks' plane positions read beforehand, in the controller's order
   /// (a school reads them once for all its fish).
   void CheckDieAi(const std::vector<engine::Vector2>& aiPositions);
+  /// The same over only the AI sharks of `candidates` (indices into `aiPositions`, ascending):
+  /// every shark that may be in reach, the others being known to be out of it.
+  void CheckDieAi(const std::vector<engine::Vector2>& aiPositions, std::span<const uint32_t> candidates);
   /// Poison contact with the player's shark, and with every AI shark in reach.
   void BiteShark(const engine::Transform& target);
   void BiteShark(engine::Vector2 shark);

@@ -1,6 +1,9 @@
 #include "game/world/fish/BoidsManager.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <span>
 #include <string_view>
 
 #include "engine/core/GameObject.h"
@@ -28,6 +31,11 @@ constexpr std::string_view kFishKeys[8] = {"Gameplay/Boid0", "Gameplay/Boid1", "
                                            "Gameplay/Boid4", "Gameplay/Boid5", "Gameplay/Boid6", "Gameplay/Boid7"};
 // How far beyond the view's edge a fish pushed out of the view appears.
 constexpr float kOutsideViewMargin = 2;
+// A shark farther than this from a school's extent, on either axis, is out of reach of each of
+// its fish: the eating reach (2.3) and a margin for rounding, as the reach is tested squared.
+constexpr float kStillReach = 2.35f;
+// The sharks in reach of a resting school that a frame lists; more take the test over all.
+constexpr size_t kStillSharks = 16;
 
 }  // namespace
 
@@ -51,6 +59,7 @@ void BoidsManager::Init() {
   tCountRdTarget = 0;
   tCountSpawn = intervalSpawn + 1;  // the first update of the match spawns at once
   boids.clear();
+  stillExtentKnown_ = false;
   // Made room for at set-up, so a school first reached late in a match allocates nothing: a
   // spawn batch may overshoot the cap by up to a batch, and a match has six rivals.
   const auto capacity = static_cast<size_t>(std::max(0, maxBois + maxSpawn));
@@ -83,13 +92,39 @@ void BoidsManager::EatStill() {
   if (boids.empty()) return;
   const SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get();
   AICtrl* ai = boids.front()->_aiCtrl.get();
-  aiPositions_ = ai ? &ai->_PlanePositions() : &kNoSharks;
   const engine::Vector2 playerAt = player ? player->transform().position().xy() : engine::Vector2{};
+
+  // Only a shark within reach of the school's extent can eat one of its fish, and most frames
+  // none is: the extent is kept while the fish rest, the sharks in it are one search.
+  if (!stillExtentKnown_ || boids.size() > stillExtentFish_) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    engine::Vector2 low{kInf, kInf}, high{-kInf, -kInf};
+    for (const Boid* fish : boids) {
+      low = {std::min(low.x, fish->position.x), std::min(low.y, fish->position.y)};
+      high = {std::max(high.x, fish->position.x), std::max(high.y, fish->position.y)};
+    }
+    stillMin_ = low - engine::Vector2{kStillReach, kStillReach};
+    stillMax_ = high + engine::Vector2{kStillReach, kStillReach};
+    stillExtentFish_ = boids.size();
+    stillExtentKnown_ = true;
+  }
+  const engine::Vector2 min = stillMin_, max = stillMax_;
+  const auto inBox = [&](engine::Vector2 p) { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; };
+  const bool playerNear = player && inBox(playerAt);
+  std::array<uint32_t, kStillSharks> near;  // only the first found are written and read
+  const size_t nearCount = ai ? ai->SharksIn(min, max, near) : 0;
+  if (!playerNear && nearCount == 0) return;
+  aiPositions_ = ai ? &ai->_PlanePositions() : &kNoSharks;
+  const std::span<const uint32_t> candidates(near.data(), std::min(nearCount, near.size()));
+
   // The player first, then the first live AI shark in reach, as in a step.
   for (size_t i = 0; i < boids.size();) {
     Boid* fish = boids[i];
-    if (player) fish->CheckDie(playerAt);
-    fish->CheckDieAi(*aiPositions_);
+    if (playerNear) fish->CheckDie(playerAt);
+    if (nearCount > near.size())
+      fish->CheckDieAi(*aiPositions_);
+    else if (nearCount > 0)
+      fish->CheckDieAi(*aiPositions_, candidates);
     if (!fish->isDie) ++i;  // an eaten fish has left the list
   }
 }

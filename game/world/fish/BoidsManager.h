@@ -62,6 +62,8 @@ class BoidsManager : public engine::Component {
   /// In a frame the school does not steer its fish stay where they are, but a shark that
   /// reaches a drawn one still eats it: what is drawn can be eaten. Poison fish are not eaten.
   virtual void EatStill();
+  /// One of the school's fish was placed somewhere: the extent EatStill keeps is read again.
+  void FishMoved() noexcept { stillExtentKnown_ = false; }
   /// Whether a point lies in the arena as read at the last step or spawn (anywhere before the
   /// level is known).
   [[nodiscard]] bool InArena(engine::Vector2 p) const noexcept {
@@ -165,4 +167,10 @@ class BoidsManager : public engine::Component {
  private:
   engine::Rect arena_;
   bool hasArena_ = false;
+  /// The box around the fish that EatStill tests against, and the count of fish it was read
+  /// over: kept while no fish is placed and none joins (one that leaves shrinks nothing that
+  /// matters, the box only has to hold the fish).
+  engine::Vector2 stillMin_, stillMax_;
+  size_t stillExtentFish_ = 0;
+  bool stillExtentKnown_ = false;
 };

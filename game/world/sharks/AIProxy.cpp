@@ -186,7 +186,7 @@ void AIProxy::ShowNameAI() {
   const float q = player ? (player->transform().position() - transform().position()).sqrMagnitude() : 0.0f;
   if (player && q > kNameShowMinSq && q < kNameShowMaxSq) {
     SetShown(label, true);
-    label->OnUpdate(transform());
+    label->Aim(transform());
   } else {
     SetShown(label, false);
   }

@@ -1,5 +1,7 @@
 #include "game/world/sharks/RankCtrl.h"
 
+#include <utility>
+
 void RankCtrl::Init() { _Statistics.clear(); }
 
 int RankCtrl::PlayerIndex() const {
@@ -20,14 +22,23 @@ void RankCtrl::Sort() {
     const SharkStatistics* record = s.get();
     return record ? record->_Point : 0;
   };
+  // Sorted after every gain of any shark, and one gain moves one record: nearly every entry is
+  // already in place, and is only compared, not copied.
+  if (_Statistics.empty()) return;
+  int before = points(_Statistics[0]);  // the points of the entry just before i
   for (size_t i = 1; i < _Statistics.size(); ++i) {
-    engine::Weak<SharkStatistics> moving = _Statistics[i];
-    int p = points(moving);
+    const int p = points(_Statistics[i]);
+    if (before >= p) {
+      before = p;
+      continue;
+    }
+    // It moves up; the entry that was before it is now at i, so `before` stays.
+    engine::Weak<SharkStatistics> moving = std::move(_Statistics[i]);
     size_t j = i;
     while (j > 0 && points(_Statistics[j - 1]) < p) {
-      _Statistics[j] = _Statistics[j - 1];
+      _Statistics[j] = std::move(_Statistics[j - 1]);
       --j;
     }
-    _Statistics[j] = moving;
+    _Statistics[j] = std::move(moving);
   }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -87,12 +89,57 @@ TEST_F(ResourcesTest, ASliceFileMakesANineSliceSpriteWithItsSharperPictures) {
   EXPECT_EQ(twice.pixelsPerUnit, 2);
   EXPECT_EQ(twice.border, (std::array<float, 4>{12, 10, 14, 8}));
   EXPECT_EQ(twice.outset, (std::array<float, 4>{4, 6, 4, 2}));
-  EXPECT_EQ(twice.texture->pixels[0], 200);
+  EXPECT_EQ(twice.width, 40);
+  EXPECT_EQ(twice.height, 30);
+  EXPECT_EQ(twice.texture, nullptr) << "the sharper picture is read when first drawn, not with the sprite";
   EXPECT_EQ(&sprite->forDensity(0.5f), sprite.get());
+  EXPECT_EQ(twice.texture, nullptr) << "a screen that does not need it never reads it";
   EXPECT_EQ(&sprite->forDensity(1.5f), &twice);
+  ASSERT_NE(twice.texture, nullptr);
+  EXPECT_EQ(twice.texture->pixels[0], 200);
   EXPECT_EQ(&sprite->forDensity(3), &twice) << "the sharpest there is when none is sharp enough";
   EXPECT_TRUE(log.has(LogLevel::Warning,
                       "Resources: the sprite Atlas/ui/box has no picture Atlas/ui/box@3x; it draws from the ones it has"));
+}
+
+// A sharper picture whose header is bad is left out when the sprite loads; one whose pixels turn
+// out bad, or whose size changed since, when it is first drawn: either way the sprite draws from
+// the pictures it has, and the file is named once.
+TEST_F(ResourcesTest, ASharperPictureThatDoesNotReadIsPassedOverAndReportedOnce) {
+  struct Case {
+    const char* what;
+    std::string body;  // of box@2x.png, as listed; empty: a good 40x30 picture
+    bool changeAfterListing;
+    std::string line;  // the error, after the file's name
+  };
+  const std::vector<uint8_t> sharp(static_cast<size_t>(40 * 30 * 4), 200);
+  std::string goodHead;
+  {
+    ASSERT_TRUE(engine::SavePng(folder.str() + "/probe.png", sharp, 40, 30));
+    std::ifstream in(folder.str() + "/probe.png", std::ios::binary);
+    goodHead.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const Case cases[] = {
+      {"not a PNG", "GIF89a, not a PNG", false, ": not a PNG file"},
+      {"cut after its header", goodHead.substr(0, 40), false, ": the file ends early"},
+      {"resized after listing", "", true, " changed size since it was listed (40x30, now 20x20); it is not drawn"},
+  };
+  for (const Case& c : cases) {
+    Resources::ClearCache();
+    folder.write("Atlas/ui/box.slice", R"({"slice": {"densities": [1, 2]}})");
+    ASSERT_TRUE(engine::SavePng(folder.str() + "/Atlas/ui/box.png", std::vector<uint8_t>(20 * 15 * 4, 128), 20, 15));
+    const std::string file = c.body.empty() ? folder.str() + "/Atlas/ui/box@2x.png" : folder.write("Atlas/ui/box@2x.png", c.body);
+    if (c.body.empty()) ASSERT_TRUE(engine::SavePng(file, sharp, 40, 30));
+    engine::LogCapture log;
+    auto sprite = Resources::LoadSprite("Atlas/ui/box");
+    ASSERT_NE(sprite, nullptr) << c.what;
+    if (c.changeAfterListing) ASSERT_TRUE(engine::SavePng(file, std::vector<uint8_t>(20 * 20 * 4, 50), 20, 20));
+    EXPECT_EQ(&sprite->forDensity(2), sprite.get()) << c.what;
+    EXPECT_EQ(&sprite->forDensity(2), sprite.get()) << c.what << ", drawn again";
+    const std::string prefix = c.changeAfterListing ? "Resources: the image " : "Resources: cannot read the image ";
+    EXPECT_TRUE(log.has(LogLevel::Error, prefix + file + c.line)) << c.what;
+    EXPECT_EQ(log.count("box@2x.png"), 1) << c.what;
+  }
 }
 
 // A slicing that cannot be used leaves the picture drawn whole, and says why with the file.

@@ -116,45 +116,6 @@ TEST(MixerJoin, LayerStartedAtAnotherLayersReportedTimeIsInStepToTheSample) {
   EXPECT_EQ(offset, 0);
 }
 
-// A device output that pulls on its own thread in uneven blocks while the frame loop runs, as
-// SDL's audio thread does.
-class ThreadedCapture final : public engine::AudioOutput {
- public:
-  struct Heard {
-    std::mutex mutex;
-    std::vector<float> samples;
-  };
-  explicit ThreadedCapture(std::shared_ptr<Heard> heard) : heard_(std::move(heard)) {}
-  ~ThreadedCapture() override { close(); }
-  [[nodiscard]] bool pullsSamples() const noexcept override { return true; }
-  void poll(AudioMixer& mixer) override {
-    if (thread_.joinable()) return;
-    thread_ = std::thread([this, &mixer] {
-      std::vector<float> block;
-      uint32_t x = 12345;
-      while (!stop_) {
-        x = x * 1664525u + 1013904223u;
-        block.resize(2 * (64 + (x >> 22)));  // 64 to 1087 frames
-        mixer.mix(block);
-        {
-          std::lock_guard lock(heard_->mutex);
-          heard_->samples.insert(heard_->samples.end(), block.begin(), block.end());
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-      }
-    });
-  }
-  void close() override {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  std::shared_ptr<Heard> heard_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-};
-
 // Runs the test's change in the middle of a frame's update that takes 4 ms of real time.
 class SlowFrame : public engine::Component {
  public:
@@ -179,9 +140,9 @@ TEST(MixerJoin, StaysInStepWhenADeviceMixesOnItsOwnThread) {
     leftRamp[static_cast<size_t>(2 * i)] = static_cast<float>(i) / 65536.0f;
     rightRamp[static_cast<size_t>(2 * i + 1)] = static_cast<float>(i) / 65536.0f;
   }
-  auto heard = std::make_shared<ThreadedCapture::Heard>();
+  auto heard = std::make_shared<test::DeviceCapture::Heard>();
   test::TestHost host;
-  auto mixer = std::make_unique<AudioMixer>(host.engine(), std::make_unique<ThreadedCapture>(heard));
+  auto mixer = std::make_unique<AudioMixer>(host.engine(), std::make_unique<test::DeviceCapture>(heard));
   auto add = [&](const char* name, std::vector<float> data) {
     auto* s = host.scene().createGameObject(name)->addComponent<AudioSource>();
     s->clip = std::make_shared<const AudioClip>(name, std::move(data));
@@ -290,7 +251,7 @@ TEST(MixerReplay, AReplayMovesTheMusicAsFarAsTheRecordedDevicePlayedIt) {
     mixer.reset();
     return positions;
   };
-  const std::vector<int64_t> heard = run(std::make_unique<ThreadedCapture>(std::make_shared<ThreadedCapture::Heard>()), true);
+  const std::vector<int64_t> heard = run(std::make_unique<test::DeviceCapture>(std::make_shared<test::DeviceCapture::Heard>()), true);
   engine::ReplayData data;
   std::string error;
   ASSERT_TRUE(engine::Replay::Load(file, data, error)) << error;

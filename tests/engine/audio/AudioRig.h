@@ -2,10 +2,14 @@
 // A running engine with a mixer whose output the test can read, and PCM clips whose samples
 // say where they came from.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -34,6 +38,47 @@ class CaptureOutput final : public engine::AudioOutput {
 
  private:
   std::shared_ptr<Heard> heard_;
+};
+
+/// A device output that pulls on its own thread in uneven blocks (64 to 1087 frames, a pause of
+/// `sleepMicros` after each) while the frame loop runs, as SDL's audio thread does.
+class DeviceCapture final : public engine::AudioOutput {
+ public:
+  struct Heard {
+    std::mutex mutex;
+    std::vector<float> samples;
+  };
+  explicit DeviceCapture(std::shared_ptr<Heard> heard, int sleepMicros = 300)
+      : heard_(std::move(heard)), sleepMicros_(sleepMicros) {}
+  ~DeviceCapture() override { close(); }
+  [[nodiscard]] bool pullsSamples() const noexcept override { return true; }
+  void poll(engine::AudioMixer& mixer) override {
+    if (thread_.joinable()) return;
+    thread_ = std::thread([this, &mixer] {
+      std::vector<float> block;
+      uint32_t x = 12345;
+      while (!stop_) {
+        x = x * 1664525u + 1013904223u;
+        block.resize(2 * (64 + (x >> 22)));
+        mixer.mix(block);
+        {
+          std::lock_guard lock(heard_->mutex);
+          heard_->samples.insert(heard_->samples.end(), block.begin(), block.end());
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(sleepMicros_));
+      }
+    });
+  }
+  void close() override {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::shared_ptr<Heard> heard_;
+  int sleepMicros_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
 };
 
 /// Frame i of a ramp clip holds left = i / 65536 and right = -i / 65536: exact in float up to

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <ostream>
+
+#include "engine/core/Mathf.h"
+#include "engine/core/Trig.h"
 
 namespace engine {
 // Readable failure messages.
@@ -46,6 +50,27 @@ TEST(QuaternionEuler, SingleAxisTurnsFollowTheLeftHandedFrame) {
   ExpectNear(Quaternion::Euler(90, 0, 0) * Vector3::up(), Vector3::forward());
   ExpectNear(Quaternion::Euler(0, 90, 0) * Vector3::forward(), Vector3::right());
   ExpectNear(Quaternion::Euler(0, 0, 90) * Vector3::right(), Vector3::up());
+}
+
+TEST(QuaternionEuler, TurnsWithZeroAnglesGiveTheBitsOfTheWholeFormula) {
+  // The formula with every sine and cosine taken, as a turn about several axes takes them: a
+  // turn with some angles +0 must give the same bits (signs of zero included), and -0 is an
+  // angle like any other.
+  const auto whole = [](float x, float y, float z) {
+    const float d = engine::Mathf::Deg2Rad, hx = x * d * 0.5f, hy = y * d * 0.5f, hz = z * d * 0.5f;
+    using engine::Trig;
+    return Quaternion{0, Trig::Sin(hy), 0, Trig::Cos(hy)} * Quaternion{Trig::Sin(hx), 0, 0, Trig::Cos(hx)} *
+           Quaternion{0, 0, Trig::Sin(hz), Trig::Cos(hz)};
+  };
+  const float angles[] = {0.0f, -0.0f, 37.5f, -120.0f, 180.0f, 359.9f};
+  for (float x : angles) {
+    for (float y : angles) {
+      for (float z : angles) {
+        const Quaternion got = Quaternion::Euler(x, y, z), want = whole(x, y, z);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << x << " " << y << " " << z;
+      }
+    }
+  }
 }
 
 struct EulerCase {

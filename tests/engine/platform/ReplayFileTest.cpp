@@ -22,7 +22,13 @@ std::string SmallReplay() {
   rf::PutFeed(records, {0.6f, -0.8f}, false);
   rf::PutCompletion(records, {ReplayChannel::Transfer, 3});
   rf::PutAudio(records, false, 735);
+  rf::PutFieldEdit(records, {FieldEdit::Kind::Focus, ""});
+  rf::PutFieldEdit(records, {FieldEdit::Kind::Text, "鲨鱼🦈"});
+  rf::PutFocus(records, false);
   rf::PutFrame(records, 1.0 / 60, true);
+  rf::PutFieldEdit(records, {FieldEdit::Kind::Text, ""});
+  rf::PutFieldEdit(records, {FieldEdit::Kind::Blur, ""});
+  rf::PutFocus(records, true);
   rf::PutAudio(records, true, 1470);
   rf::PutFrameSteps(records, 120);
   rf::PutPause(records, false, false);
@@ -64,6 +70,47 @@ TEST(ReplayFile, WhatIsWrittenReadsBackFrameByFrame) {
   EXPECT_EQ(a.audioBefore, 735u);
   EXPECT_EQ(a.audioAfter, 0u);
   EXPECT_EQ(b.audioAfter, 1470u);
+  ASSERT_EQ(a.fieldEditCount, 2u);
+  ASSERT_EQ(b.fieldEditCount, 2u);
+  EXPECT_EQ(d.fieldEdits[a.firstFieldEdit].kind, FieldEdit::Kind::Focus);
+  EXPECT_EQ(d.fieldEdits[a.firstFieldEdit + 1].text, "鲨鱼🦈");
+  EXPECT_EQ(d.fieldEdits[b.firstFieldEdit].kind, FieldEdit::Kind::Text);
+  EXPECT_EQ(d.fieldEdits[b.firstFieldEdit].text, "") << "a field emptied is an edit too";
+  EXPECT_EQ(d.fieldEdits[b.firstFieldEdit + 1].kind, FieldEdit::Kind::Blur);
+  ASSERT_EQ(a.focusChangeCount, 1u);
+  ASSERT_EQ(b.focusChangeCount, 1u);
+  EXPECT_EQ(d.focusChanges, (std::vector<bool>{false, true}));
+}
+
+// A file written before the text box's edits and the focus news were recorded reads as it did.
+TEST(ReplayFile, AFileWithoutTextBoxOrFocusRecordsStillReads) {
+  std::string records;
+  rf::PutFrame(records, 1.0 / 60, false);
+  rf::PutText(records, "Ada");
+  rf::PutFrame(records, 1.0 / 60, true);
+  rf::PutEnd(records, 2, rf::Crc32(records));
+  ReplayData d;
+  std::string error;
+  ASSERT_TRUE(rf::Parse(R"({"format":"sharkarena-replay","version":1,"build":"b"})" "\n" + records, d, error)) << error;
+  EXPECT_EQ(d.frames.size(), 2u);
+  EXPECT_TRUE(d.fieldEdits.empty());
+  EXPECT_TRUE(d.focusChanges.empty());
+  EXPECT_EQ(d.frames[1].fieldEditCount + d.frames[1].focusChangeCount, 0u);
+}
+
+// A paste longer than a record holds is cut at a whole character, so the file still reads.
+TEST(ReplayFile, ALongTextBoxTextIsCutAtAWholeCharacter) {
+  std::string pasted(rf::kMaxTextBytes - 1, 'a');
+  pasted += "鲨鲨";  // the first character straddles the limit
+  std::string records;
+  rf::PutFrame(records, 1.0 / 60, false);
+  rf::PutFieldEdit(records, {FieldEdit::Kind::Text, pasted});
+  rf::PutEnd(records, 1, rf::Crc32(records));
+  ReplayData d;
+  std::string error;
+  ASSERT_TRUE(rf::Parse(R"({"format":"sharkarena-replay","version":1,"build":"b"})" "\n" + records, d, error)) << error;
+  ASSERT_EQ(d.fieldEdits.size(), 1u);
+  EXPECT_EQ(d.fieldEdits[0].text, std::string(rf::kMaxTextBytes - 1, 'a'));
 }
 
 // Each fault a file can have on disk or in transit gets its own clear answer, never a crash or
@@ -153,6 +200,14 @@ TEST(ReplayFile, ValuesOutsideTheirRangesAreRefused) {
   r.clear();
   rf::PutScreen(r, 800, 600);
   cases.push_back({"a record before any frame", r, "before the first frame"});
+  r.clear();
+  rf::PutFieldEdit(r, {FieldEdit::Kind::Text, "\xff\xfe"});
+  cases.push_back({"a text box's text that is not UTF-8", frame(r), "UTF-8"});
+  cases.push_back({"a text box edit of no known kind", frame(std::string("X\x03\x00\x00", 4)), "no known kind"});
+  cases.push_back({"a focus change that carries text", frame(std::string("X\x00\x02\x00hi", 6)), "with a text"});
+  cases.push_back({"a text box's text over 1024 bytes", frame(std::string("X\x01\x01\x04", 4) + std::string(1025, 'a')),
+                   "over 1024 bytes"});
+  cases.push_back({"a focus neither lost nor regained", frame(std::string("W\x02", 2)), "neither lost nor regained"});
   for (Case& c : cases) {
     std::string bytes = c.records;
     rf::PutEnd(bytes, 1, rf::Crc32(bytes));

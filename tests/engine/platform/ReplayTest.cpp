@@ -10,6 +10,11 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "support/TestHost.h"
 
 namespace {
@@ -127,6 +132,84 @@ TEST(Replay, KeysAndTextsOfAFrameComeBackInTheOrderTheyCame) {
   EXPECT_EQ(data.textAt, (std::vector<uint32_t>{0, 1}));
   ASSERT_EQ(data.keys.size(), 2u);
   EXPECT_EQ(data.keys[1].first, KeyCode::P);
+}
+
+// What a name field shows and what focus news the engine took, frame by frame.
+class FieldWatcher : public Component {
+ public:
+  Seen* seen = nullptr;
+  InputField* field = nullptr;
+
+ protected:
+  void update() override { note("frame " + std::to_string(Time::frameCount())); }
+  void onApplicationPause(bool paused) override { note(paused ? "paused" : "resumed"); }
+
+ private:
+  void note(const std::string& when) {
+    std::string focus;
+    for (bool f : Engine::Get().eventSystem().frameInput().focusChanges) focus += f ? " focus" : " blur";
+    seen->lines.push_back(when + ": \"" + field->text() + "\"" + (field->isFocused() ? " editing" : "") + focus);
+  }
+};
+
+// A page's text box over the name field sends whole texts (a phone's keyboard, an IME), and the
+// page's sight and focus come and go: both are the player's input and come back on replay.
+TEST(Replay, ThePagesTextBoxEditsAndFocusChangesComeBack) {
+  test::TempDir dir;
+  const std::string file = dir.str() + "/name.replay";
+  auto run = [](Seen& seen, auto&& drive) {
+    test::TestHost host(2);
+    Screen::SetSize(1280, 720);
+    GameObject* root = host.scene().createGameObject("Canvas");
+    root->addComponent<RectTransform>();
+    root->addComponent<Canvas>();
+    GameObject* name = host.scene().createGameObject("Name", &root->transform());
+    name->addComponent<RectTransform>()->sizeDelta = {600, 100};
+    name->addComponent<Image>();
+    auto* watcher = host.scene().createGameObject("Watcher")->addComponent<FieldWatcher>();
+    watcher->seen = &seen;
+    watcher->field = name->addComponent<InputField>();
+    watcher->field->setText("You");
+    drive(host.engine());
+    Replay::Finish();
+  };
+  Seen recorded, played;
+  run(recorded, [&](Engine& engine) {
+    std::string error;
+    ASSERT_TRUE(Replay::StartRecording(file, {{"seed", 2}}, error)) << error;
+    engine.frame(1.0 / 60);
+    Input::PushFieldEdit({FieldEdit::Kind::Focus, ""});
+    engine.frame(1.0 / 60);
+    Input::PushFieldEdit({FieldEdit::Kind::Text, "sha"});
+    Input::PushFieldEdit({FieldEdit::Kind::Text, "鲨鱼🦈"});  // an IME's composition, then its choice
+    engine.frame(1.0 / 60);
+    Input::PushFocus(false);  // the tab goes out of sight
+    engine.frame(1.0 / 60);
+    Input::PushFocus(true);
+    engine.frame(1.0 / 60);
+    Input::PushFieldEdit({FieldEdit::Kind::Text, ""});
+    Input::PushFieldEdit({FieldEdit::Kind::Text, "Ada"});
+    Input::PushFieldEdit({FieldEdit::Kind::Blur, ""});
+    engine.frame(1.0 / 60);
+  });
+  ReplayData data;
+  std::string error;
+  ASSERT_TRUE(Replay::Load(file, data, error)) << error;
+  run(played, [&](Engine& engine) {
+    Replay::StartPlayback(std::move(data));
+    while (const std::optional<Replay::Step> step = Replay::NextStep()) engine.frame(step->dt, step->frames);
+  });
+  EXPECT_EQ(played.lines, recorded.lines);
+  const std::vector<std::string> expected = {
+      "frame 1: \"You\"",
+      "frame 2: \"You\" editing",
+      "frame 3: \"鲨鱼🦈\" editing",
+      "paused: \"鲨鱼🦈\" editing blur",
+      "resumed: \"鲨鱼🦈\" editing focus",
+      "frame 5: \"鲨鱼🦈\" editing focus",
+      "frame 6: \"Ada\"",
+  };
+  EXPECT_EQ(recorded.lines, expected) << "the run itself, as the player saw it";
 }
 
 }  // namespace

@@ -133,6 +133,12 @@ TEST_F(TextCacheTest, GlyphsTakeTheRunsColourAndAlpha) {
   EXPECT_GT(InkColumns(p), 0);
 }
 
+TextStyle PlainStyle(int px) {
+  TextStyle s;
+  s.fontSize = px;
+  return s;
+}
+
 // The glyph standing for the character at `byte`, or none.
 const TextCache::SeenGlyph* At(const Seen& seen, size_t byte) {
   auto it = std::find_if(seen.begin(), seen.end(), [&](const TextCache::SeenGlyph& g) { return g.byte == byte; });
@@ -240,6 +246,121 @@ TEST_F(TextCacheTest, EmojiKeepTheirColoursAndTheLineItsHeight) {
   }
   EXPECT_GT(colours.size(), 10u) << "the shark is drawn in its own colours, not the label's white";
   EXPECT_LE(p.height, text.lineHeight(36, false) + 8) << "the emoji is scaled to the line";
+}
+
+// A host that packs stand-ins for the faces and fetches the whole ones (the browser page): the
+// fetches wait until the test lets them arrive or fail.
+class TextCacheStandInTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static constexpr const char* kSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  // DejaVu Serif stands in: Latin letters of its own, no Arabic, as a packed subset has none.
+  static constexpr const char* kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+  static constexpr const char* kSerifBold = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+  static constexpr const char* kCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+  struct Asked {
+    std::string path;
+    std::function<void(bool)> done;
+  };
+
+  void SetUp() override {
+    for (const char* f : {kSans, kSansBold, kSerif, kSerifBold}) {
+      ASSERT_TRUE(std::filesystem::exists(f)) << f << " (fonts-dejavu-core) is needed for text tests";
+    }
+  }
+  engine::FontFetcher Fetcher() {
+    return [this](const std::string& path, std::function<void(bool)> done) {
+      asked.push_back({path, std::move(done)});
+      return true;
+    };
+  }
+  static engine::FontFiles Files(const char* regular, const char* bold) {
+    engine::FontFiles f;
+    f.regular = regular;
+    f.bold = bold;
+    return f;
+  }
+  engine::FontFiles WithStandIns() const {
+    engine::FontFiles f = Files(kSans, kSansBold);
+    f.regularStandIn = kSerif;
+    f.boldStandIn = kSerifBold;
+    f.fetched.push_back({kCjk, {{0x2E80, 0x9FFF}}});
+    return f;
+  }
+  // The same glyphs in the same places.
+  static void ExpectSame(const Seen& got, const Seen& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].glyph, want[i].glyph) << what << ", glyph " << i;
+      EXPECT_EQ(got[i].x, want[i].x) << what << ", glyph " << i;
+      EXPECT_EQ(got[i].advance, want[i].advance) << what << ", glyph " << i;
+    }
+  }
+
+  RecordingBackend backend;
+  std::vector<Asked> asked;
+  TextCache serif{backend, Files(kSerif, kSerifBold), [](const std::string&, std::function<void(bool)>) { return false; }};
+  TextCache sans{backend, Files(kSans, kSansBold), [](const std::string&, std::function<void(bool)>) { return false; }};
+};
+
+TEST_F(TextCacheStandInTest, WholeFacesReplaceTheirStandInsAsTheyArrive) {
+  TextCache text(backend, WithStandIns(), Fetcher());
+  ASSERT_EQ(asked.size(), 2u) << "both whole faces are asked for at once";
+  EXPECT_EQ(asked[0].path, kSans);
+  EXPECT_EQ(asked[1].path, kSansBold);
+
+  const char* name = "Finn \u0633\u0644\u0627\u0645";
+  const Seen before = text.seen(name, 36);
+  ASSERT_EQ(before.size(), 8u) << "four letters, then four boxes: nothing to join them";
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(before[i].glyph, serif.glyphIndex(0, static_cast<uint32_t>(name[i])));
+  for (size_t i = 4; i < before.size(); ++i) EXPECT_EQ(before[i].glyph, 0u) << "Arabic is a box in the stand-in";
+  EXPECT_EQ(text.measure("Finn", 54, true), serif.measure("Finn", 54, true));
+  const engine::TextImage* label = text.get("Play", PlainStyle(54));
+  ASSERT_NE(label, nullptr);
+  const int builds = text.builds();
+  (void)text.seen("\u9CA8", 36);
+  EXPECT_EQ(asked.size(), 2u) << "no fallback is fetched while the whole faces may still hold the glyph";
+
+  asked[0].done(true);
+  text.endFrame();
+  ExpectSame(text.seen(name, 36), sans.seen(name, 36), "the regular face arrived");
+  EXPECT_EQ(text.measure("Finn", 54, true), serif.measure("Finn", 54, true)) << "bold is still its stand-in";
+  const engine::TextImage* again = text.get("Play", PlainStyle(54));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(text.builds(), builds + 1) << "a label drawn with the stand-in is drawn again";
+  const engine::TextImage* want = sans.get("Play", PlainStyle(54));
+  ASSERT_NE(want, nullptr);
+  EXPECT_EQ(backend.pictures.at(again->texture).rgba, backend.pictures.at(want->texture).rgba);
+
+  asked[1].done(true);
+  text.endFrame();
+  EXPECT_EQ(text.measure("Finn", 54, true), sans.measure("Finn", 54, true));
+  EXPECT_EQ(text.lineHeight(54, true), sans.lineHeight(54, true));
+  (void)text.seen("\u9CA8", 36);
+  ASSERT_EQ(asked.size(), 3u) << "with the whole faces in, a glyph neither has fetches its fallback";
+  EXPECT_EQ(asked[2].path, kCjk);
+}
+
+TEST_F(TextCacheStandInTest, AFaceThatDoesNotComeLeavesItsStandIn) {
+  auto text = std::make_unique<TextCache>(backend, WithStandIns(), Fetcher());
+  ASSERT_EQ(asked.size(), 2u);
+  asked[0].done(false);
+  asked[1].done(false);
+  text->endFrame();
+  ExpectSame(text->seen("Finn", 36), serif.seen("Finn", 36), "the stand-in draws on");
+  EXPECT_NE(text->get("Play", PlainStyle(54)), nullptr);
+  (void)text->seen("\u9CA8", 36);
+  EXPECT_EQ(asked.size(), 3u) << "fallbacks are fetched again once nothing else is on its way";
+
+  // An answer after the cache is gone touches nothing of it (the sanitizer build would say).
+  text.reset();
+  asked[2].done(false);
+  auto gone = std::make_unique<TextCache>(backend, WithStandIns(), Fetcher());
+  ASSERT_EQ(asked.size(), 5u);
+  gone.reset();
+  asked[3].done(true);
+  asked[4].done(true);
 }
 
 }  // namespace

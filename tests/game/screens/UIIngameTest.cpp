@@ -160,6 +160,24 @@ TEST_F(UIIngameTest, EqualPointsKeepTheirOrderInTheRows) {
   EXPECT_EQ(RankCtrl::Instance()->_Statistics[4]->_Name, "Lemon");
 }
 
+TEST_F(UIIngameTest, ARowShowsWhatItsRecordNowHoldsThoughRecordAndPlaceStayTheSame) {
+  Points({{"Bruce", 200}, {"Mako", 150}, {"Tiger", 120}});
+  ASSERT_EQ(TextOf(hud->_rankUIProxies[0]), "1 - 200pts Bruce");
+  SharkStatistics* first = RankCtrl::Instance()->_Statistics[0].get();
+  // The same record in the same place, with another name (as a new match names it) and then
+  // with other points.
+  first->_Name = "Hammer";
+  hud->UpdateRank();
+  EXPECT_EQ(TextOf(hud->_rankUIProxies[0]), "1 - 200pts Hammer");
+  first->_Point = 210;
+  hud->UpdateRank();
+  EXPECT_EQ(TextOf(hud->_rankUIProxies[0]), "1 - 210pts Hammer");
+  // Two records that swap places swap rows.
+  Points({{"Tiger", 160}});
+  EXPECT_EQ(TextOf(hud->_rankUIProxies[1]), "2 - 160pts Tiger");
+  EXPECT_EQ(TextOf(hud->_rankUIProxies[2]), "3 - 150pts Mako");
+}
+
 TEST_F(UIIngameTest, EachReSortWritesTheRankingToTheEventsFile) {
   const std::string file = (dir.path() / "events.jsonl").string();
   ASSERT_TRUE(engine::EventLog::Open(file));
@@ -362,6 +380,47 @@ TEST_F(UIIngameTest, AMarkerSitsOnTheSideOfItsSharkAndPointsAtIt) {
   target.setPosition({50, 0, 0});
   marker->OnUpdate(target);
   EXPECT_EQ(marker->rectTrf->anchoredPosition, Vector2(0, 0));
+}
+
+TEST_F(UIIngameTest, AMarkerAimedInSeveralStepsBeforeAPictureIsPlacedAsTheLastStepsLeftIt) {
+  // Two markers of the same shark: one placed at every step, one only aimed, and turned and
+  // placed by the engine before the picture. Between two pictures the shark moves round the
+  // player and, in the last step of some runs, lies right on it (which keeps the turn of the
+  // step before).
+  SharkProxy* shark = host->scene().createGameObject("Player")->addComponent<SharkProxy>();
+  shark->transform().setPosition({2, -1, 0});
+  SharkCtrl::Instance()->_SharkProxy = shark;
+  NameAIUIProxy* markers[2] = {};
+  for (NameAIUIProxy*& marker : markers) {
+    engine::GameObject* go = ObjectPool::Instance->GetObj("Gameplay/Cover");
+    ASSERT_NE(go, nullptr);
+    go->transform().setParent(&hud->MarkerParent(), false);
+    go->setActive(true);
+    marker = go->getComponent<NameAIUIProxy>();
+    ASSERT_NE(marker, nullptr);
+    marker->Init(engine::Color::white(), "Mako");
+  }
+  NameAIUIProxy* every = markers[0];
+  NameAIUIProxy* aimed = markers[1];
+  engine::Transform& target = host->scene().createGameObject("AI")->transform();
+  const Vector3 player = shark->transform().position();
+  const std::vector<std::vector<Vector3>> pictures = {
+      {{3, 0, 0}, {0, 4, 0}, {-5, -5, 0}},
+      {{1, 1, 0}, {0, 0, 0}},             // on the player last: the turn of the step before stays
+      {{0, 0, 0}},                        // and again, with no turn since the last picture
+      {{-2, 7, 0}, {0, 0, 0}, {6, 1, 0}},
+  };
+  for (const auto& steps : pictures) {
+    for (const Vector3& offset : steps) {
+      target.setPosition(player + offset);
+      every->OnUpdate(target);
+      aimed->Aim(target);
+    }
+    host->engine().prepareDraw();
+    EXPECT_EQ(aimed->rectTrf->anchoredPosition, every->rectTrf->anchoredPosition) << steps.back().x;
+    EXPECT_EQ(aimed->transform().localRotation(), every->transform().localRotation()) << steps.back().x;
+  }
+  EXPECT_NE(aimed->transform().localRotation(), engine::Quaternion::identity()) << "the fixture turns the markers";
 }
 
 // A rectangle's extent on the screen, whatever its turn.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "engine/prefs/Preferences.h"
 #include "game/shell/LocalSave.h"
 #include "game/world/sharks/RankCtrl.h"
@@ -116,6 +121,32 @@ TEST_F(SharkRecordTest, TheRankingSortsByPointsAndKeepsTiesInPlace) {
   rank->Sort();
   EXPECT_EQ(rank->PlayerIndex(), 2);
   EXPECT_TRUE(rank->IsPlayerOnTop());
+}
+
+TEST_F(SharkRecordTest, AManySharkRankingAfterEachGainIsTheStableOrderByPoints) {
+  // Ninety-seven records; gains and losses of one record at a time (each followed by a sort, as
+  // in play), and now and then several at once (a list left unsorted): each sort gives what a
+  // stable sort by points, highest first, gives from the list as it stood.
+  RankCtrl* rank = RankCtrl::Instance();
+  rank->Init();
+  std::vector<SharkStatistics*> records;
+  for (int i = 0; i < 97; ++i) {
+    records.push_back(record("S" + std::to_string(i)));
+    rank->_Statistics.push_back(records.back());
+  }
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> who(0, 96), gain(-3, 6);
+  for (int round = 0; round < 300; ++round) {
+    const int changes = round % 25 == 0 ? 20 : 1;
+    for (int c = 0; c < changes; ++c) records[static_cast<size_t>(who(rng))]->_Point += 10 * gain(rng);
+    std::vector<SharkStatistics*> want;
+    for (auto& s : rank->_Statistics) want.push_back(s.get());
+    std::stable_sort(want.begin(), want.end(), [](auto* a, auto* b) { return a->_Point > b->_Point; });
+    rank->Sort();
+    std::vector<SharkStatistics*> got;
+    for (auto& s : rank->_Statistics) got.push_back(s.get());
+    ASSERT_EQ(got, want) << "round " << round;
+  }
 }
 
 }  // namespace

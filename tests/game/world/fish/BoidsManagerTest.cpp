@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <array>
+#include <random>
 #include <set>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "game/world/LevelCtrl.h"
@@ -451,3 +455,119 @@ TEST(BoidsManagerSeedTest, ASeededRunRepeatsExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rule a resting school's eating follows, worked out over every shark: for each fish in list
+// order, the player if it is in reach, else the first live AI shark in list order; -2 for none.
+std::vector<int> EatersByEveryShark(const std::vector<Boid*>& fish, Vector2 player,
+                                    const std::vector<AIProxy*>& sharks) {
+  std::vector<int> eaters;
+  for (const Boid* f : fish) {
+    int eater = -2;
+    if (f->IsShown() && Boid::InReach(player, f->position, Boid::eatReachSq)) {
+      eater = -1;
+    } else if (f->IsShown()) {
+      for (size_t i = 0; i < sharks.size() && eater == -2; ++i) {
+        const Vector2 at = sharks[i]->transform().position().xy();
+        if (!sharks[i]->_IsDie && Boid::InReach(at, f->position, Boid::eatReachSq)) eater = static_cast<int>(i);
+      }
+    }
+    eaters.push_back(eater);
+  }
+  return eaters;
+}
+
+}  // namespace
+
+TEST(AISharksInTest, ListsTheSharksInABoxInListOrderAndSaysWhenThereAreMoreThanRoom) {
+  test::WorldScene w;
+  // Out of x order on purpose: the answer is in list order all the same.
+  const Vector2 at[] = {{5, 0}, {-3, 1}, {0, 0}, {10, 10}, {-3, -1}, {2.5f, 4}};
+  for (Vector2 p : at) w.AddAI(p);
+  w.host.step();
+  AICtrl* ctrl = AICtrl::Instance();
+  struct Case {
+    Vector2 min, max;
+    std::vector<uint32_t> want;
+  };
+  const Case cases[] = {
+      {{-3, -1}, {5, 1}, {0, 1, 2, 4}},  // edges count
+      {{-2.9f, -5}, {4.9f, 5}, {2, 5}},
+      {{-10, 0.5f}, {10, 20}, {1, 3, 5}},
+      {{20, 20}, {30, 30}, {}},
+      {{-100, -100}, {100, 100}, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    std::array<uint32_t, 8> out{};
+    const size_t found = ctrl->SharksIn(c.min, c.max, out);
+    ASSERT_EQ(found, c.want.size()) << c.min.x << "," << c.min.y;
+    EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(found)), c.want);
+  }
+  std::array<uint32_t, 2> small{};
+  EXPECT_EQ(ctrl->SharksIn({-100, -100}, {100, 100}, small), 6u) << "the count, though only two fit";
+
+  // Moved, the sharks are found where they are in the next frame, not where they were.
+  AICtrl::Instance()->_AIProxies[3]->transform().setPosition({-4, 0, 0});
+  AICtrl::Instance()->_AIProxies[1]->transform().setPosition({50, 0, 0});
+  w.host.step();
+  std::array<uint32_t, 8> out{};
+  ASSERT_EQ(ctrl->SharksIn({-5, -1}, {5, 1}, out), 4u);
+  EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + 4), (std::vector<uint32_t>{0, 2, 3, 4}));
+}
+
+TEST(RestingSchoolTest, AmongManySharksEachFishGoesToTheEaterAnyTestOverEverySharkWouldFind) {
+  // A resting school of twenty fish and sixty AI sharks about it, moved every frame: some
+  // frames a few sharks are in reach of the school, some frames more than a resting school
+  // lists at once; some sharks are dead, and the fish are placed anew now and then.
+  test::WorldScene w;
+  BoidsManager* school = w.MakeSchool({60, 40, 0});
+  school->intervalSpawn = 1e6;
+  school->Init();
+  school->tCountSpawn = 0;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> near(-4, 4), spread(-30, 30);
+  std::vector<AIProxy*> sharks;
+  for (int i = 0; i < 60; ++i) sharks.push_back(w.AddAI({200, 200}));
+  int eaten = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    if (school->boids.size() < 10 || frame % 7 == 0) {
+      while (school->boids.size() < 20) school->boids.push_back(w.TakeFish(school, {near(rng), near(rng)}));
+      for (Boid* f : school->boids) f->UpdateBoid({near(rng), near(rng)}, {0.1f, 0});
+    }
+    const float crowd = frame % 3 == 0 ? 5 : 40;  // a crowd at the school, or a few sharks near
+    for (size_t i = 0; i < sharks.size(); ++i) {
+      const bool close = static_cast<float>(i % 60) < crowd / 2;
+      sharks[i]->transform().setPosition({close ? near(rng) : spread(rng), close ? near(rng) : spread(rng), 0});
+      sharks[i]->_IsDie = i % 5 == 3;
+    }
+    w.PlaceShark(frame % 4 == 0 ? Vector2{near(rng), near(rng)} : Vector2{500, 500});
+    w.host.step();
+
+    const std::vector<Boid*> fish = school->boids;
+    const std::vector<int> want = EatersByEveryShark(fish, w.shark->transform().position().xy(), sharks);
+    std::vector<int> pointsBefore;
+    for (AIProxy* s : sharks) pointsBefore.push_back(s->_Statictis()->_Point);
+    const int playerBefore = w.shark->_Statistics()->_Point;
+    school->IsActive = false;
+    school->OnUpdate();
+    for (size_t k = 0; k < fish.size(); ++k) {
+      ASSERT_EQ(fish[k]->isDie, want[k] != -2) << "frame " << frame << ", fish " << k;
+      if (want[k] == -2) continue;
+      ++eaten;
+      const int worth = fish[k]->statistic->_EXP() * 10;
+      if (want[k] == -1) {
+        EXPECT_GE(w.shark->_Statistics()->_Point - playerBefore, worth) << "frame " << frame;
+      } else {
+        EXPECT_GE(sharks[static_cast<size_t>(want[k])]->_Statictis()->_Point - pointsBefore[static_cast<size_t>(want[k])],
+                  worth)
+            << "frame " << frame << ", fish " << k;
+      }
+    }
+    for (size_t i = 0; i < sharks.size(); ++i) {
+      const bool eats = std::find(want.begin(), want.end(), static_cast<int>(i)) != want.end();
+      if (!eats) EXPECT_EQ(sharks[i]->_Statictis()->_Point, pointsBefore[i]) << "shark " << i << " frame " << frame;
+    }
+  }
+  EXPECT_GT(eaten, 40) << "the fixture should feed the sharks";
+}
