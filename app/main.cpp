@@ -48,6 +48,7 @@
 #include "engine/platform/HeadlessHost.h"
 #include "engine/platform/LoopEnded.h"
 #include "engine/platform/PageLife.h"
+#include "engine/platform/PageReplay.h"
 #include "engine/platform/Replay.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/WindowHost.h"
@@ -175,7 +176,9 @@ nlohmann::json RecordingHeader(const Options& options, const std::string& dataDi
           {"screen", {engine::Screen::width(), engine::Screen::height()}},
           {"data_dir", std::filesystem::absolute(dataDir, ec).string()},
           {"prefs", stored.prefs ? nlohmann::json(*stored.prefs) : nlohmann::json()},
-          {"stored_songs", std::move(songs)}};
+          {"stored_songs", std::move(songs)},
+          // The result screen's layout follows it: its replay must find the buttons where the taps went.
+          {engine::PageReplay::kHeaderKey, engine::PageReplay::OffersWhileRecording()}};
 }
 
 // A replay's own data folder, made fresh: the recorded settings, and the songs the recorded run
@@ -280,6 +283,7 @@ std::optional<int> Session::start() {
     std::string error;
     if (!engine::Replay::Load(options.replayFile, replay, error)) {
       std::fprintf(stderr, "sharkarena: --replay %s: %s\n", options.replayFile.c_str(), error.c_str());
+      engine::PageReplay::Refused(error, false);
       return 2;
     }
     const std::string recordedBuild = replay.header["build"].get<std::string>();
@@ -289,6 +293,9 @@ std::optional<int> Session::start() {
                      "sharkarena: --replay %s was recorded by another build (%s; this is %s) and may play "
                      "differently: add --replay-any-build to play it anyway\n",
                      options.replayFile.c_str(), recordedBuild.c_str(), engine::Replay::BuildIdentity().c_str());
+        engine::PageReplay::Refused(fmt::format("it was recorded by another build ({}; this is {}) and may play differently",
+                                                recordedBuild, engine::Replay::BuildIdentity()),
+                                    true);
         return 2;
       }
     }
@@ -303,6 +310,7 @@ std::optional<int> Session::start() {
     if (!ParseCommandLine(recordedArgs, recorded, error)) {
       std::fprintf(stderr, "sharkarena: --replay %s: its flags do not read: %s\n", options.replayFile.c_str(),
                    error.c_str());
+      engine::PageReplay::Refused("its flags do not read: " + error, false);
       return 2;
     }
     TakePlayShapingFlags(recorded, options);

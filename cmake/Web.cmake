@@ -123,12 +123,13 @@ target_link_options(sharkarena PRIVATE
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-text-box.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-phone.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page-replay.js"
   "SHELL:--preload-file ${packed}@/assets"
   ${web_packed_extras})
 add_dependencies(sharkarena web_latin_fonts)
 set_property(TARGET sharkarena APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js"
-             "${CMAKE_SOURCE_DIR}/web/page-text-box.js" "${CMAKE_SOURCE_DIR}/web/page-phone.js" ${asset_files}
-             ${latin_fonts})
+             "${CMAKE_SOURCE_DIR}/web/page-text-box.js" "${CMAKE_SOURCE_DIR}/web/page-phone.js"
+             "${CMAKE_SOURCE_DIR}/web/page-replay.js" ${asset_files} ${latin_fonts})
 
 # The songs and the lazily fetched fonts beside the page.
 set(fetched_font_copies)

@@ -129,7 +129,8 @@
   var exited = Module.onExit;
   Module.onExit = function (code) {
     if (exited) exited.apply(this, arguments);
-    if (code !== 0) fail('The game stopped with an error (exit code ' + code + '); its log is on the console.');
+    // A reason the game gave the page (Module.exitReason: a refused replay) says more than the code.
+    if (code !== 0) fail(Module.exitReason || 'The game stopped with an error (exit code ' + code + '); its log is on the console.');
   };
   // Before the game runs, any script error is a failed load (the data package throws on a
   // failed download, for one).

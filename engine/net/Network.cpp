@@ -375,6 +375,8 @@ void Network::waitForActivity(double seconds) {
 // libcurl moves its transfers only inside curl_multi_perform: only a poll can tell.
 bool Network::readyToPoll() const { return true; }
 
+bool Network::replayFrameReady() { return true; }
+
 void Network::finish(Transfer& t, int curlCode) {
   WebRequestState& s = *t.state;
   long code = 0;

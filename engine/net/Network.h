@@ -40,6 +40,10 @@ class Network final : public FrameModule {
   /// so that the frames a run plays do not depend on how fast the network answers (transfers
   /// that end together are finished in one frame, as libcurl finishes local files).
   [[nodiscard]] bool readyToPoll() const;
+  /// Replaying, for a host that cannot wait inside a frame (a page): false while a transfer that
+  /// the next recorded frame finishes is still on its way, for up to a minute, after which the
+  /// frame runs and fails it. Natively the frame itself waits for it: always true.
+  [[nodiscard]] bool replayFrameReady();
 
   /// One running transfer; defined next to the libcurl code.
   struct Transfer;
@@ -62,6 +66,7 @@ class Network final : public FrameModule {
   void* multi_ = nullptr;  // CURLM*, made by the first request; opaque so that curl stays inside engine/net
   std::vector<std::unique_ptr<Transfer>> transfers_;
   std::vector<Transfer*> ended_;  // this poll's, in libcurl's order
+  double replayWaitSince_ = 0;    // when replayFrameReady() began to hold a frame back (s, 0: not)
 };
 
 }  // namespace engine

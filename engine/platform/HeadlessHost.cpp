@@ -125,21 +125,33 @@ void HeadlessHost::runBatch() {
   const double batchStart = emscripten_get_now();
   Pace pace = realTime ? Pace::RealTime : Pace::Flat;
   while (true) {
-    if (engine.quitRequested() || (maxFrames_ >= 0 && frames_ >= maxFrames_)) {
+    // A replay's frames take their recorded steps, and its end is the recording's.
+    const std::optional<Replay::Step> step = Replay::NextStep();
+    if (engine.quitRequested() || (maxFrames_ >= 0 && frames_ >= maxFrames_) || (Replay::playing() && !step)) {
       emscripten_cancel_main_loop();
       // The callback may destroy this host: nothing of it is touched after the call.
       LoopEnded ended = std::move(ended_);
       ended(frames_, nullptr);
       return;
     }
-    const Network* network = Network::Current();
-    if (!realTime && network && network->activeCount() > 0 && !network->readyToPoll()) {
+    Network* network = Network::Current();
+    if (step) {
+      // A recorded frame that finished a download waits for it here, between batches.
+      if (network && !network->replayFrameReady()) {
+        pace = Pace::Waiting;
+        break;
+      }
+    } else if (!realTime && network && network->activeCount() > 0 && !network->readyToPoll()) {
       pace = Pace::Waiting;
       break;
     }
     const double now = emscripten_get_now();
     if (realTime && now - startedAt_ < static_cast<double>(frames_) * kFrameSeconds * 1000.0) break;
-    engine.frame(kFrameSeconds);
+    if (step) {
+      engine.frame(step->dt, step->frames);
+    } else {
+      engine.frame(kFrameSeconds);
+    }
     const double after = emscripten_get_now();
     addFrameWork(frames_, (after - now) / 1000.0);
     ++frames_;

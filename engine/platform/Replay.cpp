@@ -145,6 +145,31 @@ void Replay::Finish() {
   s.play.active = false;
 }
 
+bool Replay::Snapshot(std::string& out, std::string& error) {
+  Recorder& r = S().rec;
+  if (!r.file) {
+    error = "nothing is being recorded";
+    return false;
+  }
+  if (r.failed) {
+    error = "the recording stopped at a write error";
+    return false;
+  }
+  // The frames written so far are whole: the one under way is written at its end.
+  if (std::fflush(r.file) != 0) {
+    error = std::generic_category().message(errno);
+    return false;
+  }
+  std::ifstream in(r.path, std::ios::binary);
+  if (in) out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in.is_open() || in.bad()) {
+    error = "cannot read the recording back";
+    return false;
+  }
+  replay_file::PutEnd(out, r.frames, r.crc);
+  return true;
+}
+
 bool Replay::recording() noexcept { return S().rec.file != nullptr; }
 
 bool Replay::audioFromRecording() noexcept { return S().play.active && S().play.audioFromDevice; }
@@ -174,6 +199,15 @@ std::optional<Replay::Step> Replay::NextStep() {
   Player& p = S().play;
   if (!p.active || p.next >= p.data.frames.size()) return std::nullopt;
   return Step{p.data.frames[p.next].dt, p.data.frames[p.next].frames};
+}
+
+const ReplayCompletion* Replay::DueNextFrame(uint32_t& count) {
+  count = 0;
+  const Player& p = S().play;
+  if (!p.active || p.next >= p.data.frames.size()) return nullptr;
+  const ReplayFrame& f = p.data.frames[p.next];
+  count = f.completionCount;
+  return p.data.completions.data() + f.firstCompletion;
 }
 
 uint32_t Replay::NextId(ReplayChannel channel) {

@@ -24,6 +24,10 @@ class Replay {
   static void StartPlayback(ReplayData data);
   /// Writes the end of a recording and closes it; ends a playback. Idempotent.
   static void Finish();
+  /// Recording: the file as it would read if the run ended now (the frames recorded so far and
+  /// an end record), for a host that hands the player a copy while the run goes on. False with
+  /// `error` when nothing is being recorded or the file cannot be read back.
+  static bool Snapshot(std::string& out, std::string& error);
 
   [[nodiscard]] static bool recording() noexcept;
   [[nodiscard]] static bool playing() noexcept;
@@ -44,6 +48,9 @@ class Replay {
   };
   /// Playing: the next frame's time step, or nothing when the recording has no more frames.
   [[nodiscard]] static std::optional<Step> NextStep();
+  /// Playing: the completions recorded for the frame NextStep() hands out next, for a host that
+  /// cannot wait inside a frame (a page) and holds the frame back until their work has ended.
+  [[nodiscard]] static const ReplayCompletion* DueNextFrame(uint32_t& count);
 
   // ---- the engine
   /// Before the frame's clock moves.

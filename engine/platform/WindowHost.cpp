@@ -19,6 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
+#include "engine/net/Network.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/PagePhone.h"
@@ -145,9 +146,13 @@ struct WindowHost::Impl final : FrameModule {
   static void BrowserFrame(void* impl);
   static EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void* impl);
   void browserFrame();
+  /// Replaying: the recorded frames that are due by `now` (ms), at the recorded pace. False
+  /// once the recording has no more.
+  bool replayFrames(double now);
   int64_t maxFrames = -1;
   int64_t frames = 0;
   double lastFrameAt = 0;  // ms; 0 after a pause, whose time is not a frame
+  double replayDueAt = 0;  // ms: when the next recorded frame is due; 0 after a pause
   LoopEnded ended;
 #endif
 };
@@ -583,9 +588,18 @@ void WindowHost::Impl::browserFrame() {
     SDL_Event e;
     while (sdl->PollEvent(&e)) handle(e);
     lastFrameAt = 0;
+    replayDueAt = 0;
     return;
   }
   const double now = emscripten_get_now();
+  if (Replay::playing()) {
+    if (replayFrames(now)) return;
+    emscripten_cancel_main_loop();
+    emscripten_set_visibilitychange_callback(nullptr, false, nullptr);
+    LoopEnded done = std::move(ended);
+    done(frames, nullptr);
+    return;
+  }
   const double dt = lastFrameAt == 0 ? kFrameSeconds : (now - lastFrameAt) / 1000.0;
   lastFrameAt = now;
   engine.frame(std::min(dt, kMaxFrameSeconds));
@@ -598,6 +612,36 @@ void WindowHost::Impl::browserFrame() {
     var ring = Module.frameWork || (Module.frameWork = {ms: new Float64Array(4096), count: 0});
     ring.ms[ring.count++ % ring.ms.length] = $0;
   }, work);
+}
+
+bool WindowHost::Impl::replayFrames(double now) {
+  // The display's frames rarely fall on the recorded ones: a recorded frame runs once its time
+  // has come, give or take a quarter of a display frame, and a display frame catches up on a
+  // few when the recorded run ran faster than this display; further behind (a slow frame, the
+  // tab away), the schedule starts again from now rather than racing.
+  constexpr double kEarlyMs = 4, kBehindMs = 250;
+  constexpr int kMostPerCallback = 4;
+  if (replayDueAt == 0 || now - replayDueAt > kBehindMs) replayDueAt = now;
+  Network* network = Network::Current();
+  for (int i = 0; i < kMostPerCallback && now >= replayDueAt - kEarlyMs; ++i) {
+    const std::optional<Replay::Step> step = Replay::NextStep();
+    if (!step) return false;
+    // The recording finished a download on this frame: the frame waits for it, as the page
+    // cannot wait inside it.
+    if (network && !network->replayFrameReady()) {
+      replayDueAt = now;
+      return true;
+    }
+    if (maxFrames >= 0 && frames >= maxFrames) return true;
+    const double started = emscripten_get_now();
+    engine.frame(step->dt, step->frames);
+    ++frames;
+    replayDueAt += step->dt * 1000.0;
+    const double work = emscripten_get_now() - started;
+    const double drawMs = static_cast<double>(drawTicks) * 1000.0 / static_cast<double>(sdl->GetPerformanceFrequency());
+    stats.add(step->dt, work / 1000.0, std::max(0.0, work - drawMs) / 1000.0);
+  }
+  return true;
 }
 
 #endif

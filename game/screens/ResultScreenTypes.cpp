@@ -16,7 +16,11 @@ void RegisterResultScreenTypes() {
   using engine::FieldBinder;
   using engine::TypeRegistry;
   TypeRegistry::RegisterComponent<UIWin>("UIWin", [](FieldBinder<UIWin>& b) {
-    b.field("_homeBtn", &UIWin::_homeBtn).field("_titleTxt", &UIWin::_titleTxt).field("_rankUIs", &UIWin::_rankUIs);
+    b.field("_homeBtn", &UIWin::_homeBtn)
+        .field("_saveReplayBtn", &UIWin::_saveReplayBtn)
+        .field("_saveReplayTxt", &UIWin::_saveReplayTxt)
+        .field("_titleTxt", &UIWin::_titleTxt)
+        .field("_rankUIs", &UIWin::_rankUIs);
   });
   TypeRegistry::RegisterComponent<UILose>("UILose", [](FieldBinder<UILose>& b) {
     b.field("_replayBtn", &UILose::_replayBtn).field("_continueBtn", &UILose::_continueBtn);

@@ -6,8 +6,10 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/PageReplay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "game/data/SongCtrl.h"
 #include "game/screens/RankUIProxy.h"
 #include "game/shell/ObjectPool.h"
@@ -24,6 +26,7 @@
 void UIWin::InitCtrl() {
   BaseWindowWrapper<UIWin>::InitCtrl();
   if (engine::Button* b = _homeBtn.get()) b->onClick.AddListener([this] { Home(); });
+  if (engine::Button* b = _saveReplayBtn.get()) b->onClick.AddListener([this] { SaveReplay(); });
 }
 
 void UIWin::OnPreOpen() {
@@ -40,6 +43,7 @@ void UIWin::OnPreOpen() {
     if (row && record) row->SetText2(*record, static_cast<int>(i));
   }
   SetTitle();
+  ShowSaveReplay();
   WriteResultEvent();
   if (rank->IsPlayerOnTop()) SongCtrl::SetLevel(SongCtrl::Level() + 1);
 }
@@ -58,6 +62,26 @@ void UIWin::SetTitle() {
   } else {
     Util::SetText(_titleTxt.get(), "Time's up!");
   }
+}
+
+void UIWin::ShowSaveReplay() {
+  // Side by side when both show: the pair is 1000 units wide, inside the 1080 a phone held
+  // upright keeps across.
+  constexpr float kApart = 260;
+  engine::Button* save = _saveReplayBtn.get();
+  const bool offered = save && engine::PageReplay::Offered();
+  if (save) save->gameObject().setActive(offered);
+  Util::SetText(_saveReplayTxt.get(), "Save replay");
+  if (auto* home = _homeBtn.get() ? dynamic_cast<engine::RectTransform*>(&_homeBtn->transform()) : nullptr) {
+    home->anchoredPosition.x = offered ? -kApart : 0;
+  }
+  if (auto* rect = save ? dynamic_cast<engine::RectTransform*>(&save->transform()) : nullptr) {
+    rect->anchoredPosition.x = kApart;
+  }
+}
+
+void UIWin::SaveReplay() {
+  if (engine::PageReplay::Save()) Util::SetText(_saveReplayTxt.get(), "Replay saved");
 }
 
 void UIWin::WriteResultEvent() {

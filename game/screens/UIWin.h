@@ -16,6 +16,10 @@ class RankUIProxy;
 class UIWin : public BaseWindowWrapper<UIWin> {
  public:
   engine::Weak<engine::Button> _homeBtn;
+  /// Hands the player the match's replay, where the host keeps one to hand (a page); beside
+  /// the home button when shown, hidden otherwise.
+  engine::Weak<engine::Button> _saveReplayBtn;
+  engine::Weak<engine::Text> _saveReplayTxt;
   /// Says how the match ended: a win, a clock-out in another place, or being eaten.
   engine::Weak<engine::Text> _titleTxt;
   /// One row per place, first place first.
@@ -25,8 +29,11 @@ class UIWin : public BaseWindowWrapper<UIWin> {
   void OnPreOpen() override;
   /// Back to the main screen with the match set up again.
   void Home();
+  /// Downloads the replay of the run so far; the label says when it went.
+  void SaveReplay();
 
  private:
   static void WriteResultEvent();
   void SetTitle();
+  void ShowSaveReplay();
 };

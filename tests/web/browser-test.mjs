@@ -3,7 +3,7 @@
 // Prints the measured figures at the end. Exit code 0 when every check passed.
 //   node tests/web/browser-test.mjs <build-web> <chromium> [<native sharkarena>]
 import { createServer } from 'node:http';
-import { readFileSync, writeFileSync, statSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { readFileSync, writeFileSync, statSync, existsSync, mkdtempSync, rmSync, readdirSync } from 'node:fs';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { createServer as createTcpServer } from 'node:net';
 import { fileURLToPath } from 'node:url';
@@ -771,6 +771,178 @@ try {
     check(fullscreen === 1, `the first tap asks for fullscreen, once (${fullscreen})`);
     await cdp.detach();
     await context.close();
+  }
+
+  // Replays. A seeded match on a phone, steered by touch drags, is recorded by the page as it
+  // plays; "Save replay" on its result screen downloads the file. The page plays the file back
+  // (headless, given by address) with the same events, byte for byte; the native game plays it
+  // with the same world events from Play on; dropped on the page, it plays again at the
+  // recorded pace. A cut-short file and one from another build are refused with the reason.
+  {
+    const context = await browser.createIncognitoBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    const saved = mkdtempSync(join(tmpdir(), 'shark-saved-'));
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: saved, browserContextId: context.id });
+    const run = await open(page, '?seed=2&duration=12&events=console');
+    await waitFor(hasEvent(run, e => e.kind === 'bus' && e.msg === 'Init'), 30);
+    await sleep(1500);
+    const scale = Math.min(Math.sqrt((390 / 1920) * (844 / 1080)), 390 / 1080);
+    const at = (x, y) => ({ x: 195 + x * scale, y: 422 - y * scale });
+    const seen = test => run.events().some(test);
+    for (let i = 0; i < 20 && !seen(e => e.kind === 'state' && e.to === 'Play'); i++) {
+      const main = at(0, -210), hud = at(0, -60);
+      await page.touchscreen.tap(main.x, main.y);
+      await sleep(700);
+      await page.touchscreen.tap(hud.x, hud.y);
+      await sleep(700);
+    }
+    // Drags four ways until the match ends; eaten, the revive panel's way home ends it too.
+    const stick = { x: 300 * scale, y: 844 - 280 * scale };
+    const ways = [[6, -3], [-5, -4], [2, 6], [-6, 1]];
+    for (let d = 0; d < 40 && !seen(e => e.kind === 'result'); d++) {
+      if (seen(e => e.kind === 'bus' && e.msg === 'Lose')) {
+        const home = at(0, -250);
+        await page.touchscreen.tap(home.x, home.y);
+        await sleep(1000);
+        continue;
+      }
+      const [dx, dy] = ways[d % ways.length];
+      await page.touchscreen.touchStart(stick.x, stick.y);
+      for (let i = 1; i <= 10; i++) {
+        await page.touchscreen.touchMove(stick.x + dx * i, stick.y + dy * i);
+        await sleep(30);
+      }
+      await sleep(500);
+      await page.touchscreen.touchEnd();
+    }
+    const ended = await waitFor(hasEvent(run, e => e.kind === 'result'), 20);
+    await sleep(1000);  // the result screen has faded in
+    const save = at(260, -430);
+    await page.touchscreen.tap(save.x, save.y);
+    const files = () => readdirSync(saved).filter(f => f.endsWith('.replay'));
+    await waitFor(() => files().length > 0, 10);
+    const name = files()[0] || '';
+    const recorded = run.lines.filter(l => l.startsWith('{'));
+    const drags = recorded.filter(l => l.includes('"kind":"player"')).length;
+    check(ended && /^sharkarena-seed2-\d{4}-\d\d-\d\d-\d{4}\.replay$/.test(name),
+          `"Save replay" on the result screen downloads the match (${name || 'nothing'}, after ${drags} player events)`);
+    const file = name ? join(saved, name) : '';
+    const bytes = file ? readFileSync(file) : Buffer.alloc(0);
+    await context.close();
+
+    // Events of a page whose run writes them to a file in its memory, once the run has ended.
+    const eventsOf = async (page, path) => {
+      await waitFor(() => page.evaluate(() => Module.exitedAt !== undefined), 90);
+      const text = await page.evaluate(p => { try { return FS.readFile(p, { encoding: 'utf8' }); } catch (e) { return ''; } }, path);
+      return text.split('\n').filter(l => l);
+    };
+    // How long two lists of lines agree, and the first lines that part.
+    const agree = (a, b) => {
+      let same = 0;
+      while (same < a.length && same < b.length && a[same] === b[same]) same++;
+      return { same, all: same === a.length && same === b.length,
+               first: same < Math.max(a.length, b.length) ? `; first difference: ${a[same] || 'none'} / ${b[same] || 'none'}` : '' };
+    };
+    // The result line's "objects" counts the scene's objects, among them the leader lines the
+    // HUD's name markers make only when drawn: a headless replay of a drawn match counts fewer.
+    const undrawn = lines => lines.map(l => l.replace(/"objects":\d+,/, ''));
+    writeFileSync(join(webDir, 'test-match.replay'), bytes);
+    {
+      const c = await browser.createIncognitoBrowserContext();
+      const p = await c.newPage();
+      await p.setViewport(phone);
+      const r = await open(p, '?replay=test-match.replay&headless&events=/tmp/replayed.jsonl');
+      const replayed = await eventsOf(p, '/tmp/replayed.jsonl');
+      const a = agree(undrawn(recorded), undrawn(replayed));
+      check(bytes.length > 0 && a.all && r.lines.some(l => /Replay: played (\d+) of the \1 frames/.test(l)),
+            `the page plays its saved replay headless with the same events (${a.same} of ${recorded.length} and ${replayed.length} lines)${a.first}`);
+      await c.close();
+    }
+    // Natively: every field of every event from Play on but the drawn objects (the download
+    // lines before it differ: the page fetches its songs by address, the native game reads its
+    // packaged files).
+    if (nativeGame && file) {
+      const dir = mkdtempSync(join(tmpdir(), 'shark-native-'));
+      const out = spawnSync(nativeGame, ['--replay', file, '--replay-any-build', '--headless', '--events', join(dir, 'events.jsonl')],
+                            { encoding: 'utf8' });
+      const native = existsSync(join(dir, 'events.jsonl')) ? readFileSync(join(dir, 'events.jsonl'), 'utf8').split('\n').filter(l => l) : [];
+      rmSync(dir, { recursive: true, force: true });
+      const fromPlay = lines => lines.slice(lines.findIndex(l => l.includes('"kind":"state"') && l.includes('"to":"Play"')));
+      const a = agree(undrawn(fromPlay(recorded)), undrawn(fromPlay(native)));
+      check(out.status === 0 && a.all && a.same > 0,
+            `the native game replays the page's match with the same world events from Play on (${a.same} of ` +
+            `${fromPlay(recorded).length} and ${fromPlay(native).length})${a.first}` + (out.status ? `; exit ${out.status}: ${out.stderr.trim().split('\n').pop()}` : ''));
+    }
+    // Dropped on the page: it opens again to play the file at the recorded pace.
+    {
+      const c = await browser.createIncognitoBrowserContext();
+      const p = await c.newPage();
+      await p.setViewport(phone);
+      let r = await open(p, '?events=console');
+      await waitFor(() => r.events().some(e => e.kind === 'bus' && e.msg === 'Init'), 30);
+      const opened = p.waitForNavigation({ timeout: 20000 }).catch(() => null);
+      await p.evaluate(b64 => {
+        const file = new File([Uint8Array.from(atob(b64), ch => ch.charCodeAt(0))], 'my match.replay');
+        const carried = new DataTransfer();
+        carried.items.add(file);
+        const over = new DragEvent('dragover', { dataTransfer: carried, bubbles: true, cancelable: true });
+        document.getElementById('canvas').dispatchEvent(over);
+        document.getElementById('canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: carried, bubbles: true, cancelable: true }));
+      }, bytes.toString('base64'));
+      await opened;
+      r = { lines: [] };
+      p.on('console', m => r.lines.push(m.text()));
+      const t0 = Date.now();
+      const over = await waitFor(() => p.evaluate(() => !!document.getElementById('replay-ended')), 60);
+      const took = (Date.now() - t0) / 1000;
+      const a = agree(recorded, r.lines.filter(l => l.startsWith('{')));
+      const lastT = JSON.parse(recorded[recorded.length - 1] || '{"t":0}').t;
+      await p.screenshot({ path: join(webDir, 'replay-ended.png') });
+      check(over && a.all && took >= lastT * 0.9,
+            `a dropped replay plays at the recorded pace with the same events (${took.toFixed(1)} s for ${lastT.toFixed(1)} s recorded; ` +
+            `${a.same} of ${recorded.length} lines)${a.first}`);
+      await c.close();
+    }
+    rmSync(join(webDir, 'test-match.replay'), { force: true });
+    rmSync(saved, { recursive: true, force: true });
+
+    // Refused: cut short, and another build's, which the player may still play.
+    const cut = bytes.subarray(0, Math.max(0, bytes.length - 5));
+    writeFileSync(join(webDir, 'test-cut.replay'), cut);
+    const c = await browser.createIncognitoBrowserContext();
+    const p = await c.newPage();
+    await p.setViewport(phone);
+    const reason = () => p.evaluate(() => document.querySelector('#loader.loader-failed .loader-reason')?.textContent || '');
+    await open(p, '?replay=test-cut.replay');
+    await waitFor(async () => (await reason()) !== '', 30);
+    const cutReason = await reason();
+    check(/^The replay test-cut\.replay cannot be played: byte \d+: .*cut short/.test(cutReason), `a cut-short replay is refused: "${cutReason}"`);
+    if (nativeGame) {
+      const dir = mkdtempSync(join(tmpdir(), 'shark-native-'));
+      spawnSync(nativeGame, ['--headless', '--autoplay', '--seed', '1', '--duration', '3', '--data-dir', dir,
+                             '--record', join(webDir, 'test-native.replay')], { stdio: 'ignore' });
+      rmSync(dir, { recursive: true, force: true });
+      const r = await open(p, '?replay=test-native.replay');
+      await waitFor(async () => (await reason()) !== '', 30);
+      const otherReason = await reason();
+      const anyway = await p.evaluate(() => !!Array.from(document.querySelectorAll('#loader button')).find(b => b.textContent === 'Play it anyway'));
+      let played = false;
+      if (anyway) {
+        const opened = p.waitForNavigation({ timeout: 20000 }).catch(() => null);
+        await p.evaluate(() => Array.from(document.querySelectorAll('#loader button')).find(b => b.textContent === 'Play it anyway').click());
+        await opened;
+        r.lines.length = 0;
+        p.on('console', m => r.lines.push(m.text()));
+        played = await waitFor(() => r.lines.some(l => /Replay: played (\d+) of the \1 frames/.test(l)), 60);
+      }
+      check(/recorded by another build \(.* native .*; this is .* web .*\)/.test(otherReason) && played,
+            `another build's replay is refused, then played when asked ("${otherReason}"; ${played ? 'played' : 'not played'})`);
+      rmSync(join(webDir, 'test-native.replay'), { force: true });
+    }
+    rmSync(join(webDir, 'test-cut.replay'), { force: true });
+    await c.close();
   }
 
   // Sound waits for the player: the page's audio stays suspended until the first tap or click.

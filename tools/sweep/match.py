@@ -137,6 +137,8 @@ def summarise(lines):
 _DATA_PLACES = (("share", "sharkarena"), ("..", "share", "sharkarena"))
 # Pictures and window layouts do not change how a match plays: edits to them leave the hash alone.
 _NOT_TUNING_DIRS = ("UI", "Atlas", "Textures")
+# Nor do the labels' words: a new button's label leaves the balance page standing.
+_NOT_TUNING_FILES = ("refdata/language.txt",)
 _identity_cache = {}
 
 
@@ -173,6 +175,8 @@ def tuning_hash(folders):
                 if name.endswith(".png"):
                     continue
                 rel = os.path.normpath(os.path.join(rel_top, name)).replace(os.sep, "/")
+                if rel in _NOT_TUNING_FILES:
+                    continue
                 digest.update(f"{rel}\n{file_hash(os.path.join(top, name))}\n".encode())
     return digest.hexdigest()
 

@@ -14,6 +14,7 @@
 #include "engine/net/PartialFile.h"
 #include "engine/net/ResponseHead.h"
 #include "engine/net/WebRequestState.h"
+#include "engine/platform/Replay.h"
 
 namespace engine {
 
@@ -24,6 +25,10 @@ Network* current = nullptr;
 // While a download to a file gets an error status, its body is kept in memory for its text (a
 // server's error message); a misbehaving server sending megabytes of it gets cut off here.
 constexpr size_t kMaxErrorBody = size_t{1} << 20;
+
+// How long a replay holds a frame back for a transfer the recording finished on it, as long as
+// the native replay waits inside the frame.
+constexpr double kReplayWaitSeconds = 60;
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }
 
@@ -37,6 +42,7 @@ struct Network::Transfer {
   std::vector<const char*> headerList;  // name, value, ..., null: what the fetch API takes
   bool ended = false;                   // the browser reported success or failure
   bool failed = false;                  // ... and it was a failure without an answer
+  uint32_t replayId = 0;                // the order it started in, which a replay finishes it by
   uint64_t bytes = 0;                   // received so far, as the browser last reported
   int64_t expected = -1;
   double startedAt = 0;
@@ -143,6 +149,7 @@ void Network::start(const std::shared_ptr<WebRequestState>& state) {
     transfers_.pop_back();
     return;
   }
+  t.replayId = Replay::NextId(ReplayChannel::Transfer);
   if (!s.filePath.empty()) t.file = std::make_unique<PartialFile>(s.filePath, s.maxFileBytes, s.fileCheck);
 
   emscripten_fetch_attr_t attr;
@@ -183,6 +190,11 @@ void Network::waitForActivity(double) {}
 
 void Network::poll() {
   if (transfers_.empty()) return;
+  if (Replay::playing()) {
+    finishAsRecorded();
+    std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->state->done; });
+    return;
+  }
   const double now = NowSeconds();
   for (auto& owned : transfers_) {
     Transfer& t = *owned;
@@ -191,6 +203,7 @@ void Network::poll() {
     s.bytesReceived = t.bytes;
     s.bytesExpected = t.expected;
     if (t.ended) {
+      (void)Replay::MayComplete(ReplayChannel::Transfer, t.replayId);
       finish(t, 0);
       continue;
     }
@@ -198,6 +211,7 @@ void Network::poll() {
       // The browser holds the body until it ends: a download past its cap is stopped as soon as
       // the progress shows it, not after all of it has arrived.
       t.close();
+      (void)Replay::MayComplete(ReplayChannel::Transfer, t.replayId);
       fail(t, WebResult::DataProcessingError,
            fmt::format("the download is larger than the cap of {} bytes; it was stopped there", s.maxFileBytes));
       continue;
@@ -206,6 +220,7 @@ void Network::poll() {
     const bool answered = t.fetch && t.fetch->readyState >= 2;  // headers received
     if (!answered && limits.connectSeconds > 0 && now - t.startedAt > limits.connectSeconds) {
       t.close();
+      (void)Replay::MayComplete(ReplayChannel::Transfer, t.replayId);
       fail(t, WebResult::ConnectionError,
            fmt::format("Connection timed out after {} ms", static_cast<int64_t>((now - t.startedAt) * 1000.0)));
       continue;
@@ -214,6 +229,7 @@ void Network::poll() {
       const double rate = static_cast<double>(t.bytes - t.windowStartBytes) / (now - t.windowStartedAt);
       if (rate < static_cast<double>(std::max<int64_t>(1, limits.lowSpeedBytesPerSecond))) {
         t.close();
+        (void)Replay::MayComplete(ReplayChannel::Transfer, t.replayId);
         fail(t, WebResult::ConnectionError,
              fmt::format("Operation too slow. Less than {} bytes/sec transferred the last {} seconds",
                          std::max<int64_t>(1, limits.lowSpeedBytesPerSecond), limits.lowSpeedSeconds));
@@ -224,6 +240,48 @@ void Network::poll() {
     }
   }
   std::erase_if(transfers_, [](const std::unique_ptr<Transfer>& t) { return t->state->done; });
+}
+
+void Network::finishAsRecorded() {
+  // A replay finishes each transfer on the frame the recorded run did: one that ended sooner
+  // waits for its frame, and the host holds back a frame whose transfer is still on its way
+  // (replayFrameReady). The recorded frame decides, so the limits on the real clock are not
+  // checked: a slow link would otherwise end a transfer the recorded run finished.
+  for (auto& owned : transfers_) {
+    Transfer& t = *owned;
+    WebRequestState& s = *t.state;
+    if (s.done) continue;
+    s.bytesReceived = t.bytes;
+    s.bytesExpected = t.expected;
+    if (!Replay::MayComplete(ReplayChannel::Transfer, t.replayId)) continue;
+    if (t.ended) {
+      finish(t, 0);
+    } else {
+      t.close();
+      fail(t, WebResult::ConnectionError, "the transfer did not end within a minute of its recorded frame");
+    }
+  }
+}
+
+bool Network::replayFrameReady() {
+  uint32_t count = 0;
+  const ReplayCompletion* due = Replay::DueNextFrame(count);
+  bool waiting = false;
+  for (uint32_t i = 0; i < count && !waiting; ++i) {
+    if (due[i].channel != ReplayChannel::Transfer) continue;
+    for (const auto& owned : transfers_) {
+      if (owned->replayId == due[i].id && !owned->state->done && !owned->ended) waiting = true;
+    }
+  }
+  if (!waiting) {
+    replayWaitSince_ = 0;
+    return true;
+  }
+  const double now = NowSeconds();
+  if (replayWaitSince_ == 0) replayWaitSince_ = now;
+  if (now - replayWaitSince_ < kReplayWaitSeconds) return false;
+  replayWaitSince_ = 0;
+  return true;
 }
 
 bool Network::readyToPoll() const {

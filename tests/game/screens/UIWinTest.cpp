@@ -10,9 +10,12 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/PageReplay.h"
+#include "engine/platform/Replay.h"
 #include "engine/render/RichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/data/RefLanguage.h"
 #include "game/data/SongCtrl.h"
@@ -157,6 +160,62 @@ TEST_F(UIWinTest, OnlyATopThreeFinishMovesOnToTheNextSong) {
     WindowMgr::Instance().CloseWindow<UIWin>();
   }
   EXPECT_EQ(SongCtrl::Level(), 2);
+}
+
+TEST_F(UIWinTest, SaveReplayShowsAsItDidInTheRecordedRunSoARecordedTapFindsTheSameButton) {
+  // A page's recording offered the button and moved Home aside for it: its replay, natively
+  // too, must lay the screen out alike, or the recorded tap on Home lands on nothing.
+  struct Case {
+    const char* what;
+    nlohmann::json header;
+    bool shown;
+  };
+  const Case cases[] = {{"a page's recording", {{"save_offered", true}}, true},
+                        {"a window's recording", {{"save_offered", false}}, false},
+                        {"a recording from before the button", nlohmann::json::object(), false}};
+  FillRanking(1);
+  for (const Case& c : cases) {
+    // Half a second of the screen fading in, then the right arrow, down and up.
+    engine::ReplayData data;
+    data.header = c.header;
+    data.frames.resize(32, engine::ReplayFrame{1.0 / 60});
+    data.keys = {{engine::KeyCode::Right, true}, {engine::KeyCode::Right, false}};
+    data.frames[30].keyCount = 1;
+    data.frames[31].firstKey = 1;
+    data.frames[31].keyCount = 1;
+    engine::Replay::StartPlayback(std::move(data));
+    WindowMgr::Instance().OpenWindow<UIWin>();
+    ASSERT_NE(win()->_saveReplayBtn.get(), nullptr);
+    const auto* home = dynamic_cast<engine::RectTransform*>(&win()->_homeBtn->transform());
+    const auto* save = dynamic_cast<engine::RectTransform*>(&win()->_saveReplayBtn->transform());
+    EXPECT_EQ(win()->_saveReplayBtn->gameObject().activeInHierarchy(), c.shown) << c.what;
+    EXPECT_EQ(home->anchoredPosition.x, c.shown ? -260.0f : 0.0f) << c.what;
+    if (c.shown) {
+      // Side by side, apart, and inside the 1080 units a phone held upright keeps across.
+      EXPECT_GE(save->anchoredPosition.x - save->sizeDelta.x / 2, home->anchoredPosition.x + home->sizeDelta.x / 2) << c.what;
+      EXPECT_LE(save->anchoredPosition.x + save->sizeDelta.x / 2, 540.0f) << c.what;
+      EXPECT_GE(home->anchoredPosition.x - home->sizeDelta.x / 2, -540.0f) << c.what;
+      // Keys and pads reach it as they reach Home: the arrow goes from Home to it.
+      host.step(32);
+      const engine::Selectable* selected = host.engine().eventSystem().selected();
+      EXPECT_EQ(selected ? selected->gameObject().name : "nothing", "SaveReplayBtn") << c.what;
+      // A replay has no recording of its own to hand out: the press changes nothing.
+      win()->_saveReplayBtn->Press();
+      EXPECT_EQ(win()->_saveReplayTxt->text, "Save replay") << c.what;
+    }
+    WindowMgr::Instance().CloseWindow<UIWin>();
+    engine::Replay::Finish();
+  }
+  // A window's own run writes its file with --record: nothing to offer.
+  const std::string file = dir.str() + "/run.replay";
+  std::string error;
+  ASSERT_TRUE(engine::Replay::StartRecording(file, {{"save_offered", engine::PageReplay::OffersWhileRecording()}}, error))
+      << error;
+  WindowMgr::Instance().OpenWindow<UIWin>();
+  EXPECT_FALSE(win()->_saveReplayBtn->gameObject().activeInHierarchy());
+  EXPECT_EQ(dynamic_cast<engine::RectTransform*>(&win()->_homeBtn->transform())->anchoredPosition.x, 0.0f);
+  WindowMgr::Instance().CloseWindow<UIWin>();
+  engine::Replay::Finish();
 }
 
 TEST_F(UIWinTest, HomeResetsTheArenaThenSetsUpTheMatchWithTheMainScreenAlreadyOpen) {
