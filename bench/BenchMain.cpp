@@ -104,6 +104,15 @@ void PrintSummary(const SummaryReporter& r) {
                   "<= 120 MB, flat from match 2 (+1 MB at most)",
                   rss ? std::optional(rss->counters["peak_rss_MB"] <= 120 && rss->counters["growth_after_match2_MB"] <= 1)
                       : std::nullopt});
+  auto windowed = r.find("BM_WindowedTwentyMatchesPeakRss");
+  rows.push_back({"peak RSS in a window under Xvfb, 20 matches",
+                  windowed ? fmt::format("{:.0f} MB, +{:.1f} MB after match 2", windowed->counters["peak_rss_MB"],
+                                         windowed->counters["growth_after_match2_MB"])
+                           : none,
+                  "<= 90 MB, flat from match 2 (+1 MB at most)",
+                  windowed ? std::optional(windowed->counters["peak_rss_MB"] <= 90 &&
+                                           windowed->counters["growth_after_match2_MB"] <= 1)
+                           : std::nullopt});
   auto start = r.find("BM_StartupProcess");
   rows.push_back({"start to main screen, whole process",
                   start ? fmt::format("{:.1f} ms, {:.1f} ms CPU", start->time, start->counters["cpu_ms"]) : none,

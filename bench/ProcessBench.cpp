@@ -1,9 +1,10 @@
-// The game as a player starts it: whole headless processes, timed from outside. One plays a
-// seeded 120 s match (its real-time factor is the match's length over the wall time); one plays
-// twenty matches in one process and reports the peak resident memory of each (the game writes
-// it into its log after each match).
+// The game as a player starts it: whole processes, timed from outside. One plays a seeded 120 s
+// match headless (its real-time factor is the match's length over the wall time); two play
+// twenty matches in one process, headless and in a window under Xvfb, and report the peak
+// resident memory of each (the game writes it into its log after each match).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -29,13 +31,23 @@ struct Run {
   double cpuSeconds = 0;  // user and system, every thread
 };
 
-// Runs the game with `args` on the data folder `data`, output dropped.
-Run RunGame(std::vector<std::string> args, const fs::path& data) {
+// Runs the game with `args` on the data folder `data`, output dropped; `env` adds to (or
+// replaces in) this process's environment.
+Run RunGame(std::vector<std::string> args, const fs::path& data, const std::vector<std::string>& env = {}) {
   args.insert(args.begin(), SHARK_GAME_BINARY);
   args.insert(args.end(), {"--data-dir", data.string()});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> vars(env);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view var(*e);
+    const auto named = [&](const std::string& v) { return v.substr(0, v.find('=') + 1) == var.substr(0, var.find('=') + 1); };
+    if (std::none_of(env.begin(), env.end(), named)) vars.emplace_back(var);
+  }
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
@@ -43,7 +55,7 @@ Run RunGame(std::vector<std::string> args, const fs::path& data) {
   Run run;
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) == pid) {
@@ -67,6 +79,50 @@ fs::path PreparedDataFolder() {
   RunGame({"--headless", "--autoplay", "--seed", "1", "--duration", "1"}, data);
   return data;
 }
+
+// An X server of the benchmark's own (1920x1080, 24 bits), for the window's figures; its
+// display is empty when Xvfb is not installed or does not start.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string displayFd = std::to_string(fds[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", displayFd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addclose(&files, fds[0]);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    const bool started = posix_spawnp(&pid_, "Xvfb", &files, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&files);
+    close(fds[1]);
+    if (!started) {
+      pid_ = 0;
+      close(fds[0]);
+      return;
+    }
+    // Xvfb writes its display number once it accepts clients.
+    char number[16] = {};
+    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    if (n > 0) display_ = ":" + std::string(number, static_cast<size_t>(n - (number[n - 1] == '\n')));
+  }
+  ~Xvfb() {
+    if (pid_ == 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  [[nodiscard]] const std::string& display() const noexcept { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
 
 // The peak resident memory of each match, from the run's log: "Match N: peak resident memory X MB"
 // (the child's own rusage would count the benchmark's memory too: a spawned child shares it
@@ -166,5 +222,35 @@ void BM_TwentyMatchesPeakRss(benchmark::State& state) {
   fs::remove_all(data);
 }
 BENCHMARK(BM_TwentyMatchesPeakRss)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The game a player runs: a window (under Xvfb, so Mesa's software GL draws it) with its song
+// playing through a sound card (SDL's dummy driver, which pulls like one), the bot playing
+// twenty short matches on the real clock. About three minutes.
+void BM_WindowedTwentyMatchesPeakRss(benchmark::State& state) {
+  Xvfb x;
+  if (x.display().empty()) {
+    state.SkipWithError("Xvfb is not installed or does not start (Debian package xvfb)");
+    return;
+  }
+  const fs::path data = PreparedDataFolder();
+  for (auto _ : state) {
+    fs::remove(data / "sharkarena.log");
+    Run run = RunGame({"--autoplay", "--seed", "1", "--matches", "20", "--duration", "2"}, data,
+                      {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
+    const std::vector<double> perMatch = PeakRssPerMatch(data);
+    if (!run.ok || perMatch.size() != 20) {
+      state.SkipWithError("the game did not play its twenty matches in a window");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+    state.counters["rss_match1_MB"] = perMatch[0];
+    state.counters["rss_match2_MB"] = perMatch[1];
+    state.counters["rss_match20_MB"] = perMatch[19];
+    state.counters["peak_rss_MB"] = *std::max_element(perMatch.begin(), perMatch.end());
+    state.counters["growth_after_match2_MB"] = *std::max_element(perMatch.begin() + 1, perMatch.end()) - perMatch[1];
+  }
+  fs::remove_all(data);
+}
+BENCHMARK(BM_WindowedTwentyMatchesPeakRss)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

@@ -161,7 +161,10 @@ bool DecodeMpegAudio(std::span<const uint8_t> bytes, double maxSeconds, std::vec
       // The stream's length (exact with the encoder's info frame, which a seekable stream lets
       // the decoder find; estimated otherwise) sizes the buffer once: growing it by doubling
       // asked for about five times the audio's size, all of it written and copied again.
-      const off_t length = mpg123_length(mh.get());
+      // The bytes bound it too: the start of a download checked for audio states the whole
+      // song's length (5 MB of samples for 16 KB). Twelve frames a byte is 32 kbit/s at 44.1 kHz;
+      // a stream packed tighter than that grows its buffer instead.
+      const off_t length = std::min<off_t>(mpg123_length(mh.get()), static_cast<off_t>(bytes.size()) * 12 + 1152);
       if (length > 0 && static_cast<double>(length) <= maxSeconds * static_cast<double>(rate))
         current->samples.reserve(static_cast<size_t>(length) * static_cast<size_t>(channels));
       continue;
