@@ -65,21 +65,53 @@ bool EventLog::enabled() noexcept { return S().fd >= 0; }
 
 void EventLog::SetMatchTimeSource(std::function<float()> source) { S().matchTime = std::move(source); }
 
-void EventLog::Write(std::string_view kind, const Fields& fields) {
-  EventState& s = S();
-  if (s.fd < 0) return;
-  Fields line = Fields::object();
+namespace {
+
+// Every line starts with these four members.
+EventLog::Fields Header(EventState& s, std::string_view kind) {
+  EventLog::Fields line = EventLog::Fields::object();
   line["frame"] = Time::frameCount();
   line["t"] = Time::unscaledTime();
   line["match_t"] = s.matchTime ? s.matchTime() : 0.0f;
   line["kind"] = kind;
+  return line;
+}
+
+std::string Dump(const EventLog::Fields& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+void EventLog::Write(std::string_view kind, const Fields& fields) {
+  EventState& s = S();
+  if (s.fd < 0) return;
+  Fields line = Header(s, kind);
   if (fields.is_object()) {
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
   }
-  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string text = Dump(line);
   text += '\n';
   int error = 0;
   if (!WriteWholeLine(s.fd, text, error)) Fail(s, error);
+}
+
+void EventLog::WriteMembers(std::string_view kind, std::string_view members) {
+  EventState& s = S();
+  if (s.fd < 0) return;
+  std::string text = Dump(Header(s, kind));
+  text.pop_back();  // the header's closing brace: the members go before it
+  if (!members.empty()) {
+    text += ',';
+    text += members;
+  }
+  text += "}\n";
+  int error = 0;
+  if (!WriteWholeLine(s.fd, text, error)) Fail(s, error);
+}
+
+void EventLog::AppendString(std::string& out, std::string_view text) {
+  out += Dump(Fields(text));
 }
 
 }  // namespace engine

@@ -18,6 +18,12 @@ class EventLog {
   static void Close();
   [[nodiscard]] static bool enabled() noexcept;
   static void Write(std::string_view kind, const Fields& fields = Fields::object());
+  /// The same line as Write with fields whose members, as that line would show them, are the
+  /// text `members` (for example `"rows":[...]`; empty for none). For kinds written often with
+  /// many fields, which cost more to build as JSON values than to write as text.
+  static void WriteMembers(std::string_view kind, std::string_view members);
+  /// `text` as a JSON string, quotes included, escaped as Write escapes it.
+  static void AppendString(std::string& out, std::string_view text);
   /// Where `match_t` comes from; the game installs its match clock here.
   static void SetMatchTimeSource(std::function<float()> source);
 };

@@ -80,7 +80,15 @@ Vector3 Transform::walkedPosition() const {
 
 void Transform::setPosition(Vector3 p) {
   if (parent_ && !parent_->parent_ && IsIdentity(parent_->localRotation_)) {
-    // Under an unturned root (the pool, where every fish lives): one subtraction, no walk.
+    // Under an unturned root (the pool, where every fish and shark lives): one subtraction, no
+    // walk, and for plain transforms no virtual calls either: their local values are the fields.
+    if (!isRect_ && !parent_->isRect_) {
+      const Vector3 offset = p - parent_->localPosition_;
+      const Vector3 scale = parent_->localScale_;
+      localPosition_ = scale == Vector3::one() ? offset : SafeDivide(offset, scale);
+      invalidateWorld();
+      return;
+    }
     const Vector3 offset = p - parent_->localPosition();
     const Vector3 scale = parent_->localScale();
     setLocalPosition(scale == Vector3::one() ? offset : SafeDivide(offset, scale));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/EventLog.h"
 #include "engine/core/GameObject.h"
@@ -60,22 +61,46 @@ engine::Tween SlideX(RectTransform& rect, float x, float duration) {
   return UITweens::AnchoredPosition(rect, {x, rect.anchoredPosition.y}, duration).setUnscaled();
 }
 
+// The rank event follows every gain of every shark, with every record of the ranking: its rows
+// are written straight as text (the same text as JSON values of them would give), and each
+// shark's name is escaped once, not at every event.
 void WriteRankEvent(const RankCtrl& rank) {
-  engine::EventLog::Fields rows = engine::EventLog::Fields::array();
+  struct Name {
+    std::string raw, escaped;
+  };
+  static std::vector<Name> names;  // by the record's slot
+  static std::string members;
+  constexpr int kMostSlots = 4096;
+  members.assign("\"rows\":[");
+  bool first = true;
   for (const auto& entry : rank._Statistics) {
     const SharkStatistics* record = entry.get();
     if (!record) continue;
-    engine::EventLog::Fields row = engine::EventLog::Fields::object();
-    row["name"] = record->_Name;
-    row["points"] = record->_Point;
-    row["level"] = record->_Level;
-    row["ai"] = record->_IsAI();
-    row["slot"] = record->slot;
-    rows.push_back(std::move(row));
+    if (!first) members += ',';
+    first = false;
+    members += "{\"name\":";
+    if (record->slot >= 0 && record->slot < kMostSlots) {
+      if (names.size() <= static_cast<size_t>(record->slot)) names.resize(static_cast<size_t>(record->slot) + 1);
+      Name& name = names[static_cast<size_t>(record->slot)];
+      if (name.escaped.empty() || name.raw != record->_Name) {
+        name.raw = record->_Name;
+        name.escaped.clear();
+        engine::EventLog::AppendString(name.escaped, record->_Name);
+      }
+      members += name.escaped;
+    } else {
+      engine::EventLog::AppendString(members, record->_Name);
+    }
+    members += ",\"points\":";
+    members += fmt::format_int(record->_Point).c_str();
+    members += ",\"level\":";
+    members += fmt::format_int(record->_Level).c_str();
+    members += record->_IsAI() ? ",\"ai\":true,\"slot\":" : ",\"ai\":false,\"slot\":";
+    members += fmt::format_int(record->slot).c_str();
+    members += '}';
   }
-  engine::EventLog::Fields fields = engine::EventLog::Fields::object();
-  fields["rows"] = std::move(rows);
-  engine::EventLog::Write("rank", fields);
+  members += ']';
+  engine::EventLog::WriteMembers("rank", members);
 }
 
 }  // namespace
