@@ -28,6 +28,12 @@ namespace {
 constexpr int kMaxPixelSize = 400;
 constexpr int kMaxTextureSide = 4096;
 constexpr uint64_t kEvictAfterFrames = 120;
+// A label's image stands in for the label at sizes up to this factor away from its own while
+// the size moves (drawn scaled, a little soft): for at most kSettleFrames at one size, and
+// kMaxStandInFrames in a row at any.
+constexpr double kStandInRatio = 1.2;
+constexpr uint64_t kSettleFrames = 6;
+constexpr uint64_t kMaxStandInFrames = 60;
 constexpr std::string_view kEllipsis = "\u2026";
 
 struct Key {
@@ -43,12 +49,26 @@ struct Key {
   int boxHeight;
   int minScaleMilli;
   int maxLines;
+  // What changes with a label's size comes last (the scale, then the wrapping width and the
+  // box, which a world label's projection scales with it): the images of one label at its
+  // different sizes sit side by side, in order of size.
   [[nodiscard]] auto tie() const {
-    return std::tuple<std::string_view, int, int, uint32_t, bool, bool, int, int, int, int, int, int>(
-        text, fontSize, scaleMilli, rgb, bold, richText, wrapWidth, hAlign, boxWidth, boxHeight, minScaleMilli, maxLines);
+    return std::tuple<std::string_view, int, uint32_t, bool, bool, int, int, int, int, int, int, int>(
+        text, fontSize, rgb, bold, richText, hAlign, minScaleMilli, maxLines, scaleMilli, wrapWidth, boxWidth, boxHeight);
   }
 };
-using KeyView = std::tuple<std::string_view, int, int, uint32_t, bool, bool, int, int, int, int, int, int>;
+using KeyView = std::tuple<std::string_view, int, uint32_t, bool, bool, int, int, int, int, int, int, int>;
+constexpr size_t kScaleField = 8;
+
+// The same label at another size: all but the sized fields agree, and it wraps and fits to a
+// box or not as the other does.
+bool SameLabel(const KeyView& a, const KeyView& b) {
+  return std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b) && std::get<2>(a) == std::get<2>(b) &&
+         std::get<3>(a) == std::get<3>(b) && std::get<4>(a) == std::get<4>(b) && std::get<5>(a) == std::get<5>(b) &&
+         std::get<6>(a) == std::get<6>(b) && std::get<7>(a) == std::get<7>(b) &&
+         (std::get<9>(a) == 0) == (std::get<9>(b) == 0) && (std::get<10>(a) == 0) == (std::get<10>(b) == 0) &&
+         (std::get<11>(a) == 0) == (std::get<11>(b) == 0);
+}
 
 struct KeyLess {
   using is_transparent = void;
@@ -60,6 +80,13 @@ struct KeyLess {
 struct Entry {
   TextImage image;
   uint64_t lastUsed = 0;
+  // While the image stands in for its label at another size: the size last asked for (scale,
+  // wrapping width and box), and the frame since which it has been asked for.
+  std::tuple<int, int, int, int> asked{0, 0, 0, 0};
+  uint64_t askedSince = 0;
+  // The frames it has stood in for other sizes without a break: since, and the last.
+  uint64_t standingSince = 0;
+  uint64_t lastStoodIn = 0;
 };
 
 // A piece of a line in one font and one direction: a word, a run of spaces or a line break.
@@ -597,6 +624,54 @@ struct TextCache::Impl {
     return image;
   }
 
+  // The image of the same label at the nearest size that may stand in for the size `view`
+  // asks for (`after` is the first entry past it), or entries.end(). A label whose size keeps
+  // changing (a world label as the camera drifts, a label a tween scales) is drawn from an
+  // image it already has, scaled, instead of being laid out and rasterised again each frame;
+  // once it has asked for one size for kSettleFrames, or strays too far from the image's
+  // size, it gets an image of its own.
+  std::map<Key, Entry, KeyLess>::iterator standIn(const KeyView& view, std::map<Key, Entry, KeyLess>::iterator after) {
+    const int wanted = std::get<kScaleField>(view);
+    auto best = entries.end();
+    double bestDistance = 0;
+    const auto consider = [&](std::map<Key, Entry, KeyLess>::iterator e) {
+      const KeyView& has = e->first.tie();
+      if (!e->second.image.texture || !SameLabel(has, view) || std::get<kScaleField>(has) <= 0 || wanted <= 0) return;
+      const double ratio = static_cast<double>(wanted) / static_cast<double>(std::get<kScaleField>(has));
+      const double distance = std::fabs(std::log(ratio));
+      if (distance > std::log(kStandInRatio)) return;
+      // The wrapping width and the box must have grown with the size (a world label's do), or
+      // the text would wrap and fit otherwise than the image has it: a label shown in two
+      // boxes is two labels.
+      const auto scaled = [ratio](int had, int wants) {
+        return std::fabs(static_cast<double>(had) * ratio - static_cast<double>(wants)) <= std::max(2.0, 0.03 * wants);
+      };
+      if (!scaled(std::get<9>(has), std::get<9>(view)) || !scaled(std::get<10>(has), std::get<10>(view)) ||
+          !scaled(std::get<11>(has), std::get<11>(view))) {
+        return;
+      }
+      if (best == entries.end() || distance < bestDistance) {
+        best = e;
+        bestDistance = distance;
+      }
+    };
+    if (after != entries.end()) consider(after);
+    if (after != entries.begin()) consider(std::prev(after));
+    if (best == entries.end()) return best;
+    Entry& e = best->second;
+    if (e.lastStoodIn + 1 < frame) e.standingSince = frame;
+    const std::tuple<int, int, int, int> asked{wanted, std::get<9>(view), std::get<10>(view), std::get<11>(view)};
+    if (e.asked != asked) {
+      e.asked = asked;
+      e.askedSince = frame;
+    }
+    // Only while the size moves, and not for long: a label that holds one size, or that one
+    // image has stood in for over kMaxStandInFrames, is drawn sharp.
+    if (frame - e.askedSince >= kSettleFrames || frame - e.standingSince >= kMaxStandInFrames) return entries.end();
+    e.lastStoodIn = frame;
+    return best;
+  }
+
   // Plain text on one line at a size, laid out as a label would be.
   void layoutPlain(std::string_view text, int pixelSize, bool bold) {
     TextRun run;
@@ -636,14 +711,26 @@ TextCache::~TextCache() = default;
 
 bool TextCache::hasFont() const noexcept { return !impl_->files.regular.empty(); }
 
-const TextImage* TextCache::get(std::string_view text, const TextStyle& style) {
+const TextImage* TextCache::get(std::string_view text, const TextStyle& style, float* drawScale) {
+  if (drawScale) *drawScale = 1;
   if (!hasFont() || text.empty()) return nullptr;
   int scaleMilli = static_cast<int>(std::lround(style.scale * 1000.0f));
   int minScaleMilli = static_cast<int>(std::lround(style.minScale * 1000.0f));
-  KeyView view{text,          style.fontSize, scaleMilli,     style.rgb & 0xffffff, style.bold,   style.richText,
-               style.wrapWidth, style.hAlign, style.boxWidth, style.boxHeight,      minScaleMilli, style.maxLines};
-  auto it = impl_->entries.find(view);
-  if (it == impl_->entries.end()) {
+  KeyView view{text,          style.fontSize,  style.rgb & 0xffffff, style.bold,     style.richText, style.hAlign,
+               minScaleMilli, style.maxLines,  scaleMilli,           style.wrapWidth, style.boxWidth, style.boxHeight};
+  auto it = impl_->entries.lower_bound(view);
+  if (it != impl_->entries.end() && it->first.tie() == view) {
+    it->second.lastUsed = impl_->frame;
+    return it->second.image.texture ? &it->second.image : nullptr;
+  }
+  if (drawScale) {
+    if (const auto near = impl_->standIn(view, it); near != impl_->entries.end()) {
+      near->second.lastUsed = impl_->frame;
+      *drawScale = static_cast<float>(scaleMilli) / static_cast<float>(std::get<kScaleField>(near->first.tie()));
+      return &near->second.image;
+    }
+  }
+  {
     Key key{std::string(text), style.fontSize, scaleMilli,     style.rgb & 0xffffff, style.bold,   style.richText,
             style.wrapWidth,   style.hAlign,   style.boxWidth, style.boxHeight,      minScaleMilli, style.maxLines};
     it = impl_->entries.emplace(std::move(key), Entry{impl_->build(text, style), 0}).first;

@@ -56,7 +56,9 @@ class TextCache {
   /// Whether a font was found; without one no text is drawn (the constructor says so in the log).
   [[nodiscard]] bool hasFont() const noexcept;
   /// The label drawn in `style`, built on first use; null when there is nothing to draw.
-  [[nodiscard]] const TextImage* get(std::string_view text, const TextStyle& style);
+  /// With `drawScale`, a label whose size keeps changing may get its image at a size close
+  /// by instead, to be drawn scaled by *drawScale (1 for an image of its own size).
+  [[nodiscard]] const TextImage* get(std::string_view text, const TextStyle& style, float* drawScale = nullptr);
   /// Width in pixels of plain (untagged) text, for placing a caret.
   [[nodiscard]] int measure(std::string_view text, int pixelSize, bool bold);
   /// Line height in pixels at a size.

@@ -399,7 +399,7 @@ UIRenderer::TextLayout UIRenderer::layoutText(const Text& text) {
     style.minScale = text.minFitScale;
     style.maxLines = text.maxLines;
   }
-  out.image = text_.get(text.text, style);
+  out.image = text_.get(text.text, style, &out.drawScale);
   return out;
 }
 
@@ -413,10 +413,15 @@ void UIRenderer::drawText(const Text& text, float alpha) {
   const PixelRect& box = laid.box;
 
   int h = HorizontalAlign(text.alignment), v = VerticalAlign(text.alignment);
-  int x = h == 0 ? box.x : h == 1 ? box.x + (box.width - image->width) / 2 : box.x + box.width - image->width;
-  int y = v == 0 ? box.y : v == 1 ? box.y + (box.height - image->height) / 2 : box.y + box.height - image->height;
-  auto fx = static_cast<float>(x), fy = static_cast<float>(y);
   auto fw = static_cast<float>(image->width), fh = static_cast<float>(image->height);
+  if (laid.drawScale != 1) {
+    fw = std::round(fw * laid.drawScale);
+    fh = std::round(fh * laid.drawScale);
+  }
+  const int width = static_cast<int>(fw), height = static_cast<int>(fh);
+  int x = h == 0 ? box.x : h == 1 ? box.x + (box.width - width) / 2 : box.x + box.width - width;
+  int y = v == 0 ? box.y : v == 1 ? box.y + (box.height - height) / 2 : box.y + box.height - height;
+  auto fx = static_cast<float>(x), fy = static_cast<float>(y);
   DrawVertex quad[4];
   float xs[4] = {fx, fx, fx + fw, fx + fw}, ys[4] = {fy + fh, fy, fy, fy + fh};
   float us[4] = {0, 0, 1, 1}, vs[4] = {1, 0, 0, 1};
@@ -438,7 +443,7 @@ void UIRenderer::drawCaret(const InputField& field, float alpha) {
   const TextLayout laid = layoutText(*label);
   PixelRect box = laid.box;
   // The label may have been shrunk to fit its box: the caret follows its drawn size.
-  float scale = laid.image ? laid.image->scale : textScale(*label);
+  float scale = laid.image ? laid.image->scale * laid.drawScale : textScale(*label);
   int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(label->fontSize) * scale)));
   const std::string& all = field.text();
   int before = text_.measure(std::string_view(all).substr(0, field.caretPosition()), px, label->bold);

@@ -35,6 +35,7 @@ class UIRenderer {
   struct TextLayout {
     PixelRect box;
     const TextImage* image = nullptr;  // null: nothing to draw
+    float drawScale = 1;  // the image is drawn this much larger than its pixels (a size in motion)
   };
   /// Lays out a label of the screen UI (or of the world canvas being drawn) as drawing would.
   [[nodiscard]] TextLayout layoutText(const Text& text);

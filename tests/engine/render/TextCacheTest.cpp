@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -131,6 +132,127 @@ TEST_F(TextCacheTest, GlyphsTakeTheRunsColourAndAlpha) {
   EXPECT_GT(half, 50) << "the tag's alpha scales the coverage";
   EXPECT_GT(green, 50);
   EXPECT_GT(InkColumns(p), 0);
+}
+
+// A label whose size changes every frame (a world label as the camera drifts, a label a tween
+// scales) is drawn from an image it already has, scaled, instead of being rasterised anew each
+// frame; it is drawn as large as its own image would be.
+TEST_F(TextCacheTest, ALabelWhoseSizeKeepsMovingIsDrawnScaledFromAnImageItHas) {
+  RecordingBackend exactBackend;
+  TextCache exact{exactBackend};
+  const int before = text.builds();
+  for (int frame = 0; frame < 30; ++frame) {
+    TextStyle style = Style(56);
+    style.scale = 1.0f + 0.02f * static_cast<float>(frame);  // 1.0 to 1.58
+    // As a world label: wrapped and fitted to its box, which the projection scales as well.
+    style.boxWidth = style.wrapWidth = static_cast<int>(std::lround(300 * style.scale)) + frame % 2;
+    style.boxHeight = static_cast<int>(std::lround(70 * style.scale));
+    style.minScale = 0.6f;
+    float drawScale = 0;
+    const engine::TextImage* image = text.get("3", style, &drawScale);
+    ASSERT_NE(image, nullptr) << "frame " << frame;
+    const engine::TextImage* own = exact.get("3", style);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NEAR(static_cast<float>(image->width) * drawScale, static_cast<float>(own->width), 2.0f) << "frame " << frame;
+    EXPECT_NEAR(static_cast<float>(image->height) * drawScale, static_cast<float>(own->height), 2.0f) << "frame " << frame;
+    EXPECT_LE(drawScale, 1.2f + 1e-3f) << "never stretched more than a fifth, frame " << frame;
+    EXPECT_GE(drawScale, 1 / 1.2f - 1e-3f) << "frame " << frame;
+    text.endFrame();
+  }
+  EXPECT_LE(text.builds() - before, 4) << "a new image each fifth larger, not one a frame";
+  EXPECT_EQ(exact.builds(), 30);
+}
+
+// Once the size holds still, the label gets a sharp image of its own size; and where nothing
+// moves, or the image would stand in for something else, it is built as before.
+TEST_F(TextCacheTest, ALabelThatHoldsItsSizeGetsItsOwnImage) {
+  TextStyle at1 = Style(56);
+  TextStyle at11 = at1;
+  at11.scale = 1.1f;
+  ASSERT_NE(text.get("Half Time", at1), nullptr);
+  text.endFrame();
+  float drawScale = 0;
+  int framesScaled = 0;
+  for (int frame = 0; frame < 20; ++frame, text.endFrame()) {
+    const engine::TextImage* image = text.get("Half Time", at11, &drawScale);
+    ASSERT_NE(image, nullptr);
+    if (drawScale == 1.0f) {
+      EXPECT_FLOAT_EQ(image->scale, 1.1f) << "its own image";
+      break;
+    }
+    EXPECT_FLOAT_EQ(drawScale, 1.1f);
+    ++framesScaled;
+  }
+  EXPECT_EQ(drawScale, 1.0f) << "still drawn scaled after 20 frames at one size";
+  EXPECT_GT(framesScaled, 0) << "the first frames at the new size are drawn from the old image";
+  EXPECT_LE(framesScaled, 10);
+  const int built = text.builds();
+  EXPECT_NE(text.get("Half Time", at11, &drawScale), nullptr);
+  EXPECT_EQ(drawScale, 1.0f);
+  EXPECT_EQ(text.builds(), built) << "and keeps it";
+
+  struct Case {
+    const char* what;
+    const char* label;
+    TextStyle style;
+    bool askScale;
+  };
+  TextStyle far = at1, red = at1, green = at1, bold = at1;
+  far.scale = 1.5f;  // a third larger than the nearest image, at 1.1
+  red.scale = green.scale = bold.scale = 1.05f;
+  red.rgb = 0xff0000;
+  green.rgb = 0x00ff00;
+  bold.bold = true;
+  // A fitted label in a box, then the same label at about the same size in a narrower one.
+  TextStyle wide = at1, narrow = at1;
+  wide.boxWidth = wide.wrapWidth = 600;
+  wide.boxHeight = narrow.boxHeight = 80;
+  wide.minScale = narrow.minScale = 0.6f;
+  narrow.boxWidth = narrow.wrapWidth = 200;
+  narrow.scale = 1.05f;
+  ASSERT_NE(text.get("Half Time", wide), nullptr);
+  text.endFrame();
+  const Case cases[] = {
+      {"more than a fifth larger", "Half Time", far, true},
+      {"fitted to a box that did not grow with it", "Half Time", narrow, true},
+      {"another colour", "Half Time", red, true},
+      {"bold", "Half Time", bold, true},
+      {"another text", "Half time", at11, true},
+      {"a caller that cannot draw scaled", "Half Time", green, false},
+  };
+  for (const Case& c : cases) {
+    const int now = text.builds();
+    float scale = 0;
+    const engine::TextImage* image = text.get(c.label, c.style, c.askScale ? &scale : nullptr);
+    ASSERT_NE(image, nullptr) << c.what;
+    EXPECT_EQ(text.builds(), now + 1) << c.what << " gets an image of its own";
+    if (c.askScale) {
+      EXPECT_EQ(scale, 1.0f) << c.what;
+    }
+    if (c.style.boxWidth == 0) {
+      EXPECT_FLOAT_EQ(image->scale, c.style.scale) << c.what;
+    } else {
+      EXPECT_LE(image->width, c.style.boxWidth) << c.what << " fits its own box";
+    }
+    text.endFrame();
+  }
+
+  // Two labels of one text, each at a size of its own close to an image's, asked every frame:
+  // that image stands in for both a while, never for good.
+  ASSERT_NE(text.get("Kills:3", at1), nullptr);
+  text.endFrame();
+  TextStyle at102 = at1, at104 = at1;
+  at102.scale = 1.02f;
+  at104.scale = 1.04f;
+  int frames = 0;
+  float first = 0, second = 0;
+  for (; frames < 200; ++frames, text.endFrame()) {
+    ASSERT_NE(text.get("Kills:3", at102, &first), nullptr);
+    ASSERT_NE(text.get("Kills:3", at104, &second), nullptr);
+    if (first == 1.0f && second == 1.0f) break;
+  }
+  EXPECT_GT(frames, 6) << "neither size held still for the image";
+  EXPECT_LE(frames, 80) << "both labels get their own images within about a second";
 }
 
 TextStyle PlainStyle(int px) {
