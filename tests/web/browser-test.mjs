@@ -49,6 +49,19 @@ function check(ok, what) {
   if (ok) passes++; else failures++;
 }
 
+// A fresh incognito context. Right after another one closed, Chromium now and then answers the
+// request with "Session with given id not found": asked again a moment later, it makes one.
+async function incognito() {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await browser.createIncognitoBrowserContext();
+    } catch (error) {
+      if (attempt === 3 || !/Session with given id not found/.test(String(error))) throw error;
+      await new Promise(r => setTimeout(r, 500));
+    }
+  }
+}
+
 // Opens the page with a query; collects the console lines and the JSON events among them.
 async function open(page, query, from = base) {
   const lines = [];
@@ -199,7 +212,7 @@ try {
   // them (in colour) instead of boxes. A player of its own: the name is put in its stored
   // preferences before the page that reads them opens.
   {
-    const context = await browser.createIncognitoBrowserContext();
+    const context = await incognito();
     const first = await context.newPage();
     await first.setViewport({ width: 1280, height: 720 });
     const before = fontRequests.length;
@@ -300,7 +313,7 @@ try {
   // empty IndexedDB): the progress stored above would bring stronger rivals that may eat the
   // shark while it is being steered.
   {
-    const context = await browser.createIncognitoBrowserContext();
+    const context = await incognito();
     const page = await context.newPage();
     await page.setViewport(phone);
     const run = await open(page, '?seed=2&duration=30&events=console');
@@ -354,7 +367,7 @@ try {
   }
   // A song server that fails: pressing play brings up the error pop-up instead of a hang.
   {
-    const context = await browser.createIncognitoBrowserContext();  // its own, empty IndexedDB
+    const context = await incognito();  // its own, empty IndexedDB
     const page = await context.newPage();
     await page.setViewport(phone);
     failSongs = true;
@@ -377,7 +390,7 @@ try {
   // Code that does not load: the error screen gives the reason and a retry button, which loads
   // the page again once the server is well.
   {
-    const context = await browser.createIncognitoBrowserContext();  // nothing cached
+    const context = await incognito();  // nothing cached
     const page = await context.newPage();
     await page.setViewport(phone);
     failCode = true;
@@ -412,7 +425,7 @@ try {
                fullLength: /Match 1: win, .* 0 revives/.test(text) };
     };
     const pageMatch = async duration => {
-      const context = await browser.createIncognitoBrowserContext();
+      const context = await incognito();
       const page = await context.newPage();
       const t0 = Date.now();
       // The events go to a file in the page's memory, as natively to a file: a line on the console
@@ -474,7 +487,7 @@ try {
   const served = `http://127.0.0.1:${servePort}/`;
   check(await answers(served, 15), 'scripts/web serve serves the page' + (serve.output() ? ': ' + serve.output().trim() : ''));
   async function firstVisit(address, acceptEncoding) {
-    const context = await browser.createIncognitoBrowserContext();
+    const context = await incognito();
     const page = await context.newPage();
     await page.setViewport(phone);
     const cdp = await page.target().createCDPSession();
@@ -609,7 +622,7 @@ try {
     const nginx = await serveWith('/usr/sbin/nginx', ['-p', dir, '-e', `${dir}/error.log`, '-c', `${dir}/nginx.conf`]);
     const nginxBase = `http://127.0.0.1:${port}/`;
     const up = await answers(nginxBase, 15);
-    const context = await browser.createIncognitoBrowserContext();
+    const context = await incognito();
     const page = await context.newPage();
     await page.setViewport(phone);
     const encodings = {};
@@ -629,7 +642,7 @@ try {
   // Main-thread script time per frame of a windowed match on a phone's page with the CPU
   // slowed 4 times, about a mid-range phone. The events go to a file in the page's memory.
   {
-    const context = await browser.createIncognitoBrowserContext();
+    const context = await incognito();
     const page = await context.newPage();
     await page.setViewport(phone);
     const cdp = await page.target().createCDPSession();
@@ -656,7 +669,7 @@ try {
   // The nick name on a phone: a tap on the field focuses a real input element (the on-screen
   // keyboard's), and text sent as a keyboard, an IME or a fast typist sends it reaches the field.
   {
-    const context = await browser.createIncognitoBrowserContext();
+    const context = await incognito();
     const page = await context.newPage();
     await page.setViewport(phone);
     const run = await open(page, '?seed=6&events=console');
@@ -706,7 +719,7 @@ try {
   // A phone's habits: the notch's insets reach the game, a wake lock is held while a match runs
   // and let go after it, the first tap asks for fullscreen, and a page out of focus stands still.
   {
-    const context = await browser.createIncognitoBrowserContext();
+    const context = await incognito();
     const page = await context.newPage();
     await page.setViewport(phone);
     // The browser's own wake lock and fullscreen answer a headless page as they please: these
