@@ -195,7 +195,7 @@ try {
     const page = await browser.newPage();
     const run = await open(page, '?maths-check');
     const native = execFileSync(nativeGame, ['--maths-check'], { encoding: 'utf8' }).trim().split('\n');
-    const mathsLine = l => /^[a-z0-9]+ 0x[0-9a-f]{8} 0x[0-9a-f]{8}( 0x[0-9a-f]{8})?$/.test(l);
+    const mathsLine = l => /^[a-z0-9]+ 0x[0-9a-f]{8} 0x[0-9a-f]{8}( 0x[0-9a-f]{8})?$|^sweep [a-z0-9]+ \d+ 0x[0-9a-f]{16}$/.test(l);
     await waitFor(async () => run.lines.filter(mathsLine).length >= native.length, 30);
     const browserLines = run.lines.filter(mathsLine);
     const differ = native.filter((l, i) => browserLines[i] !== l);

@@ -309,6 +309,17 @@ TEST(TrigTest, SampleTableHasItsFixedBits) {
       "cbrt 0xba83126f 0xbdcccccd",
       "cbrt 0x000116c2 0x295109c8",
       "cbrt 0x7f61b1e6 0x54c2d4a4",
+      "sweep sin 65536 0xcac544f169cecd95",
+      "sweep cos 65536 0x66c0f4f737340c13",
+      "sweep tan 65536 0xee31dd3c5022af76",
+      "sweep asin 65536 0x860c1fd876d5915f",
+      "sweep acos 65536 0x9ddf59e43e8b2f83",
+      "sweep atan 65536 0x90a063e55828b8b8",
+      "sweep exp 65536 0x0ba44d0abbc6d200",
+      "sweep exp2 65536 0x12f3838ff4283f92",
+      "sweep log2 65536 0xdfe243c72d201bcd",
+      "sweep cbrt 65536 0x46e6624b7fe79e99",
+      "sweep atan2 65536 0x96417f65b7c85ac3",
   };
   EXPECT_EQ(engine::TrigSampleLines(), expected);
 }
