@@ -34,6 +34,12 @@ class Component : public Object {
   /// When the component was added, counted with the objects made in the scene.
   [[nodiscard]] uint64_t sequence() const noexcept { return sequence_; }
 
+  /// The UI classes the component is of, as kUi* bits, set by their constructors: the UI's walks
+  /// over every component of a canvas (hit tests, drawing, group states) test a bit where a
+  /// dynamic_cast of each component cost most of a walk.
+  static constexpr uint8_t kUiCanvas = 1, kUiCanvasGroup = 2, kUiRectMask = 4, kUiGraphic = 8, kUiSelectable = 16;
+  [[nodiscard]] uint8_t uiKinds() const noexcept { return uiKinds_; }
+
   /// Starts a frame task owned by this component; it runs to its first suspension inside the
   /// call and ends when the owner's object is destroyed or deactivated.
   TaskHandle startCoroutine(Routine routine, std::string_view name = {});
@@ -43,6 +49,8 @@ class Component : public Object {
 
  protected:
   Component() = default;
+  /// For the UI classes' constructors.
+  void markUiKind(uint8_t kind) noexcept { uiKinds_ |= kind; }
 
   virtual void awake() {}
   virtual void onEnable() {}
@@ -72,6 +80,7 @@ class Component : public Object {
   static constexpr uint8_t kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4;
   uint8_t unusedHooks_ = 0;
   uint8_t typeIndexes_ = 0;  // bit i: listed in the scene's type index i
+  uint8_t uiKinds_ = 0;
   uint64_t sequence_ = 0;    // order of addition in the scene, shared with objects
 };
 

@@ -48,6 +48,17 @@ class GameObject : public Object {
   }
 
   /// The first component of type T (or derived from it), or null.
+  /// getComponent<T> for a UI class that marks its kind (Component::kUi*): a bit test of each
+  /// component instead of a cast.
+  template <class T>
+  [[nodiscard]] T* getUiComponent(uint8_t kind) const {
+    for (const auto& c : components_) {
+      if (c->pendingDestroy_ || !(c->uiKinds_ & kind)) continue;
+      return static_cast<T*>(c.get());
+    }
+    return nullptr;
+  }
+
   template <class T>
   [[nodiscard]] T* getComponent() const {
     for (const auto& c : components_) {

@@ -154,33 +154,41 @@ void UIRenderer::walk(const Transform& t, float alpha, const PixelRect* clip) {
   // its rectangle (a panel's shadow).
   const PixelRect* ownClip = clip;
   const InputField* focusedField = nullptr;
+  // The UI classes are told apart by their kind marks, which cost a bit test where a cast of
+  // every component of every drawn object cost a good part of the walk.
+  const auto* rect = t.isRect() ? static_cast<const RectTransform*>(&t) : nullptr;
   for (const auto& comp : go.components()) {
     const Component* c = comp.get();
-    if (auto* canvas = dynamic_cast<const Canvas*>(c); canvas && !canvas->enabled()) return;
-    if (auto* group = dynamic_cast<const CanvasGroup*>(c); group && group->enabled()) {
+    const uint8_t kinds = c->uiKinds();
+    if ((kinds & Component::kUiCanvas) && !c->enabled()) return;
+    if ((kinds & Component::kUiCanvasGroup) && c->enabled()) {
+      const auto* group = static_cast<const CanvasGroup*>(c);
       alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
-    } else if (auto* mask = dynamic_cast<const RectMask*>(c); mask && mask->enabled()) {
-      if (auto* rt = dynamic_cast<const RectTransform*>(&t)) {
-        PixelRect own = Bounds(PixelQuad(*rt, renderer_.height(), world_));
+    } else if ((kinds & Component::kUiRectMask) && c->enabled()) {
+      if (rect) {
+        PixelRect own = Bounds(PixelQuad(*rect, renderer_.height(), world_));
         masked = clip ? Intersect(*clip, own) : own;
         clip = &masked;
       }
-    } else if (auto* field = dynamic_cast<const InputField*>(c); field && field->enabled() && field->isFocused()) {
-      focusedField = field;
+    } else if (kinds & Component::kUiSelectable) {
+      if (auto* field = dynamic_cast<const InputField*>(c); field && field->enabled() && field->isFocused())
+        focusedField = field;
     }
   }
   // A held button shrinks with what is on it: everything drawn from here to the end of its
   // subtree is scaled about its centre once drawn.
   const Selectable* held = nullptr;
   for (const auto& comp : go.components()) {
-    auto* s = dynamic_cast<const Selectable*>(comp.get());
-    if (s && s->enabled() && s->isPressed() && s->IsInteractable() && s->pressedScale != 1) held = s;
+    if (!(comp->uiKinds() & Component::kUiSelectable)) continue;
+    auto* s = static_cast<const Selectable*>(comp.get());
+    if (s->enabled() && s->isPressed() && s->IsInteractable() && s->pressedScale != 1) held = s;
   }
   const size_t heldMark = renderer_.vertexCount();
   if (alpha > 0 && !(ownClip && ownClip->empty())) {
     for (const auto& comp : go.components()) {
-      auto* g = dynamic_cast<const Graphic*>(comp.get());
-      if (!g || !g->enabled() || !g->rectTransform()) continue;
+      if (!(comp->uiKinds() & Component::kUiGraphic)) continue;
+      auto* g = static_cast<const Graphic*>(comp.get());
+      if (!g->enabled() || !g->rectTransform()) continue;
       renderer_.setClip(ownClip);
       if (auto* image = dynamic_cast<const Image*>(g)) {
         drawImage(*image, alpha);

@@ -11,6 +11,7 @@ namespace engine {
 /// the normal, pressed and disabled looks.
 class Selectable : public Component, public PointerHandler {
  public:
+  Selectable() { markUiKind(kUiSelectable); }
   bool interactable = true;
   Weak<Graphic> targetGraphic;
   Color normalColor = Color::white();

@@ -50,7 +50,7 @@ Vector2 Canvas::screenSizeInCanvasUnits() const {
 bool Canvas::visibleInHierarchy() const {
   for (const Transform* t = &transform(); t; t = t->parent()) {
     for (const auto& c : t->gameObject().components()) {
-      if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && !canvas->enabled()) return false;
+      if ((c->uiKinds() & kUiCanvas) && !c->enabled()) return false;
     }
   }
   return true;

@@ -16,6 +16,7 @@ enum class RenderMode { ScreenOverlay, WorldSpace };
 /// hit-testing. Root canvases draw in sortingOrder.
 class Canvas : public Component {
  public:
+  Canvas() { markUiKind(kUiCanvas); }
   RenderMode renderMode = RenderMode::ScreenOverlay;
   int sortingOrder = 0;
   Vector2 referenceResolution{1920, 1080};

@@ -6,6 +6,7 @@ namespace engine {
 /// Alpha and interactivity for a whole UI subtree (multiplied down through nested groups).
 class CanvasGroup : public Component {
  public:
+  CanvasGroup() { markUiKind(kUiCanvasGroup); }
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;

@@ -24,19 +24,22 @@ void Walk(const Transform& t, Vector2 p, bool raycastsAllowed, Graphic*& hit) {
   const GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return;
   for (const auto& c : go.components()) {
-    if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && !canvas->enabled()) return;
-    if (auto* mask = dynamic_cast<const RectMask*>(c.get()); mask && mask->enabled()) {
-      auto* rt = dynamic_cast<const RectTransform*>(&t);
+    const uint8_t kinds = c->uiKinds();
+    if ((kinds & Component::kUiCanvas) && !c->enabled()) return;
+    if ((kinds & Component::kUiRectMask) && c->enabled()) {
+      auto* rt = t.isRect() ? static_cast<const RectTransform*>(&t) : nullptr;
       if (rt && !rt->contains(p)) return;  // clipped away: nothing below can be hit here
     }
-    if (auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->enabled()) {
+    if ((kinds & Component::kUiCanvasGroup) && c->enabled()) {
+      const auto* group = static_cast<const CanvasGroup*>(c.get());
       raycastsAllowed = group->ignoreParentGroups ? group->blocksRaycasts : raycastsAllowed && group->blocksRaycasts;
     }
   }
   if (raycastsAllowed) {
     for (const auto& c : go.components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (!g || !g->enabled() || !g->raycastTarget) continue;
+      if (!(c->uiKinds() & Component::kUiGraphic)) continue;
+      auto* g = static_cast<Graphic*>(c.get());
+      if (!g->enabled() || !g->raycastTarget) continue;
       RectTransform* rt = g->rectTransform();
       if (rt && rt->contains(p)) hit = g;
     }

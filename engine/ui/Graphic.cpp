@@ -7,14 +7,17 @@
 
 namespace engine {
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
+RectTransform* Graphic::rectTransform() const {
+  Transform& t = transform();
+  return t.isRect() ? static_cast<RectTransform*>(&t) : nullptr;
+}
 
 Canvas* Graphic::canvas() const { return gameObject().getComponentInParent<Canvas>(); }
 
 GroupState GroupStateOf(const Transform& start) {
   GroupState s;
   for (const Transform* t = &start; t; t = t->parent()) {
-    const CanvasGroup* g = t->gameObject().getComponent<CanvasGroup>();
+    const CanvasGroup* g = t->gameObject().getUiComponent<CanvasGroup>(Component::kUiCanvasGroup);
     if (!g || !g->enabled()) continue;
     s.alpha *= g->alpha;
     s.interactable = s.interactable && g->interactable;

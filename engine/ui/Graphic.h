@@ -14,6 +14,7 @@ class RectTransform;
 /// Something a canvas draws and the pointer can hit: the base of images and text labels.
 class Graphic : public Component {
  public:
+  Graphic() { markUiKind(kUiGraphic); }
   Color color = Color::white();
   /// Whether pointer presses stop here (and reach the handlers above it).
   bool raycastTarget = true;

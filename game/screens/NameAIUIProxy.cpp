@@ -32,9 +32,8 @@ void NameAIUIProxy::Init(engine::Color color, const std::string& name) {
   }
 }
 
-void NameAIUIProxy::onDestroy() {
+NameAIUIProxy::~NameAIUIProxy() {
   if (preparing_ && engine::Engine::Exists()) engine::Engine::Get().removeDrawPreparer(this);
-  preparing_ = false;
 }
 
 void NameAIUIProxy::OnUpdate(const engine::Transform& target) {

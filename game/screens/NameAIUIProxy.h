@@ -27,6 +27,10 @@ class NameAIUIProxy : public engine::Component, public engine::DrawPreparer {
   float sizeX = 5;
   float sizeY = 10;
 
+  /// Leaves the engine's draw preparers (a marker made but never shown has had no onDestroy).
+  ~NameAIUIProxy() override;
+
+  /// Also adds the marker to the engine's draw preparers, at the match's set-up.
   void Init(engine::Color color, const std::string& name);
   /// Turns and places the marker towards `target` as the player's shark sees it now.
   void OnUpdate(const engine::Transform& target);
@@ -43,7 +47,6 @@ class NameAIUIProxy : public engine::Component, public engine::DrawPreparer {
 
  protected:
   void awake() override;
-  void onDestroy() override;
 
  private:
   engine::Vector2 nameHome_;

@@ -115,12 +115,19 @@ void AICtrl::SortByX() {
     const float xa = planePositions_[a].x, xb = planePositions_[b].x;
     return xa < xb || (xa == xb && a < b);
   };
-  for (size_t i = 1; i < n; ++i) {
+  // From one frame to the next the sharks keep nearly their order, which an insertion sort puts
+  // right in a pass; when they have been moved about (a revive puts them back on their grid) it
+  // gives up after a few moves a shark and sorts afresh. Either way the order is the one order
+  // by x and index.
+  const size_t budget = 8 * static_cast<size_t>(n);
+  size_t moves = 0;
+  for (size_t i = 1; i < n && moves <= budget; ++i) {
     const uint32_t moving = byX_[i];
     size_t j = i;
-    for (; j > 0 && before(moving, byX_[j - 1]); --j) byX_[j] = byX_[j - 1];
+    for (; j > 0 && before(moving, byX_[j - 1]); --j, ++moves) byX_[j] = byX_[j - 1];
     byX_[j] = moving;
   }
+  if (moves > budget) std::sort(byX_.begin(), byX_.end(), before);
   sortedX_.resize(n);
   for (size_t i = 0; i < n; ++i) sortedX_[i] = planePositions_[byX_[i]].x;
 }

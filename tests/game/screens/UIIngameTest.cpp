@@ -403,7 +403,7 @@ TEST_F(UIIngameTest, AMarkerAimedInSeveralStepsBeforeAPictureIsPlacedAsTheLastSt
   NameAIUIProxy* every = markers[0];
   NameAIUIProxy* aimed = markers[1];
   engine::Transform& target = host->scene().createGameObject("AI")->transform();
-  const Vector3 player = shark->transform().position();
+  const Vector3 sharkAt = shark->transform().position();
   const std::vector<std::vector<Vector3>> pictures = {
       {{3, 0, 0}, {0, 4, 0}, {-5, -5, 0}},
       {{1, 1, 0}, {0, 0, 0}},             // on the player last: the turn of the step before stays
@@ -412,7 +412,7 @@ TEST_F(UIIngameTest, AMarkerAimedInSeveralStepsBeforeAPictureIsPlacedAsTheLastSt
   };
   for (const auto& steps : pictures) {
     for (const Vector3& offset : steps) {
-      target.setPosition(player + offset);
+      target.setPosition(sharkAt + offset);
       every->OnUpdate(target);
       aimed->Aim(target);
     }

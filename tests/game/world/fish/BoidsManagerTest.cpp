@@ -516,6 +516,38 @@ TEST(AISharksInTest, ListsTheSharksInABoxInListOrderAndSaysWhenThereAreMoreThanR
   EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + 4), (std::vector<uint32_t>{0, 2, 3, 4}));
 }
 
+TEST(AISharksInTest, SharksMovedAboutBetweenFramesAreFoundWhereTheyNowAre) {
+  // Forty sharks in a row, then in the reverse order, then shuffled, then nudged: each frame
+  // every box finds what a look at every shark finds.
+  test::WorldScene w;
+  const int n = 40;
+  for (int i = 0; i < n; ++i) w.AddAI({static_cast<float>(i), 0});
+  AICtrl* ctrl = AICtrl::Instance();
+  std::vector<float> xs(n);
+  for (int frame = 0; frame < 4; ++frame) {
+    for (int i = 0; i < n; ++i) {
+      const float x = frame == 0 ? static_cast<float>(n - i) : frame == 1 ? static_cast<float>((i * 17) % n)
+                                                                        : xs[static_cast<size_t>(i)] + 0.3f;
+      xs[static_cast<size_t>(i)] = x;
+      ctrl->_AIProxies[static_cast<size_t>(i)]->transform().setPosition({x, static_cast<float>(i % 3), 0});
+    }
+    w.host.step();
+    for (float from = -2; from < static_cast<float>(n); from += 6.5f) {
+      const Vector2 min{from, 0.5f}, max{from + 9, 2};
+      std::vector<uint32_t> want;
+      for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) {
+        const Vector2 at{xs[i], static_cast<float>(i % 3)};
+        if (at.x >= min.x && at.x <= max.x && at.y >= min.y && at.y <= max.y) want.push_back(i);
+      }
+      std::array<uint32_t, 64> out{};
+      const size_t found = ctrl->SharksIn(min, max, out);
+      ASSERT_EQ(found, want.size()) << "frame " << frame << ", from " << from;
+      EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(found)), want)
+          << "frame " << frame << ", from " << from;
+    }
+  }
+}
+
 TEST(RestingSchoolTest, AmongManySharksEachFishGoesToTheEaterAnyTestOverEverySharkWouldFind) {
   // A resting school of twenty fish and sixty AI sharks about it, moved every frame: some
   // frames a few sharks are in reach of the school, some frames more than a resting school
