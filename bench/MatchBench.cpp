@@ -24,6 +24,7 @@
 #include "engine/net/Network.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessHost.h"
+#include "engine/platform/Replay.h"
 #include "engine/prefs/Preferences.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/shell/ISingleton.h"
@@ -41,9 +42,14 @@ constexpr double kFrame = engine::HeadlessHost::kFrameSeconds;
 // play.
 constexpr uint64_t kSeed = 58;
 
-// Plays the two matches and reports their frames of play.
-void RunTwoMatches(benchmark::State& state) {
+// Plays the two matches and reports their frames of play; recorded into `replayFile` when one is named.
+void RunTwoMatches(benchmark::State& state, const std::string& replayFile) {
   engine::Engine engine(engine::Engine::Config{kSeed});
+  std::string error;
+  if (!replayFile.empty() && !engine::Replay::StartRecording(replayFile, {{"seed", kSeed}}, error)) {
+    state.SkipWithError(("cannot record: " + error).c_str());
+    return;
+  }
   engine::Network network(engine);
   engine::AudioMixer mixer(engine, std::make_unique<engine::NullAudioOutput>());
   BuildMainScene(engine.scene());
@@ -68,6 +74,7 @@ void RunTwoMatches(benchmark::State& state) {
     times.push_back(std::chrono::duration<double>(end - start).count());
     allocsPerMatch[std::min<size_t>(bot->results().size(), 1)] += AllocationCounter::count() - allocsBefore;
   }
+  engine::Replay::Finish();
   if (bot->results().size() != 2 || bot->results()[0].revives == 0 || halfTimes == 0 || times.empty()) {
     state.SkipWithError("the run did not play two matches with a revive and a half-time");
     return;
@@ -96,11 +103,11 @@ void RunTwoMatches(benchmark::State& state) {
   }
 }
 
-void BM_MatchFrame(benchmark::State& state) {
+// Both runs play from fresh persistent storage and settings, so each plays the same two
+// matches: the stored song level and progress change what the next run plays. The songs are
+// fetched into it when play is pressed.
+void PlayFresh(benchmark::State& state, bool recorded) {
   engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-  // Fresh persistent storage and settings for every run, so each plays the same two matches:
-  // the stored song level and progress change what the next run plays. The songs are fetched into it when
-  // play is pressed.
   const std::filesystem::path data =
       std::filesystem::temp_directory_path() / ("sharkarena-match-bench-" + std::to_string(::getpid()));
   for (auto _ : state) {
@@ -109,7 +116,7 @@ void BM_MatchFrame(benchmark::State& state) {
     engine::Application::setPersistentDataPath(data.string());
     engine::Preferences::Open(data.string());  // the stored settings start fresh as well
     sdk::mediation::Mediation::Reset();         // and the ad network's fill and timers
-    RunTwoMatches(state);
+    RunTwoMatches(state, recorded ? (data / "run.replay").string() : std::string());
     sdk::mediation::Mediation::Reset();  // its handlers point into the scene just destroyed
     engine::Preferences::Close();
     ISingleton::DestroyAll();
@@ -119,6 +126,13 @@ void BM_MatchFrame(benchmark::State& state) {
   std::filesystem::remove_all(data);
   engine::Application::setPersistentDataPath("");
 }
+
+void BM_MatchFrame(benchmark::State& state) { PlayFresh(state, false); }
+// The same matches while the run is recorded, as a page records each of its runs: the recorder
+// too allocates nothing in play.
+void BM_MatchFrameRecorded(benchmark::State& state) { PlayFresh(state, true); }
+
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_MatchFrameRecorded)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
