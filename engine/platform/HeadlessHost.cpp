@@ -123,6 +123,9 @@ void HeadlessHost::RunBatch(void* host) {
 void HeadlessHost::runBatch() {
   Engine& engine = *engine_;
   const double batchStart = emscripten_get_now();
+  // One clock reading a frame: the end of one frame starts the next (a reading is a call out
+  // to the page's script, and what lies between two frames here takes well under a microsecond).
+  double now = batchStart;
   Pace pace = realTime ? Pace::RealTime : Pace::Flat;
   while (true) {
     // A replay's frames take their recorded steps, and its end is the recording's.
@@ -145,7 +148,6 @@ void HeadlessHost::runBatch() {
       pace = Pace::Waiting;
       break;
     }
-    const double now = emscripten_get_now();
     if (realTime && now - startedAt_ < static_cast<double>(frames_) * kFrameSeconds * 1000.0) break;
     if (step) {
       engine.frame(step->dt, step->frames);
@@ -156,6 +158,7 @@ void HeadlessHost::runBatch() {
     addFrameWork(frames_, (after - now) / 1000.0);
     ++frames_;
     if (after - batchStart >= kBatchMilliseconds) break;
+    now = after;
   }
   // A flat-out run comes back as soon as the browser has had its turn (a message to the page
   // itself, which no browser delays as it does short timeouts); a real-time one with the

@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/render/Meshes.h"
+
 namespace engine {
 
 void MeshRenderer::setMaterial(std::shared_ptr<const Material> m) {
@@ -21,5 +23,15 @@ Material& MeshRenderer::material() {
 }
 
 const Material* MeshRenderer::currentMaterial() const noexcept { return own_ ? own_.get() : sharedMaterial.get(); }
+
+const Mesh* MeshRenderer::resolvedMesh() const {
+  if (!resolvedOnce_ || resolvedName_ != mesh) {
+    // Meshes live as long as the process, so the pointer stays good.
+    resolved_ = Meshes::Find(mesh);
+    resolvedName_ = mesh;
+    resolvedOnce_ = true;
+  }
+  return resolved_;
+}
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+struct Mesh;
+
 /// Draws one of the meshes the render module makes in code (named by `mesh`, e.g. "shark.body")
 /// with a material. The material is shared until the first change through material(): then the
 /// renderer takes its own copy, so a colour flash or a dissolve stays on this renderer.
@@ -26,8 +28,14 @@ class MeshRenderer : public Component {
   /// What is drawn now: the own copy when there is one, else the shared material (may be null).
   [[nodiscard]] const Material* currentMaterial() const noexcept;
   [[nodiscard]] bool hasOwnMaterial() const noexcept { return own_ != nullptr; }
+  /// The mesh `mesh` names (null for none), looked up again only after the name changed: the
+  /// world is drawn every frame, and finding a mesh by name hashes the name.
+  [[nodiscard]] const Mesh* resolvedMesh() const;
 
  private:
+  mutable std::string resolvedName_;
+  mutable const Mesh* resolved_ = nullptr;
+  mutable bool resolvedOnce_ = false;
   std::unique_ptr<Material> own_;
   // A material replaced while its copy is kept would lose the copy's buffers; keep one spare
   // so that switching materials back and forth every match allocates nothing after the first.

@@ -19,7 +19,9 @@ void Renderer::beginFrame(Color clear) {
 void Renderer::endFrame() {
   lastDrawCalls_ = 0;
   for (const Command& c : commands_) {
-    backend_.drawTriangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data() + c.firstIndex,
+    // Each draw gets its own vertices only: a backend may look at every vertex it is given
+    // (SDL checks each one's texture coordinates), and the frame holds thousands.
+    backend_.drawTriangles(vertices_.data() + c.firstVertex, c.vertexCount, indices_.data() + c.firstIndex,
                            c.indexCount, c.texture, c.clipped ? &c.clip : nullptr);
     ++lastDrawCalls_;
   }
@@ -64,18 +66,17 @@ void Renderer::addTriangles(const DrawVertex* vertices, int vertexCount, const i
                             BackendTexture texture) {
   if (vertexCount <= 0 || indexCount <= 0) return;
   if (clipped_ && clip_.empty()) return;
-  int base = static_cast<int>(vertices_.size());
+  const int base = static_cast<int>(vertices_.size());
   vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
-  int first = static_cast<int>(indices_.size());
-  for (int i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
-  if (!commands_.empty()) {
-    Command& last = commands_.back();
-    if (last.texture == texture && last.clipped == clipped_ && (!clipped_ || last.clip == clip_)) {
-      last.indexCount += indexCount;
-      return;
-    }
+  Command* command = commands_.empty() ? nullptr : &commands_.back();
+  if (!command || command->texture != texture || command->clipped != clipped_ || (clipped_ && !(command->clip == clip_))) {
+    command = &commands_.emplace_back(Command{texture, clipped_, clip_, static_cast<int>(indices_.size()), 0, base, 0});
   }
-  commands_.push_back({texture, clipped_, clip_, first, indexCount});
+  // A command's indices count from its own first vertex: its vertices are one run.
+  const int offset = base - command->firstVertex;
+  for (int i = 0; i < indexCount; ++i) indices_.push_back(offset + indices[i]);
+  command->indexCount += indexCount;
+  command->vertexCount += vertexCount;
 }
 
 void Renderer::addQuad(const DrawVertex (&corners)[4], BackendTexture texture) {

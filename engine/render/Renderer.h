@@ -56,6 +56,8 @@ class Renderer {
     PixelRect clip;
     int firstIndex = 0;
     int indexCount = 0;
+    int firstVertex = 0;
+    int vertexCount = 0;
   };
   struct CachedTexture {
     std::weak_ptr<const Texture> source;

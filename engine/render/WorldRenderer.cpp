@@ -259,7 +259,7 @@ void WorldRenderer::draw(Renderer& renderer, const Scene& running, UIRenderer* w
   for (MeshRenderer* r : renderers_) {
     ++sequence;
     if (!r->enabled()) continue;
-    const Mesh* mesh = Meshes::Find(r->mesh);
+    const Mesh* mesh = r->resolvedMesh();
     if (!mesh) continue;
     items_.push_back({r->transform().position().z - view.position.z, r->sortingOrder, sequence, r, mesh});
   }
@@ -327,7 +327,7 @@ void WorldRenderer::drawSea(Renderer& renderer, const WorldProjection& view) {
 const Mesh* WorldRenderer::hostBody(const MeshRenderer& r) {
   for (const Transform* t = r.transform().parent(); t; t = t->parent()) {
     if (const auto* host = t->gameObject().getComponent<MeshRenderer>()) {
-      const Mesh* m = Meshes::Find(host->mesh);
+      const Mesh* m = host->resolvedMesh();
       if (m && m->hasProfile) return m;
     }
   }

@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Animator.h"
 #include "engine/render/MaterialTweens.h"
+#include "engine/render/Meshes.h"
 #include "support/TestHost.h"
 
 namespace {
@@ -47,6 +48,23 @@ TEST_F(MeshRendererTest, ChangingOneRendererLeavesTheSharedMaterialAndOthersAlon
   EXPECT_EQ(a->currentMaterial(), other.get());
   a->material().setColor(Color::green());
   EXPECT_EQ(other->color(), Color::blue());
+}
+
+// The mesh is looked up once per name: a renamed renderer (a pooled object set up as another
+// kind) draws its new mesh, an unknown name draws nothing.
+TEST_F(MeshRendererTest, TheDrawnMeshFollowsTheRenderersMeshName) {
+  const struct {
+    const char* name;
+    bool known;
+  } steps[] = {{"fish0", true}, {"fish0", true}, {"fish3", true}, {"no such mesh", false}, {"fish0", true}};
+  for (const auto& step : steps) {
+    a->mesh = step.name;
+    const engine::Mesh* expected = engine::Meshes::Find(step.name);
+    EXPECT_EQ(a->resolvedMesh(), expected) << step.name;
+    EXPECT_EQ(expected != nullptr, step.known) << step.name;
+  }
+  b->mesh = "fish3";
+  EXPECT_NE(b->resolvedMesh(), a->resolvedMesh()) << "each renderer its own";
 }
 
 TEST_F(MeshRendererTest, YoyoColourFlashEndsOnItsStartColourAndStaysOnOneRenderer) {
