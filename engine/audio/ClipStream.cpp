@@ -117,8 +117,8 @@ bool StreamWorker::Step(ClipStream& s, std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
-ClipStream::ClipStream(std::unique_ptr<Mp3Stream> decoder, std::string name)
-    : decoder_(std::move(decoder)), name_(std::move(name)), length_(decoder_->frames()) {
+ClipStream::ClipStream(std::unique_ptr<Mp3Stream> decoder)
+    : decoder_(std::move(decoder)), length_(decoder_->frames()) {
   ring_.resize(static_cast<size_t>(kRingFrames * 2));
 }
 
