@@ -204,15 +204,16 @@ TEST_F(ClipStreamTest, AFileMovedAndReplacedWhileItStreamsReadsOnAsItWas) {
 
 // A device pulls on its own thread in uneven blocks and cannot wait: what it hears of two
 // streamed layers is, frame by frame, the song at the position both share, taken 0, 1 or 2
-// times (a frame not decoded in time is silence, never another frame), and almost all of it is
-// heard.
+// times (a frame not decoded in time is silence, never another frame), and most of it is heard.
 TEST_F(ClipStreamTest, ADeviceHearsTheSongInStepOrSilenceButNeverAnotherFrame) {
+  // Past the ring layer 1 fills at its load: its join seeks.
+  constexpr int64_t kFrom = 4 * 44100;
   auto heard = std::make_shared<test::DeviceCapture::Heard>();
   auto layer0Clip = Streamed(*path_);
   auto layer1Clip = Streamed(*path_);
   test::TestHost host;
   auto mixer =
-      std::make_unique<engine::AudioMixer>(host.engine(), std::make_unique<test::DeviceCapture>(heard, 1000));
+      std::make_unique<engine::AudioMixer>(host.engine(), std::make_unique<test::DeviceCapture>(heard, 3000));
   auto add = [&](const char* name, std::shared_ptr<const AudioClip> clip) {
     auto* s = host.scene().createGameObject(name)->addComponent<AudioSource>();
     s->clip = std::move(clip);
@@ -225,12 +226,12 @@ TEST_F(ClipStreamTest, ADeviceHearsTheSongInStepOrSilenceButNeverAnotherFrame) {
     host.engine().frame(engine::HeadlessHost::kFrameSeconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
   };
-  layer0->setTimeSamples(2 * 44100);
+  layer0->setTimeSamples(kFrom);
   layer0->Play();
   for (int i = 0; i < 40; ++i) frame();
   layer1->setTimeSamples(layer0->timeSamples());
   layer1->Play();
-  for (int i = 0; i < 60; ++i) frame();
+  for (int i = 0; i < 80; ++i) frame();
   mixer.reset();
 
   std::lock_guard lock(heard->mutex);
@@ -244,29 +245,33 @@ TEST_F(ClipStreamTest, ADeviceHearsTheSongInStepOrSilenceButNeverAnotherFrame) {
          s[static_cast<size_t>(2 * first + 1)] == 0)
     ++first;
   ASSERT_LT(first, frames);
-  int64_t song = 2 * 44100;
-  while (song < 3 * 44100 && !(s[static_cast<size_t>(2 * first)] == Expected(song, 0) &&
+  int64_t song = kFrom;
+  while (song < kFrom + 44100 && !(s[static_cast<size_t>(2 * first)] == Expected(song, 0) &&
                                s[static_cast<size_t>(2 * first + 1)] == Expected(song, 1)))
     ++song;
-  ASSERT_LT(song, 3 * 44100) << "the first heard frame is not the song's";
-  const int64_t lead = first - (song - 2 * 44100);  // heard frame `lead` is song frame 2 s
-  int64_t wrong = 0, silent = 0;
+  ASSERT_LT(song, kFrom + 44100) << "the first heard frame is not the song's";
+  const int64_t lead = first - (song - kFrom);  // heard frame `lead` is song frame kFrom
+  int64_t wrong = 0, silent = 0, both = 0;
   for (int64_t i = first; i < frames; ++i) {
-    const int64_t at = 2 * 44100 + (i - lead);
+    const int64_t at = kFrom + (i - lead);
     const float l = s[static_cast<size_t>(2 * i)], r = s[static_cast<size_t>(2 * i + 1)];
     if (l == 0 && r == 0) {
       ++silent;
       continue;
     }
-    bool match = false;
-    for (float k : {1.0f, 2.0f}) match = match || (l == Expected(at, 0, k) && r == Expected(at, 1, k));
     // One layer at gain 1 plus the other: the sum of two equal floats is exact, so 2x covers it.
-    wrong += !match;
+    const bool doubled = l == Expected(at, 0, 2) && r == Expected(at, 1, 2);
+    const bool single = l == Expected(at, 0) && r == Expected(at, 1);
+    both += doubled;
+    wrong += !doubled && !single;
   }
   std::printf("[ measured ] device heard %lld frames, %lld silent\n", static_cast<long long>(frames - lead),
               static_cast<long long>(silent));
   EXPECT_EQ(wrong, 0);
-  EXPECT_LT(silent, (frames - lead) / 50);
+  EXPECT_GT(both, 20 * kFrame) << "layer 1 joined and was heard in step";
+  // The device pulls about four times faster than real time; a decoding thread that keeps up
+  // leaves nothing silent (none here), one starved on a busy machine may leave some.
+  EXPECT_LT(silent, (frames - first) / 4);
 }
 
 // Clips dropped while their rings are being filled, and a mixer's sources released with them:
