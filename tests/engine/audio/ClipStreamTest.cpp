@@ -247,7 +247,7 @@ TEST_F(ClipStreamTest, ADeviceHearsTheSongInStepOrSilenceButNeverAnotherFrame) {
   ASSERT_LT(first, frames);
   int64_t song = kFrom;
   while (song < kFrom + 44100 && !(s[static_cast<size_t>(2 * first)] == Expected(song, 0) &&
-                               s[static_cast<size_t>(2 * first + 1)] == Expected(song, 1)))
+                                   s[static_cast<size_t>(2 * first + 1)] == Expected(song, 1)))
     ++song;
   ASSERT_LT(song, kFrom + 44100) << "the first heard frame is not the song's";
   const int64_t lead = first - (song - kFrom);  // heard frame `lead` is song frame kFrom
