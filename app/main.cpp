@@ -617,6 +617,7 @@ void Session::keepNow() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  engine::Application::KeepLargeBlocksApart();
   std::vector<std::string> args(argv + 1, argv + argc);
   Options options;
   std::string error;

@@ -52,7 +52,7 @@ void ResampleInto(const std::vector<int16_t>& stereo, int rate, std::vector<int1
 // to gain from a ring, or its first frames do not decode (the whole decode then says why).
 std::shared_ptr<const AudioClip> StreamClip(std::unique_ptr<detail::Mp3Stream> stream, std::string name) {
   if (!stream || stream->frames() <= 2 * detail::ClipStream::kRingFrames) return nullptr;
-  auto ring = std::make_unique<detail::ClipStream>(std::move(stream), name);
+  auto ring = std::make_unique<detail::ClipStream>(std::move(stream));
   std::string error;
   if (!ring->start(error)) return nullptr;
   return std::make_shared<const AudioClip>(std::move(name), std::move(ring));

@@ -28,8 +28,8 @@ class AudioClip {
   enum class Keep {
     Samples,     // decoded, to be heard
     // To be heard, decoded as it plays into a ring of a few seconds, where the file allows it
-    // exactly (the mixer's rate, a length that its headers state and confirm) and is longer than
-    // twice the ring; decoded whole (Samples) otherwise.
+    // exactly (stereo at the mixer's rate, a length that its headers state and confirm) and is
+    // longer than twice the ring; decoded whole (Samples) otherwise.
     Streamed,
     LengthOnly,  // measured from the frame headers: for a process whose output wants no samples
   };

@@ -1,6 +1,7 @@
 #include "engine/audio/ClipStream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -16,10 +17,16 @@ namespace engine::detail {
 /// thread, asleep or between two blocks, ends with the process.
 class StreamWorker {
  public:
+  // Made by the first stream that starts: a process that streams nothing has no such thread.
   static StreamWorker& Get() {
-    static StreamWorker* worker = new StreamWorker();
+    static StreamWorker* worker = [] {
+      auto* made = new StreamWorker();
+      existing.store(made, std::memory_order_release);
+      return made;
+    }();
     return *worker;
   }
+  [[nodiscard]] static StreamWorker* Existing() noexcept { return existing.load(std::memory_order_acquire); }
 
   std::mutex mutex;
   std::condition_variable work;     // the decoding thread waits here for something to decode
@@ -69,6 +76,7 @@ class StreamWorker {
   }
 
   std::thread thread_;
+  static inline std::atomic<StreamWorker*> existing{nullptr};
 };
 
 bool StreamWorker::Step(ClipStream& s, std::unique_lock<std::mutex>& lock) {
@@ -109,8 +117,8 @@ bool StreamWorker::Step(ClipStream& s, std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
-ClipStream::ClipStream(std::unique_ptr<Mp3Stream> decoder, std::string name)
-    : decoder_(std::move(decoder)), name_(std::move(name)), length_(decoder_->frames()) {
+ClipStream::ClipStream(std::unique_ptr<Mp3Stream> decoder)
+    : decoder_(std::move(decoder)), length_(decoder_->frames()) {
   ring_.resize(static_cast<size_t>(kRingFrames * 2));
 }
 
@@ -204,8 +212,9 @@ void ClipStream::prefetch(int64_t position) noexcept {
 }
 
 void ClipStream::PumpAll() noexcept {
-  StreamWorker& worker = StreamWorker::Get();
-  if (worker.threaded) return;
+  StreamWorker* existing = StreamWorker::Existing();
+  if (existing == nullptr || existing->threaded) return;
+  StreamWorker& worker = *existing;
   std::unique_lock lock(worker.mutex);
   for (size_t i = 0; i < worker.streams.size(); ++i) {
     ClipStream& s = *worker.streams[i];

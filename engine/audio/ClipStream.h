@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace engine::detail {
@@ -41,7 +40,7 @@ class ClipStream {
   /// What a load decodes before its clip can play: the rest follows on the decoding thread.
   static constexpr int64_t kPrimeFrames = 2 * kBlockFrames;
 
-  ClipStream(std::unique_ptr<Mp3Stream> decoder, std::string name);
+  explicit ClipStream(std::unique_ptr<Mp3Stream> decoder);
   ~ClipStream();
   ClipStream(const ClipStream&) = delete;
   ClipStream& operator=(const ClipStream&) = delete;
@@ -76,7 +75,6 @@ class ClipStream {
   [[nodiscard]] int64_t aheadFrames() const noexcept { return count_ - readOffset_; }
 
   std::unique_ptr<Mp3Stream> decoder_;  // the decoding thread's, or the loader's before start()
-  std::string name_;
   int64_t length_ = 0;
   std::vector<int16_t> ring_;  // kRingFrames stereo frames
   int64_t startPosition_ = 0;  // the clip frame in the ring's first valid slot

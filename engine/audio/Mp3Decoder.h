@@ -39,9 +39,9 @@ std::optional<PcmLength> MeasureMpegAudio(std::span<const uint8_t> bytes);
 
 /// MPEG audio decoded a block at a time, for a clip that is decoded as it plays. It seeks to the
 /// sample: what a read gives after a seek to frame f is, value for value, what a decode from the
-/// start gives at f (the decoder primes itself on the frames before f). Only streams whose every
-/// frame has the rate asked for and whose headers state a length that they confirm are opened;
-/// the output is interleaved stereo (mono is played on both channels). One thread at a time.
+/// start gives at f (the decoder primes itself on the frames before f). Only stereo streams at
+/// the rate asked for whose headers state a length that they confirm are opened; the output is
+/// interleaved stereo. One thread at a time.
 class Mp3Stream {
  public:
   ~Mp3Stream();
@@ -50,7 +50,7 @@ class Mp3Stream {
 
   /// Opens a file, kept open: a file moved or replaced meanwhile goes on reading as it was.
   /// Null when it cannot be streamed; `error` then says why when it cannot be read at all, and
-  /// stays empty when a whole decode is the way (another rate, a length not stated).
+  /// stays empty when a whole decode is the way (mono, another rate, a length not stated).
   static std::unique_ptr<Mp3Stream> OpenFile(const std::string& path, int rate, std::string& error);
   /// The same over bytes it keeps.
   static std::unique_ptr<Mp3Stream> OpenBytes(std::vector<uint8_t> bytes, int rate, std::string& error);

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -111,6 +114,17 @@ bool Application::isDebugBuild() noexcept {
 }
 
 bool Application::isHeadless() noexcept { return S().headless; }
+
+void Application::KeepLargeBlocksApart() noexcept {
+#if defined(__GLIBC__)
+  // Measured in a window under Xvfb, twenty short matches: a song's rings (five of 512 KB a
+  // match, made on the loading threads and freed by the next song) and the renderer's large
+  // blocks stayed in the heaps of whichever threads made them, and the peak rose 7.9 MB from
+  // the second match to the twentieth; with a fixed bound 3.4 MB. A headless match's CPU time
+  // did not move (55 ms either way).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 double Application::TakePeakResidentMB() {
 #ifdef __linux__

@@ -50,6 +50,10 @@ class Application {
   /// The process's peak resident memory in MB since the last call (since start for the first),
   /// and starts the next such window; 0 where the system does not tell.
   static double TakePeakResidentMB();
+  /// Has the C library give every block of 128 KB or more pages of its own, handed back to the
+  /// system when freed (glibc otherwise raises that bound as large blocks are freed and then
+  /// keeps them in its heaps). Call once, first thing.
+  static void KeepLargeBlocksApart() noexcept;
 
   /// Asks the host to end the loop after the current frame.
   static void Quit();
