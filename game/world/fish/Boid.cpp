@@ -17,8 +17,6 @@
 
 namespace {
 
-// Below this squared speed a fish keeps its heading: a zero direction has no rotation.
-constexpr float kMinTurnSpeedSq = 0.0001f;
 constexpr size_t kTypicalSchoolCapacity = 16;
 
 engine::Vector2 PlanePosition(const engine::Transform& t) { return t.position().xy(); }
@@ -27,6 +25,7 @@ engine::Vector2 PlanePosition(const engine::Transform& t) { return t.position().
 
 void Boid::awake() {
   engine::Transform& t = transform();
+  self_ = &t;
   position = t.position().xy();
   velocity = t.forward().xy();
   statistic = gameObject().getComponent<BoidStatitics>();
@@ -48,19 +47,8 @@ void Boid::Init(BoidsManager* _own) {
   if (StarRenderer* star = _starRenderer.get()) star->Init();
 }
 
-void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
-  if (isDie) return;
-  position = pos;
-  velocity = vel;
-  engine::Transform& t = transform();
-  if (vel.sqrMagnitude() >= kMinTurnSpeedSq) {
-    t.setPositionAndRotation(engine::Vector3(pos), engine::Quaternion::LookRotationInPlane(vel));
-  } else {
-    t.setPosition(engine::Vector3(pos));
-  }
-  // A fish that fled past the arena's edge is out of every shark's reach, and its school may
-  // stop stepping it there: it is not drawn until it swims back in.
-  StarRenderer* body = own ? _starRenderer.get() : nullptr;
+void Boid::HideBeyondArena(engine::Vector2 pos) {
+  StarRenderer* body = _starRenderer.get();
   if (body && body->gameObject().activeSelf() != own->InArena(pos)) body->gameObject().setActive(!body->gameObject().activeSelf());
 }
 

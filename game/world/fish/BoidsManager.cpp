@@ -1,6 +1,7 @@
 #include "game/world/fish/BoidsManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "engine/core/GameObject.h"
@@ -17,6 +18,7 @@
 #include "game/world/fish/Boid.h"
 #include "game/world/sharks/AICtrl.h"
 #include "game/world/sharks/AIProxy.h"
+#include "game/world/sharks/AISettings.h"
 #include "game/world/sharks/SharkCtrl.h"
 #include "game/world/sharks/SharkProxy.h"
 
@@ -54,11 +56,9 @@ void BoidsManager::Init() {
   // spawn batch may overshoot the cap by up to a batch, and a match has six rivals.
   const auto capacity = static_cast<size_t>(std::max(0, maxBois + maxSpawn));
   boids.reserve(capacity);
-  stepFish_.reserve(capacity);
-  stepPositions_.reserve(capacity);
-  stepVelocities_.reserve(capacity);
-  stepStates_.reserve(capacity);
-  grid_.Reserve(capacity);
+  step_.Reserve(capacity);
+  // The player and every AI shark of the match (the controller sets them up after the level).
+  stepSharks_.reserve(static_cast<size_t>(std::max(0, AISettings::Load()->count)) + 1);
   IsActive = false;
   rdTimeTarget = engine::Random::Range(intervalRdTarget - 1, intervalRdTarget + 1);
   ReadArena();  // the hiding rule holds from the match's first fish
@@ -187,62 +187,106 @@ bool BoidsManager::BeginStep() {
     stepTurnSin_ = std::sin(turn);
   }
 
-  const size_t n = boids.size();
-  stepFish_.assign(boids.begin(), boids.end());
-  stepPositions_.resize(n);
-  stepVelocities_.resize(n);
-  stepStates_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const Boid& fish = *boids[i];
-    stepPositions_[i] = fish.position;
-    stepVelocities_[i] = fish.velocity;
-    stepStates_[i] = fish.isDie ? FishInStep::Stays : FishInStep::Swims;
-  }
-  stepGridded_ = n >= kGridFromFish && grid_.Build(stepPositions_, NeighborDistance);
+  step_.Gather(boids, NeighborDistance, kGridFromFish);
+  KeepSharksInReach();
   return true;
+}
+
+void BoidsManager::KeepSharksInReach() {
+  static_assert(Boid::eatReachSq >= Boid::biteReachSq, "the widest contact reach bounds both");
+  const size_t sharks = aiPositions_->size() + 1;
+  if (stepSharks_.capacity() < sharks) stepSharks_.reserve(sharks);  // more rivals than the match set up
+  stepSharks_.clear();
+  auto keep = [this](engine::Vector2 at) { stepSharks_.push_back(at); };
+  const float limit = std::fabs(MaxVelocty);
+  if (!step_.finite || !std::isfinite(limit)) {
+    // No bound on the fish's moves: every shark is tested.
+    keep(stepShark_);
+    for (const engine::Vector2 ai : *aiPositions_) keep(ai);
+    return;
+  }
+  // A step turns a fish's velocity towards one no longer than the speed limit, moving its length
+  // from the old one's towards it: no fish moves farther than the faster of the two. The margin
+  // covers the rounding of the moves and of the distances, with room to spare.
+  const float farthestMove = std::max(std::sqrt(step_.maxSpeedSq), limit);
+  const float largest = std::max({std::fabs(step_.minX), std::fabs(step_.maxX), std::fabs(step_.minY),
+                                  std::fabs(step_.maxY)});
+  const float range = farthestMove * 1.001f + std::sqrt(Boid::eatReachSq) + 1e-3f + largest * 1e-5f;
+  // The box widened by the range on every side: a square, wider than the round reach.
+  const float loX = step_.minX - range, hiX = step_.maxX + range, loY = step_.minY - range, hiY = step_.maxY + range;
+  // (A shark at a position that is not a number reaches nothing, in here as in its own tests.)
+  auto canReach = [=](engine::Vector2 at) { return at.x >= loX && at.x <= hiX && at.y >= loY && at.y <= hiY; };
+  if (canReach(stepShark_)) keep(stepShark_);
+  for (const engine::Vector2 ai : *aiPositions_) {
+    if (canReach(ai)) keep(ai);
+  }
+}
+
+BoidsManager::StepSettings BoidsManager::Settings() const {
+  return {stepShark_,      stepTarget_, engine::Time::deltaTime(), NeighborDistance * NeighborDistance,
+          SeekWeighs,      AlignmentWeighs, SeparationWeight,      Speed,
+          MaxVelocty,      MaxRotationAngle, stepTurnCos_,         stepTurnSin_,
+          stepTurnInHalfTurn_};
 }
 
 void BoidsManager::EndStep() {
   // One pass over the objects, after the arithmetic: the fish's own fields and transforms are
   // written together instead of between the steps of other fish.
-  const size_t n = stepFish_.size();
+  // Pooled fish share one parent, the pool's root: checked once, it places them all.
+  const size_t n = step_.size();
+  const engine::Transform* root = n > 0 ? step_.fish[0]->transform().parent() : nullptr;
+  if (root && !root->isPlainRoot()) root = nullptr;
   for (size_t i = 0; i < n; ++i) {
-    if (stepStates_[i] == FishInStep::Moved) stepFish_[i]->UpdateBoid(stepPositions_[i], stepVelocities_[i]);
+    if (step_.state[i] == FishInStep::Moved) {
+      step_.fish[i]->UpdateBoid({step_.x[i], step_.y[i]}, {step_.vx[i], step_.vy[i]}, root);
+    }
   }
 }
 
 void BoidsManager::ControlBoids() {
   if (!BeginStep()) return;
-  const float dt = engine::Time::deltaTime();
-  const float neighbourSq = NeighborDistance * NeighborDistance;
-  const size_t n = stepFish_.size();
+  // The settings and the arrays' storage as locals: the step's stores of floats and flags could
+  // otherwise be this school's own, and every fish would read them all again.
+  const StepSettings set = Settings();
+  const size_t n = step_.size();
+  Boid* const* const fishes = step_.fish.data();
+  float* const xs = step_.x.data();
+  float* const ys = step_.y.data();
+  float* const vxs = step_.vx.data();
+  float* const vys = step_.vy.data();
+  FishInStep* const states = step_.state.data();
+  const bool anySharkNear = !stepSharks_.empty();
   // Front to back, each fish seeing the new positions of the fish before it.
   for (size_t i = 0; i < n; ++i) {
-    Boid* fish = stepFish_[i];
-    const engine::Vector2 position = stepPositions_[i], velocity = stepVelocities_[i];
+    Boid* fish = fishes[i];
+    const engine::Vector2 position{xs[i], ys[i]}, velocity{vxs[i], vys[i]};
     // Alignment with the other fish strictly within the radius (one that has left the school
     // is out of every radius), summed in list order.
     engine::Vector2 velocitySum;
     size_t neighbours = 0;
-    VisitNeighbourCandidates(i, [&](size_t j) {
-      if (Near(j, position, neighbourSq)) {
-        velocitySum += stepVelocities_[j];
-        ++neighbours;
-      }
+    step_.VisitNeighbours(i, set.neighbourSq, [&](size_t j) {
+      velocitySum.x += vxs[j];
+      velocitySum.y += vys[j];
+      ++neighbours;
     });
-    const engine::Vector2 s = Boid::SeekFleeFrom(position, velocity, fish->isFlee, stepShark_, stepTarget_, SeekWeighs);
-    const engine::Vector2 a = Boid::AlignmentFrom(velocitySum, neighbours, velocity, AlignmentWeighs);
-    engine::Vector2 v = velocity + (s + a) * Speed * dt;
-    v = LimitTurn(i, Boid::LimitVelocity(v, MaxVelocty));
-    if (stepStates_[i] != FishInStep::Swims) continue;
-    Move(i, v);
+    const engine::Vector2 s = Boid::SeekFleeFrom(position, velocity, fish->isFlee, set.shark, set.target, set.seekWeight);
+    const engine::Vector2 a = Boid::AlignmentFrom(velocitySum, neighbours, velocity, set.alignmentWeight);
+    engine::Vector2 v = velocity + (s + a) * set.speed * set.dt;
+    v = Turn(set, *fish, velocity, Boid::LimitVelocity(v, set.maxVelocity));
+    if (states[i] != FishInStep::Swims) continue;
+    xs[i] += v.x;
+    ys[i] += v.y;
+    vxs[i] = v.x;
+    vys[i] = v.y;
+    states[i] = FishInStep::Moved;
+    step_.Follow(i);
     // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
     // is tested by its own checks (the player first, then the first live AI shark).
-    if (!AnySharkInReach(stepPositions_[i], Boid::eatReachSq)) continue;
+    if (!anySharkNear || !AnySharkInReach(i, Boid::eatReachSq)) continue;
     Place(i);
     fish->CheckDie(stepShark_);
     fish->CheckDieAi(*aiPositions_);
-    if (fish->isDie) Leave(i);
+    if (fish->isDie) step_.Leave(i);
   }
   EndStep();
 }

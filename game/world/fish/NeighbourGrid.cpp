@@ -67,17 +67,17 @@ void NeighbourGrid::Unlink(uint32_t i) {
   cellOf_[i] = kNone;
 }
 
-bool NeighbourGrid::Build(std::span<const engine::Vector2> positions, float radius) {
-  if (!(radius > 0) || !std::isfinite(radius) || positions.empty()) return false;
-  double minX = positions[0].x, maxX = minX, minY = positions[0].y, maxY = minY;
-  for (const engine::Vector2 p : positions) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-    minX = std::min(minX, static_cast<double>(p.x));
-    maxX = std::max(maxX, static_cast<double>(p.x));
-    minY = std::min(minY, static_cast<double>(p.y));
-    maxY = std::max(maxY, static_cast<double>(p.y));
+bool NeighbourGrid::Build(std::span<const float> xs, std::span<const float> ys, float radius) {
+  const size_t n = std::min(xs.size(), ys.size());
+  if (!(radius > 0) || !std::isfinite(radius) || n == 0) return false;
+  double minX = xs[0], maxX = minX, minY = ys[0], maxY = minY;
+  for (size_t k = 0; k < n; ++k) {
+    if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) return false;
+    minX = std::min(minX, static_cast<double>(xs[k]));
+    maxX = std::max(maxX, static_cast<double>(xs[k]));
+    minY = std::min(minY, static_cast<double>(ys[k]));
+    maxY = std::max(maxY, static_cast<double>(ys[k]));
   }
-  const size_t n = positions.size();
   const double most = static_cast<double>(n) * kCellsPerFish + kCellsAtLeast;
   double cell = static_cast<double>(radius) * kCellOverRadius;
   // Widen the cells until the box and its margins take no more than `most` of them.
@@ -104,7 +104,7 @@ bool NeighbourGrid::Build(std::span<const engine::Vector2> positions, float radi
   prev_.resize(n);
   cellOf_.resize(n);
   marks_.assign((n + 63) / 64, 0);
-  for (size_t k = 0; k < n; ++k) Link(static_cast<uint32_t>(k), CellOf(positions[k]));
+  for (size_t k = 0; k < n; ++k) Link(static_cast<uint32_t>(k), CellOf({xs[k], ys[k]}));
   return true;
 }
 

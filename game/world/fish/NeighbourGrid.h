@@ -21,10 +21,10 @@ class NeighbourGrid {
 
   /// Makes room for a school of `fish` fish, so that a step over as many allocates nothing.
   void Reserve(size_t fish);
-  /// Files fish 0 to n-1 at `positions` in cells a little over twice `radius` wide. False
-  /// when the radius or a position is not a finite number, or the radius is not positive: the
-  /// caller then compares every pair.
-  [[nodiscard]] bool Build(std::span<const engine::Vector2> positions, float radius);
+  /// Files fish 0 to n-1 at (`xs[k]`, `ys[k]`) in cells a little over twice `radius` wide.
+  /// False when the radius or a position is not a finite number, or the radius is not
+  /// positive: the caller then compares every pair.
+  [[nodiscard]] bool Build(std::span<const float> xs, std::span<const float> ys, float radius);
   /// Fish i is now at `to` (a finite position).
   void Move(uint32_t i, engine::Vector2 to);
   /// Fish i has left the school: it is no longer anyone's candidate.

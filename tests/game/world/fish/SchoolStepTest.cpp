@@ -187,4 +187,59 @@ TEST(SchoolStepTest, APoisonSwarmStepsOnItsArraysExactlyAsItsFishWouldOneByOne) 
   }
 }
 
+
+// A school's step tests its fish only against the sharks that can reach one of them in the step:
+// a shark farther from the school than a reach and the longest move a fish can make is left out.
+// Each case puts a shark just inside that bound, straight ahead of one fish, so that only a bound
+// as long as the move the step really makes sees the fish eaten; the fish's own operations eat
+// it too.
+TEST(SchoolStepTest, ASharkThatAFishSwimsIntoWithinTheStepEatsIt) {
+  struct Case {
+    const char* name;
+    float speedBefore;  // heading +x
+    float seekWeight, steering;
+    float ahead;  // the shark's distance from the fish before the step
+    bool byAI;
+    float moved;  // how far the fish swims in the step
+  };
+  // Without steering a fish keeps its velocity, up to the speed limit, whose length a turn
+  // brings down by at most the limit in one step; a strong seek takes a slow fish to the limit.
+  const Case cases[] = {
+      {"a fish keeping its speed of 1.9", 1.9f, 0.3f, 0, 2.3f + 1.85f, false, 1.9f},
+      {"a fish slowing from 5 to 3, above the speed limit", 5, 0.3f, 0, 2.3f + 2.9f, true, 3},
+      {"a fish sped up from 0.1 to the limit of 2", 0.1f, 10, 50, 2.3f + 1.95f, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WorldScene world;
+    BoidsManager* arrays = world.MakeSchool({0, 0, 0});
+    BoidsManager* reference = world.MakeSchool({0, 0, 0});
+    // The shark ahead of the fish, the target beyond it.
+    const Vector2 sharkAt{10 + c.ahead, 20};
+    if (c.byAI) {
+      world.AddAI(sharkAt);
+      world.PlaceShark({-50, -50});
+    } else {
+      world.PlaceShark(sharkAt);
+    }
+    for (BoidsManager* school : {arrays, reference}) {
+      school->SeekWeighs = c.seekWeight;
+      school->Speed = c.steering;
+      school->Init();
+      school->shark = &world.shark->transform();
+      school->target->setPosition({100, 20, 0});
+      school->boids.push_back(world.TakeFish(school, {10, 20}, {c.speedBefore, 0}));
+      // A fish far behind, which no shark reaches, keeps the school's box wide on one side.
+      school->boids.push_back(world.TakeFish(school, {-30, 20}, {0.1f, 0}));
+    }
+    const Boid* eaten = arrays->boids.front();
+    arrays->ControlBoids();
+    OrdinaryStepFishByFish(*reference);
+    EXPECT_EQ(reference->boids.size(), 1u) << "the rules eat the fish";
+    ASSERT_EQ(arrays->boids.size(), 1u) << "the step eats it too";
+    EXPECT_NEAR(Vector2::Distance(eaten->position, {10, 20}), c.moved, 1e-4f);
+    EXPECT_EQ(arrays->boids.front()->position, reference->boids.front()->position);
+  }
+}
+
 }  // namespace
