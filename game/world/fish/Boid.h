@@ -54,15 +54,22 @@ class Boid : public engine::Component {
     velocity = vel;
     if (!self_) self_ = &transform();  // placed before its object was first active
     if (vel.sqrMagnitude() >= minTurnSpeedSq) {
-      const engine::Quaternion heading = engine::Quaternion::LookRotationInPlane(vel);
-      if (plainRoot && self_->parent() == plainRoot && !self_->isRect()) {
-        self_->setPositionAndRotationUnder(*plainRoot, engine::Vector3(pos), heading);
-      } else {
-        self_->setPositionAndRotation(engine::Vector3(pos), heading);
-      }
+      Face(pos, engine::Quaternion::LookRotationInPlane(vel), plainRoot);
     } else {
       self_->setPosition(engine::Vector3(pos));
     }
+    if (own && _starRenderer) HideBeyondArena(pos);
+  }
+  /// UpdateBoid for a velocity fast enough to turn the fish, `heading` being its rotation
+  /// (Quaternion::LookRotationInPlane(vel)) as the caller worked it out: a school does so for
+  /// four fish at a time.
+  [[gnu::always_inline]] void UpdateBoidFacing(engine::Vector2 pos, engine::Vector2 vel, engine::Quaternion heading,
+                                               const engine::Transform* plainRoot) {
+    if (isDie) return;
+    position = pos;
+    velocity = vel;
+    if (!self_) self_ = &transform();
+    Face(pos, heading, plainRoot);
     if (own && _starRenderer) HideBeyondArena(pos);
   }
   void UpdateNeighbors(const std::vector<Boid*>& boids, float dst);
@@ -149,6 +156,13 @@ class Boid : public engine::Component {
   void awake() override;
 
  private:
+  [[gnu::always_inline]] void Face(engine::Vector2 pos, engine::Quaternion heading, const engine::Transform* plainRoot) {
+    if (plainRoot && self_->parent() == plainRoot && !self_->isRect()) {
+      self_->setPositionAndRotationUnder(*plainRoot, engine::Vector3(pos), heading);
+    } else {
+      self_->setPositionAndRotation(engine::Vector3(pos), heading);
+    }
+  }
   /// A fish that fled past the arena's edge is out of every shark's reach, and its school may
   /// stop stepping it there: it is not drawn until it swims back in.
   void HideBeyondArena(engine::Vector2 pos);

@@ -236,9 +236,20 @@ void BoidsManager::EndStep() {
   const size_t n = step_.size();
   const engine::Transform* root = n > 0 ? step_.fish[0]->transform().parent() : nullptr;
   if (root && !root->isPlainRoot()) root = nullptr;
+  Boid* const* const fishes = step_.fish.data();
+  const float* const xs = step_.x;
+  const float* const ys = step_.y;
+  const float* const vxs = step_.vx;
+  const float* const vys = step_.vy;
+  const FishInStep* const states = step_.state.data();
+  step_.WorkOutHeadings();
   for (size_t i = 0; i < n; ++i) {
-    if (step_.state[i] == FishInStep::Moved) {
-      step_.fish[i]->UpdateBoid({step_.x[i], step_.y[i]}, {step_.vx[i], step_.vy[i]}, root);
+    if (states[i] != FishInStep::Moved) continue;
+    const engine::Quaternion heading = step_.Heading(i);
+    if (heading.w > 0) {
+      fishes[i]->UpdateBoidFacing({xs[i], ys[i]}, {vxs[i], vys[i]}, heading, root);
+    } else {
+      fishes[i]->UpdateBoid({xs[i], ys[i]}, {vxs[i], vys[i]}, root);
     }
   }
 }
@@ -250,44 +261,47 @@ void BoidsManager::ControlBoids() {
   const StepSettings set = Settings();
   const size_t n = step_.size();
   Boid* const* const fishes = step_.fish.data();
-  float* const xs = step_.x.data();
-  float* const ys = step_.y.data();
-  float* const vxs = step_.vx.data();
-  float* const vys = step_.vy.data();
+  float* const xs = step_.x;
+  float* const ys = step_.y;
+  float* const vxs = step_.vx;
+  float* const vys = step_.vy;
   FishInStep* const states = step_.state.data();
   const bool anySharkNear = !stepSharks_.empty();
-  // Front to back, each fish seeing the new positions of the fish before it.
-  for (size_t i = 0; i < n; ++i) {
-    Boid* fish = fishes[i];
-    const engine::Vector2 position{xs[i], ys[i]}, velocity{vxs[i], vys[i]};
-    // Alignment with the other fish strictly within the radius (one that has left the school
-    // is out of every radius), summed in list order.
-    engine::Vector2 velocitySum;
-    size_t neighbours = 0;
-    step_.VisitNeighbours(i, set.neighbourSq, [&](size_t j) {
-      velocitySum.x += vxs[j];
-      velocitySum.y += vys[j];
-      ++neighbours;
-    });
-    const engine::Vector2 s = Boid::SeekFleeFrom(position, velocity, fish->isFlee, set.shark, set.target, set.seekWeight);
-    const engine::Vector2 a = Boid::AlignmentFrom(velocitySum, neighbours, velocity, set.alignmentWeight);
-    engine::Vector2 v = velocity + (s + a) * set.speed * set.dt;
-    v = Turn(set, *fish, velocity, Boid::LimitVelocity(v, set.maxVelocity));
-    if (states[i] != FishInStep::Swims) continue;
-    xs[i] += v.x;
-    ys[i] += v.y;
-    vxs[i] = v.x;
-    vys[i] = v.y;
-    states[i] = FishInStep::Moved;
-    step_.Follow(i);
-    // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
-    // is tested by its own checks (the player first, then the first live AI shark).
-    if (!anySharkNear || !AnySharkInReach(i, Boid::eatReachSq)) continue;
-    Place(i);
-    fish->CheckDie(stepShark_);
-    fish->CheckDieAi(*aiPositions_);
-    if (fish->isDie) step_.Leave(i);
-  }
+  step_.WithSearch([&](auto search) {
+    // Front to back, each fish seeing the new positions of the fish before it.
+    for (size_t i = 0; i < n; ++i) {
+      Boid* fish = fishes[i];
+      const engine::Vector2 position{xs[i], ys[i]}, velocity{vxs[i], vys[i]};
+      // Alignment with the other fish strictly within the radius (one that has left the school
+      // is out of every radius), summed in list order.
+      engine::Vector2 velocitySum;
+      size_t neighbours = 0;
+      step_.VisitNeighbours(search, i, set.neighbourSq, [&](size_t j) {
+        velocitySum.x += vxs[j];
+        velocitySum.y += vys[j];
+        ++neighbours;
+      });
+      const engine::Vector2 s =
+          Boid::SeekFleeFrom(position, velocity, fish->isFlee, set.shark, set.target, set.seekWeight);
+      const engine::Vector2 a = Boid::AlignmentFrom(velocitySum, neighbours, velocity, set.alignmentWeight);
+      engine::Vector2 v = velocity + (s + a) * set.speed * set.dt;
+      v = Turn(set, *fish, velocity, Boid::LimitVelocity(v, set.maxVelocity));
+      if (states[i] != FishInStep::Swims) continue;
+      xs[i] += v.x;
+      ys[i] += v.y;
+      vxs[i] = v.x;
+      vys[i] = v.y;
+      states[i] = FishInStep::Moved;
+      if constexpr (decltype(search)::value) step_.Follow(i);
+      // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
+      // is tested by its own checks (the player first, then the first live AI shark).
+      if (!anySharkNear || !AnySharkInReach(i, Boid::eatReachSq)) continue;
+      Place(i);
+      fish->CheckDie(stepShark_);
+      fish->CheckDieAi(*aiPositions_);
+      if (fish->isDie) step_.Leave(i);
+    }
+  });
   EndStep();
 }
 

@@ -49,37 +49,39 @@ void PoisionBoidsManager::ControlBoids() {
   const StepSettings set = Settings();
   const size_t n = step_.size();
   Boid* const* const fishes = step_.fish.data();
-  float* const xs = step_.x.data();
-  float* const ys = step_.y.data();
-  float* const vxs = step_.vx.data();
-  float* const vys = step_.vy.data();
+  float* const xs = step_.x;
+  float* const ys = step_.y;
+  float* const vxs = step_.vx;
+  float* const vys = step_.vy;
   FishInStep* const states = step_.state.data();
   const bool anySharkNear = !stepSharks_.empty();
   // Poison fish are never removed during a step: every fish of the arrays stays a neighbour.
-  for (size_t i = 0; i < n; ++i) {
-    const engine::Vector2 position{xs[i], ys[i]}, velocity{vxs[i], vys[i]};
-    // Separation from the other fish strictly within the radius, summed in list order.
-    engine::Vector2 away;
-    step_.VisitNeighbours(i, set.neighbourSq, [&](size_t j) {
-      away += Boid::SeparationFrom(position - engine::Vector2{xs[j], ys[j]});
-    });
-    const engine::Vector2 s = Boid::SeekFrom(position, velocity, set.target, set.seekWeight);
-    engine::Vector2 v = velocity + (s + away * set.separationWeight) * set.speed * set.dt;
-    v = Turn(set, *fishes[i], velocity, Boid::LimitVelocity(v, set.maxVelocity));
-    if (states[i] == FishInStep::Swims) {
-      xs[i] += v.x;
-      ys[i] += v.y;
-      vxs[i] = v.x;
-      vys[i] = v.y;
-      states[i] = FishInStep::Moved;
-      step_.Follow(i);
+  step_.WithSearch([&](auto search) {
+    for (size_t i = 0; i < n; ++i) {
+      const engine::Vector2 position{xs[i], ys[i]}, velocity{vxs[i], vys[i]};
+      // Separation from the other fish strictly within the radius, summed in list order.
+      engine::Vector2 away;
+      step_.VisitNeighbours(search, i, set.neighbourSq, [&](size_t j) {
+        away += Boid::SeparationFrom(position - engine::Vector2{xs[j], ys[j]});
+      });
+      const engine::Vector2 s = Boid::SeekFrom(position, velocity, set.target, set.seekWeight);
+      engine::Vector2 v = velocity + (s + away * set.separationWeight) * set.speed * set.dt;
+      v = Turn(set, *fishes[i], velocity, Boid::LimitVelocity(v, set.maxVelocity));
+      if (states[i] == FishInStep::Swims) {
+        xs[i] += v.x;
+        ys[i] += v.y;
+        vxs[i] = v.x;
+        vys[i] = v.y;
+        states[i] = FishInStep::Moved;
+        if constexpr (decltype(search)::value) step_.Follow(i);
+      }
+      // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
+      // is tested by its own checks (every shark in reach is bitten, the player first).
+      if (!anySharkNear || !AnySharkInReach(i, Boid::biteReachSq)) continue;
+      Place(i);
+      fishes[i]->BiteShark(stepShark_);
+      fishes[i]->BiteAI(*aiPositions_);
     }
-    // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
-    // is tested by its own checks (every shark in reach is bitten, the player first).
-    if (!anySharkNear || !AnySharkInReach(i, Boid::biteReachSq)) continue;
-    Place(i);
-    fishes[i]->BiteShark(stepShark_);
-    fishes[i]->BiteAI(*aiPositions_);
-  }
+  });
   EndStep();
 }

@@ -2,12 +2,14 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "engine/core/Quaternion.h"
 #include "engine/core/Vector2.h"
 #include "game/world/fish/NeighbourGrid.h"
 
@@ -45,23 +47,39 @@ class SchoolArrays {
   void Gather(const std::vector<Boid*>& boids, float neighbourDistance, size_t gridFrom);
 
   [[nodiscard]] size_t size() const noexcept { return fish.size(); }
+  /// The arrays' length: the fish and the padding after them.
+  [[nodiscard]] size_t lanes() const noexcept { return lanes_; }
   [[nodiscard]] bool gridded() const noexcept { return gridded_; }
 
-  /// Calls `visit(j)` for every other fish j strictly within `radiusSq` (squared) of fish i's
-  /// place in the arrays, in ascending order.
-  template <class Visit>
-  void VisitNeighbours(size_t i, float radiusSq, Visit&& visit) {
-    const float px = x[i], py = y[i];
+  /// How a step finds each fish's neighbours, as a type: a step's loop is compiled for each, so
+  /// that it does not ask again for every fish.
+  template <bool kGrid>
+  struct Search : std::bool_constant<kGrid> {};
+  /// Calls `step(Search<gridded()>{})`.
+  template <class Step>
+  void WithSearch(Step&& step) {
     if (gridded_) {
+      step(Search<true>{});
+    } else {
+      step(Search<false>{});
+    }
+  }
+
+  /// Calls `visit(j)` for every other fish j strictly within `radiusSq` (squared) of fish i's
+  /// place in the arrays, in ascending order, by the search that WithSearch gave.
+  template <bool kGrid, class Visit>
+  void VisitNeighbours(Search<kGrid>, size_t i, float radiusSq, Visit&& visit) {
+    const float px = x[i], py = y[i];
+    if constexpr (kGrid) {
       grid_.VisitCandidates({px, py}, static_cast<uint32_t>(i), [&](uint32_t j) {
         const float dx = x[j] - px, dy = y[j] - py;
         if (dx * dx + dy * dy < radiusSq) visit(static_cast<size_t>(j));
       });
       return;
     }
-    const float* xs = x.data();
-    const float* ys = y.data();
-    const size_t padded = x.size();
+    const float* xs = x;
+    const float* ys = y;
+    const size_t padded = lanes_;
     const size_t selfBlock = i - i % kBlock;
     const uint32_t notSelf = ~(1u << (i % kBlock));
     // Most blocks hold no neighbour: the fish itself is taken out of its block's mask only
@@ -93,6 +111,12 @@ class SchoolArrays {
 #endif
   }
 
+  /// Works out the heading of every fish from its velocity in the arrays, four at a time, into
+  /// `heading`: the rotation that UpdateBoid gives a fish (Quaternion::LookRotationInPlane), bit
+  /// for bit, where it turns the fish; where it keeps the fish's rotation or takes the general
+  /// look rotation (a velocity too slow, or straight up or down), the heading's w is 0 instead.
+  void WorkOutHeadings();
+  [[nodiscard]] engine::Quaternion Heading(size_t i) const noexcept { return {qx_[i], qy_[i], qz_[i], qw_[i]}; }
   /// Files fish i where the arrays now have it, after the step moved it there by its whole new
   /// velocity (the fish after it see it at once).
   void Follow(size_t i) {
@@ -103,8 +127,9 @@ class SchoolArrays {
   void Leave(size_t i) noexcept;
 
   std::vector<Boid*> fish;
-  /// Padded to whole blocks; fish i's place and velocity are (x[i], y[i]) and (vx[i], vy[i]).
-  std::vector<float> x, y, vx, vy;
+  /// Fish i's place and velocity are (x[i], y[i]) and (vx[i], vy[i]), in `lanes()` floats each
+  /// of one buffer; valid until the next Gather.
+  float *x = nullptr, *y = nullptr, *vx = nullptr, *vy = nullptr;
   std::vector<State> state;
   /// The box of the fish as gathered and the largest squared speed among them; `finite` tells
   /// whether all of these are finite numbers.
@@ -112,6 +137,9 @@ class SchoolArrays {
   bool finite = false;
 
  private:
+  std::vector<float> storage_;
+  size_t lanes_ = 0;
+  float *qx_ = nullptr, *qy_ = nullptr, *qz_ = nullptr, *qw_ = nullptr;
   NeighbourGrid grid_;
   bool gridded_ = false;
 };
