@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "engine/core/GameObject.h"
@@ -84,13 +85,47 @@ void BoidsManager::EatStill() {
   AICtrl* ai = boids.front()->_aiCtrl.get();
   aiPositions_ = ai ? &ai->_PlanePositions() : &kNoSharks;
   const engine::Vector2 playerAt = player ? player->transform().position().xy() : engine::Vector2{};
-  // The player first, then the first live AI shark in reach, as in a step.
+  if (!KeepSharksNearStillFish(player ? &playerAt : nullptr)) return;
+  // The player first, then the first live AI shark in reach, as in a step; only a fish that a
+  // shark near the school reaches can be eaten.
   for (size_t i = 0; i < boids.size();) {
     Boid* fish = boids[i];
+    const engine::Vector2 at = fish->position;
+    const auto reaches = [at](engine::Vector2 shark) { return Boid::InReach(shark, at, Boid::eatReachSq); };
+    if (std::none_of(stepSharks_.begin(), stepSharks_.end(), reaches)) {
+      ++i;
+      continue;
+    }
     if (player) fish->CheckDie(playerAt);
     fish->CheckDieAi(*aiPositions_);
     if (!fish->isDie) ++i;  // an eaten fish has left the list
   }
+}
+
+bool BoidsManager::KeepSharksNearStillFish(const engine::Vector2* playerAt) {
+  // The box of the fish, widened by a shark's reach and room for rounding: a shark outside it
+  // reaches none of them. (A fish whose position is not a number is in no box, and no shark
+  // reaches it; an infinite one makes the box infinite, and every shark is kept.)
+  float loX = std::numeric_limits<float>::infinity(), hiX = -loX, loY = loX, hiY = -loX;
+  for (const Boid* fish : boids) {
+    loX = std::min(loX, fish->position.x);
+    hiX = std::max(hiX, fish->position.x);
+    loY = std::min(loY, fish->position.y);
+    hiY = std::max(hiY, fish->position.y);
+  }
+  const float largest = std::max({std::fabs(loX), std::fabs(hiX), std::fabs(loY), std::fabs(hiY)});
+  const float reach = std::sqrt(Boid::eatReachSq) + 1e-3f + largest * 1e-5f;
+  auto near = [&](engine::Vector2 at) {
+    return at.x >= loX - reach && at.x <= hiX + reach && at.y >= loY - reach && at.y <= hiY + reach;
+  };
+  const size_t sharks = aiPositions_->size() + 1;
+  if (stepSharks_.capacity() < sharks) stepSharks_.reserve(sharks);  // more rivals than the match set up
+  stepSharks_.clear();
+  if (playerAt && near(*playerAt)) stepSharks_.push_back(*playerAt);
+  for (const engine::Vector2 ai : *aiPositions_) {
+    if (near(ai)) stepSharks_.push_back(ai);
+  }
+  return !stepSharks_.empty();
 }
 
 void BoidsManager::ControlSpawn() {

@@ -18,11 +18,11 @@ class Transform;
 /// with neighbours, flee the shark) and tests whether a shark eats it.
 class BoidsManager : public engine::Component {
  public:
-  /// Schools of at least this many fish search their neighbours in a grid; smaller ones compare
-  /// every pair, which is cheaper there. Measured (BM_SchoolSteeringBySize, ns a fish, pairs
-  /// against grid): 12 fish 43 / 85, 48 fish 68 / 98, 81 fish 119 / 118, 88 fish 139 / 131. The
-  /// grid's cost is mostly its lists' dependent loads.
-  static constexpr size_t kGridFromFish = 80;
+  /// Schools of at least this many fish search their neighbours in a grid; smaller ones test
+  /// every pair, four at a time, which is cheaper there. Measured (BM_SchoolSteeringBySize, ns a
+  /// fish, pairs against grid): 96 fish 44 / 59, 128 fish 50 / 55, 160 fish 56 / 59, 192 fish
+  /// 72 / 66, 256 fish 79 / 65, 384 fish 110 / 74.
+  static constexpr size_t kGridFromFish = 176;
   engine::Weak<engine::Transform> target;
   float NeighborDistance = 0.8f;
   float MaxVelocty = 2;
@@ -71,6 +71,10 @@ class BoidsManager : public engine::Component {
   void awake() override;
   /// Reads the arena for InArena: the hiding rule places a fish as soon as it is spawned.
   void ReadArena();
+  /// Lists in `stepSharks_` the sharks that may reach a fish of the school where the fish are
+  /// now: the player's (at `playerAt`, if there is one) and the AI sharks at `aiPositions_`.
+  /// False when there is none, as for almost every still school.
+  bool KeepSharksNearStillFish(const engine::Vector2* playerAt);
 
   using FishInStep = SchoolArrays::State;
 

@@ -118,7 +118,8 @@ void SchoolArrays::Gather(const std::vector<Boid*>& boids, float neighbourDistan
   maxSpeedSq = fastest;
   finite = n > 0 && notFinite == 0;
   gridded_ = n >= gridFrom && finite &&
-             grid_.Build(std::span<const float>(x, n), std::span<const float>(y, n), neighbourDistance);
+             grid_.Build(std::span<const float>(x, n), std::span<const float>(y, n), neighbourDistance,
+                         {minX, maxX, minY, maxY});
 }
 
 void SchoolArrays::WorkOutHeadings() {

@@ -71,10 +71,7 @@ class SchoolArrays {
   void VisitNeighbours(Search<kGrid>, size_t i, float radiusSq, Visit&& visit) {
     const float px = x[i], py = y[i];
     if constexpr (kGrid) {
-      grid_.VisitCandidates({px, py}, static_cast<uint32_t>(i), [&](uint32_t j) {
-        const float dx = x[j] - px, dy = y[j] - py;
-        if (dx * dx + dy * dy < radiusSq) visit(static_cast<size_t>(j));
-      });
+      grid_.VisitNeighbours({px, py}, static_cast<uint32_t>(i), radiusSq, visit);
       return;
     }
     const float* xs = x;
@@ -120,7 +117,7 @@ class SchoolArrays {
   /// Files fish i where the arrays now have it, after the step moved it there by its whole new
   /// velocity (the fish after it see it at once).
   void Follow(size_t i) {
-    if (gridded_) grid_.Move(static_cast<uint32_t>(i), {x[i], y[i]});
+    if (gridded_) grid_.Move(static_cast<uint32_t>(i), {x[i], y[i]}, vx[i] * vx[i] + vy[i] * vy[i]);
   }
   /// Fish i has been eaten and has left the school: its place moves out of every neighbourhood
   /// (no distance to it is within any radius), as if it were gone from the list.

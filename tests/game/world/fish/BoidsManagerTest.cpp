@@ -193,6 +193,47 @@ TEST_F(BoidsManagerTest, ARestingSchoolGivesUpItsDrawnFishToASharkInReachButNeve
   EXPECT_TRUE(hidden->isDie);
 }
 
+// A resting school tests its fish only when a shark is near the box they lie in: a shark just
+// within reach of a fish at the box's edge, on any side, still eats it, and one just beyond
+// eats nothing.
+TEST(BoidsManagerRestTest, ASharkAtAFishOnAnyEdgeOfARestingSchoolEatsItAndOneBeyondReachDoesNot) {
+  struct Case {
+    const char* name;
+    Vector2 shark;
+    bool byAI;
+    int eaten;  // which fish: 0 at (0, 0), 1 at (-8, -4), -1 none
+  };
+  const Case cases[] = {
+      {"right, at the reach", {2.3f, 0}, false, 0},
+      {"above, at the reach, an AI shark", {0, 2.3f}, true, 0},
+      {"below and left, within reach", {-9.5f, -5.7f}, false, 1},
+      {"left, within reach, an AI shark", {-10.25f, -4}, true, 1},
+      {"right, just beyond", {2.31f, 0}, false, -1},
+      {"above, just beyond, an AI shark", {0, 2.31f}, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WorldScene world;
+    BoidsManager* school = world.MakeSchool({0, 0, 0});
+    school->intervalSpawn = 1e6;  // no batches: only the fish placed here
+    school->Init();
+    school->tCountSpawn = 0;
+    const Vector2 at[] = {{0, 0}, {-8, -4}};
+    for (const Vector2 p : at) school->boids.push_back(world.TakeFish(school, p, {0.1f, 0}));
+    if (c.byAI) {
+      world.PlaceShark({50, 50});
+      world.AddAI(c.shark);
+    } else {
+      world.PlaceShark(c.shark);
+    }
+    world.host.step();
+    school->IsActive = false;  // the school rests this frame
+    school->OnUpdate();
+    ASSERT_EQ(school->boids.size(), c.eaten < 0 ? 2u : 1u);
+    if (c.eaten >= 0) EXPECT_EQ(school->boids.front()->position, at[1 - c.eaten]);
+  }
+}
+
 TEST_F(BoidsManagerTest, TheWanderingTargetMovesOnlyWhileTheSchoolSteers) {
   BoidsManager* school = world.MakeSchool({60, 40, 0});
   school->spawnPos->setPosition({0, 0, 7});

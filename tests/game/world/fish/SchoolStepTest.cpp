@@ -82,9 +82,9 @@ Layout PackedCluster() {
 // lie on either side of cell edges and at the radius itself: a grid that missed a neighbour
 // across an edge, or counted one at the radius, would part the twins.
 Layout RadiusLattice() {
-  Layout l{"100 fish a radius apart", {}};
-  for (int i = 0; i < 100; ++i) {
-    const Vector2 at{static_cast<float>(i % 10) * 0.8f - 3.6f, static_cast<float>(i / 10) * 0.79f - 2};
+  Layout l{"200 fish a radius apart", {}};
+  for (int i = 0; i < 200; ++i) {
+    const Vector2 at{static_cast<float>(i % 20) * 0.8f - 7.6f, static_cast<float>(i / 20) * 0.79f - 2};
     const float heading = static_cast<float>(i) * 2.3f;
     l.fish.push_back({at, {0.3f * std::cos(heading), 0.3f * std::sin(heading)}});
   }
@@ -108,10 +108,11 @@ Layout StrewnSchool() {
   return l;
 }
 
-// A large school with one fish too far out for any grid's cells: the step compares every pair.
+// A large school with one fish far out: the grid's cells widen to hold it, so that the others
+// crowd into a few cells, and the searches' reach grows with the coordinates.
 Layout OneFarOut() {
   Layout l = RadiusLattice();
-  l.name = "100 fish and one far out";
+  l.name = "200 fish and one far out";
   l.fish.push_back({{3e37f, 1}, {0.1f, 0}});
   return l;
 }
@@ -173,7 +174,7 @@ void ExpectTheArraysStepLikeTheFish(void (*fishByFish)(BoidsManager&), const Lay
   }
 }
 
-// The small school and the one with a fish far out compare every pair; the others search a grid.
+// The small school compares every pair; the others search a grid.
 TEST(SchoolStepTest, AnOrdinarySchoolStepsOnItsArraysExactlyAsItsFishWouldOneByOne) {
   ASSERT_GT(RadiusLattice().fish.size(), BoidsManager::kGridFromFish);
   for (const Layout& layout : {PackedCluster(), RadiusLattice(), StrewnSchool(), OneFarOut()}) {
@@ -239,6 +240,41 @@ TEST(SchoolStepTest, ASharkThatAFishSwimsIntoWithinTheStepEatsIt) {
     ASSERT_EQ(arrays->boids.size(), 1u) << "the step eats it too";
     EXPECT_NEAR(Vector2::Distance(eaten->position, {10, 20}), c.moved, 1e-4f);
     EXPECT_EQ(arrays->boids.front()->position, reference->boids.front()->position);
+  }
+}
+
+// A large school files its fish in cells by where the step found them; a fish that swims farther
+// than a cell before a later fish looks for its neighbours is still found. Here the first fish
+// swims 3 units (from 5 a frame, slowed by the turn's limit on the speed's change) to half a
+// radius from the second, whose alignment then turns it: two cells from where the first was.
+TEST(SchoolStepTest, AFishThatSwamFartherThanACellIsStillTheNextFishsNeighbour) {
+  test::WorldScene world;
+  BoidsManager* arrays = world.MakeSchool({0, 0, 0});
+  BoidsManager* reference = world.MakeSchool({0, 0, 0});
+  world.PlaceShark({-50, 50});
+  for (BoidsManager* school : {arrays, reference}) {
+    school->SeekWeighs = 0;  // alignment alone steers
+    school->AlignmentWeighs = 1;
+    school->maxBois = 200;
+    school->Init();
+    school->shark = &world.shark->transform();
+    school->boids.push_back(world.TakeFish(school, {0.5f, 0}, {5, 0}));
+    school->boids.push_back(world.TakeFish(school, {4, 0}, {0, 0.1f}));
+    // A row of fish a unit apart, none a neighbour of another, makes the school large.
+    for (int k = 0; k < static_cast<int>(BoidsManager::kGridFromFish); ++k) {
+      school->boids.push_back(world.TakeFish(school, {static_cast<float>(k), -20}, {0.1f, 0}));
+    }
+  }
+  ASSERT_GE(arrays->boids.size(), BoidsManager::kGridFromFish);
+  arrays->ControlBoids();
+  OrdinaryStepFishByFish(*reference);
+  const Boid& swum = *arrays->boids[0];
+  const Boid& turned = *arrays->boids[1];
+  EXPECT_EQ(swum.position, Vector2(3.5f, 0));
+  EXPECT_GT(turned.velocity.x, 0) << "aligned with the fish that swam up to it";
+  for (size_t i = 0; i < arrays->boids.size(); ++i) {
+    ASSERT_EQ(arrays->boids[i]->position, reference->boids[i]->position) << "fish " << i;
+    ASSERT_EQ(arrays->boids[i]->velocity, reference->boids[i]->velocity) << "fish " << i;
   }
 }
 
