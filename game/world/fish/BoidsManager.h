@@ -20,9 +20,9 @@ class BoidsManager : public engine::Component {
  public:
   /// Schools of at least this many fish search their neighbours in a grid; smaller ones test
   /// every pair, four at a time, which is cheaper there. Measured (BM_SchoolSteeringBySize, ns a
-  /// fish, pairs against grid): 96 fish 44 / 59, 128 fish 50 / 55, 160 fish 56 / 59, 192 fish
-  /// 72 / 66, 256 fish 79 / 65, 384 fish 110 / 74.
-  static constexpr size_t kGridFromFish = 176;
+  /// fish, pairs against grid): 48 fish 29 / 54, 96 fish 40 / 54, 128 fish 52 / 53, 160 fish
+  /// 61 / 54, 192 fish 68 / 57, 256 fish 78 / 59. The grid's cost a fish stays flat.
+  static constexpr size_t kGridFromFish = 128;
   engine::Weak<engine::Transform> target;
   float NeighborDistance = 0.8f;
   float MaxVelocty = 2;

@@ -5,11 +5,11 @@
 
 namespace {
 
-// Cells three radii wide: a query reads the two by two cells around its point while the fish
-// have moved less than half a radius in the step, as almost every step's do. Measured against
-// two and four radii (BM_SchoolSteeringBySize, 96 to 192 fish): two read more cells once fish
-// move, four test more fish in each.
-constexpr double kCellOverRadius = 3;
+// Cells 1.6 radii wide: a query reads the two or three cells on each axis that its reach
+// covers, each with a few fish. Measured (BM_SchoolSteeringBySize, ns a fish at 96 / 192 fish):
+// 1.6 radii 50 / 55, 1.0 54 / 60, 2.0 53 / 58-63, 3.0 57 / 65, 4.0 60 / 65: wider cells give
+// each query more fish to test, narrower ones more cells to read.
+constexpr double kCellOverRadius = 1.6;
 // Cells at most, per fish and in all: a school strewn wide gets wider cells rather than a
 // large, sparse array that each step would clear.
 constexpr double kCellsPerFish = 4;

@@ -246,7 +246,7 @@ TEST(SchoolStepTest, ASharkThatAFishSwimsIntoWithinTheStepEatsIt) {
 // A large school files its fish in cells by where the step found them; a fish that swims farther
 // than a cell before a later fish looks for its neighbours is still found. Here the first fish
 // swims 3 units (from 5 a frame, slowed by the turn's limit on the speed's change) to half a
-// radius from the second, whose alignment then turns it: two cells from where the first was.
+// radius from the second, whose alignment then turns it: cells away from where the first was.
 TEST(SchoolStepTest, AFishThatSwamFartherThanACellIsStillTheNextFishsNeighbour) {
   test::WorldScene world;
   BoidsManager* arrays = world.MakeSchool({0, 0, 0});
