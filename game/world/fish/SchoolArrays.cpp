@@ -23,6 +23,7 @@ void SchoolArrays::Reserve(size_t count) {
   storage_.reserve(8 * lanes);
   state.reserve(count);
   grid_.Reserve(count);
+  found_.reserve(count);
 }
 
 void SchoolArrays::Gather(const std::vector<Boid*>& boids, float neighbourDistance, size_t gridFrom) {
@@ -120,6 +121,7 @@ void SchoolArrays::Gather(const std::vector<Boid*>& boids, float neighbourDistan
   gridded_ = n >= gridFrom && finite &&
              grid_.Build(std::span<const float>(x, n), std::span<const float>(y, n), neighbourDistance,
                          {minX, maxX, minY, maxY});
+  if (gridded_ && found_.capacity() < n) found_.reserve(n);  // a school larger than it was made for
 }
 
 void SchoolArrays::WorkOutHeadings() {
@@ -156,6 +158,13 @@ void SchoolArrays::WorkOutHeadings() {
     qw_[i] = q.w;
   }
 #endif
+}
+
+std::span<const uint32_t> SchoolArrays::GridNeighbours(size_t i, float radiusSq) {
+  found_.clear();
+  grid_.VisitNeighbours({x[i], y[i]}, static_cast<uint32_t>(i), radiusSq,
+                        [this](size_t j) { found_.push_back(static_cast<uint32_t>(j)); });
+  return found_;
 }
 
 void SchoolArrays::Leave(size_t i) noexcept {

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -71,7 +72,7 @@ class SchoolArrays {
   void VisitNeighbours(Search<kGrid>, size_t i, float radiusSq, Visit&& visit) {
     const float px = x[i], py = y[i];
     if constexpr (kGrid) {
-      grid_.VisitNeighbours({px, py}, static_cast<uint32_t>(i), radiusSq, visit);
+      for (const uint32_t j : GridNeighbours(i, radiusSq)) visit(static_cast<size_t>(j));
       return;
     }
     const float* xs = x;
@@ -134,9 +135,15 @@ class SchoolArrays {
   bool finite = false;
 
  private:
+  /// The grid's neighbours of fish i, in ascending order. Out of line: the grid's search kept
+  /// in the step's loop made the compiler lay out the pair test's loop worse (6 instructions a
+  /// fish of a small school).
+  [[gnu::noinline]] std::span<const uint32_t> GridNeighbours(size_t i, float radiusSq);
+
   std::vector<float> storage_;
   size_t lanes_ = 0;
   float *qx_ = nullptr, *qy_ = nullptr, *qz_ = nullptr, *qw_ = nullptr;
   NeighbourGrid grid_;
+  std::vector<uint32_t> found_;
   bool gridded_ = false;
 };
