@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -42,16 +43,24 @@ class Transform : public Component {
   /// setPosition then setRotation. Inline for objects placed and turned every frame (fish):
   /// under a plain root without a turn or scale (the pool) it is a subtraction and two stores.
   void setPositionAndRotation(Vector3 p, Quaternion q) {
-    const Transform* root = parent_;
     // A RectTransform works out its local position and scale from its rectangle: not the fields.
-    if (root && !root->parent_ && !root->isRect_ && !isRect_ && root->turnsAndScalesNothing()) {
-      localPosition_ = p - root->localPosition_;
-      localRotation_ = q;
-      invalidateWorld();
+    if (parent_ && !isRect_ && parent_->isPlainRoot()) {
+      setPositionAndRotationUnder(*parent_, p, q);
       return;
     }
     setPosition(p);
     setRotation(q);
+  }
+  /// Whether this transform places its children in the world by its position alone: a root (no
+  /// parent) without a turn or a scale, and not a RectTransform. A caller that places many
+  /// children of one root asks once, then places each with setPositionAndRotationUnder.
+  [[nodiscard]] bool isPlainRoot() const noexcept { return !parent_ && !isRect_ && turnsAndScalesNothing(); }
+  /// setPositionAndRotation for a transform whose parent is `root`, a plain root, and which is not
+  /// a RectTransform itself (the caller has checked both): the same values, without the checks.
+  void setPositionAndRotationUnder(const Transform& root, Vector3 p, Quaternion q) noexcept {
+    localPosition_ = p - root.localPosition_;
+    localRotation_ = q;
+    invalidateWorld();
   }
   [[nodiscard]] Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vector3 deg) { setRotation(Quaternion::Euler(deg)); }
@@ -169,10 +178,12 @@ class Transform : public Component {
   /// The local rotation and scale are the identity's bit for bit: whole-word compares instead of
   /// seven float ones (a -0 counts as a turn here, and takes the general path).
   [[nodiscard]] bool turnsAndScalesNothing() const noexcept {
-    static constexpr Quaternion kNoTurn = Quaternion::identity();
-    static constexpr Vector3 kNoScale = Vector3::one();
-    return std::memcmp(&localRotation_, &kNoTurn, sizeof kNoTurn) == 0 &&
-           std::memcmp(&localScale_, &kNoScale, sizeof kNoScale) == 0;
+    // Word compares written out: a memcmp of the fields was a library call on every placement.
+    constexpr uint32_t kOne = std::bit_cast<uint32_t>(1.0f);
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    return (bits(localRotation_.x) | bits(localRotation_.y) | bits(localRotation_.z)) == 0 &&
+           bits(localRotation_.w) == kOne && bits(localScale_.x) == kOne && bits(localScale_.y) == kOne &&
+           bits(localScale_.z) == kOne;
   }
 
   static inline uint64_t hierarchyVersion_ = 0;

@@ -41,7 +41,8 @@ struct Vector2 {
   }
   /// Vector3::RotateTowards in the plane, for a step in [0, pi] given by its cosine and sine: a
   /// caller that turns many vectors by the same step (a school its fish) works them out once.
-  static Vector2 RotateTowards(Vector2 current, Vector2 target, float stepCos, float stepSin,
+  /// Always inline: as a call, a school's step spent a fifth of its turn on passing the vectors.
+  [[gnu::always_inline]] static Vector2 RotateTowards(Vector2 current, Vector2 target, float stepCos, float stepSin,
                                float maxMagnitudeDelta) {
     const float curSq = current.sqrMagnitude(), tgtSq = target.sqrMagnitude();
     if (curSq < 1e-12f || tgtSq < 1e-12f) return MoveTowards(current, target, maxMagnitudeDelta);

@@ -17,8 +17,6 @@
 
 namespace {
 
-// Below this squared speed a fish keeps its heading: a zero direction has no rotation.
-constexpr float kMinTurnSpeedSq = 0.0001f;
 constexpr size_t kTypicalSchoolCapacity = 16;
 
 engine::Vector2 PlanePosition(const engine::Transform& t) { return t.position().xy(); }
@@ -27,6 +25,7 @@ engine::Vector2 PlanePosition(const engine::Transform& t) { return t.position().
 
 void Boid::awake() {
   engine::Transform& t = transform();
+  self_ = &t;
   position = t.position().xy();
   velocity = t.forward().xy();
   statistic = gameObject().getComponent<BoidStatitics>();
@@ -48,20 +47,8 @@ void Boid::Init(BoidsManager* _own) {
   if (StarRenderer* star = _starRenderer.get()) star->Init();
 }
 
-void Boid::UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) {
-  if (isDie) return;
-  position = pos;
-  velocity = vel;
-  if (own) own->FishMoved();
-  engine::Transform& t = transform();
-  if (vel.sqrMagnitude() >= kMinTurnSpeedSq) {
-    t.setPositionAndRotation(engine::Vector3(pos), engine::Quaternion::LookRotationInPlane(vel));
-  } else {
-    t.setPosition(engine::Vector3(pos));
-  }
-  // A fish that fled past the arena's edge is out of every shark's reach, and its school may
-  // stop stepping it there: it is not drawn until it swims back in.
-  StarRenderer* body = own ? _starRenderer.get() : nullptr;
+void Boid::HideBeyondArena(engine::Vector2 pos) {
+  StarRenderer* body = _starRenderer.get();
   if (body && body->gameObject().activeSelf() != own->InArena(pos)) body->gameObject().setActive(!body->gameObject().activeSelf());
 }
 
@@ -154,21 +141,6 @@ void Boid::CheckDieAi(const std::vector<engine::Vector2>& aiPositions) {
   for (size_t i = 0; i < aiPositions.size(); ++i) {
     // Reach first: it reads the step's positions, while the controller and a shark's state are
     // loads further (and almost every fish is out of every shark's reach).
-    if (!InReach(aiPositions[i], position, eatReachSq)) continue;
-    AICtrl* ai = _aiCtrl.get();
-    if (!ai) return;
-    AIProxy* shark = i < ai->_AIProxies.size() ? ai->_AIProxies[i] : nullptr;
-    if (!shark || shark->_IsDie) continue;
-    shark->Attack(this);
-    if (own) own->RemoveBoid(this);
-    isDie = true;
-    return;
-  }
-}
-
-void Boid::CheckDieAi(const std::vector<engine::Vector2>& aiPositions, std::span<const uint32_t> candidates) {
-  if (isDie || !IsShown()) return;
-  for (const uint32_t i : candidates) {
     if (!InReach(aiPositions[i], position, eatReachSq)) continue;
     AICtrl* ai = _aiCtrl.get();
     if (!ai) return;

@@ -1,19 +1,16 @@
 #pragma once
-#include <cstdint>
-#include <span>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Vector2.h"
 
 class AICtrl;
 class BoidStatitics;
 class BoidsManager;
 class StarRenderer;
-namespace engine {
-class Transform;
-}
 
 /// One fish: a position and a per-frame velocity in the x-y plane, steered by its school.
 /// Ordinary fish are eaten by any shark that touches them; poison fish (the same class in a
@@ -28,6 +25,8 @@ class Boid : public engine::Component {
   /// Below this weight a steering term is zero.
   static constexpr float minWeight = 0.0001f;
   static constexpr float degToRad = 0.017453292f;
+  /// Below this squared speed a fish keeps its heading: a zero direction has no rotation.
+  static constexpr float minTurnSpeedSq = 0.0001f;
 
   engine::Weak<BoidStatitics> statistic;
   engine::Vector2 position;
@@ -44,7 +43,35 @@ class Boid : public engine::Component {
   engine::Weak<AICtrl> _aiCtrl;
 
   void Init(BoidsManager* _own);
-  void UpdateBoid(engine::Vector2 pos, engine::Vector2 vel);
+  /// Stores and shows a new position and velocity (a dead fish keeps its own). Always inline: a
+  /// school places every fish it steers, every frame, and a call cost a tenth of the placement.
+  [[gnu::always_inline]] void UpdateBoid(engine::Vector2 pos, engine::Vector2 vel) { UpdateBoid(pos, vel, nullptr); }
+  /// The same for a school that has found once for all its fish that `plainRoot` is a plain root
+  /// (Transform::isPlainRoot), or null: a fish under it is placed without checking it again.
+  [[gnu::always_inline]] void UpdateBoid(engine::Vector2 pos, engine::Vector2 vel, const engine::Transform* plainRoot) {
+    if (isDie) return;
+    position = pos;
+    velocity = vel;
+    if (!self_) self_ = &transform();  // placed before its object was first active
+    if (vel.sqrMagnitude() >= minTurnSpeedSq) {
+      Face(pos, engine::Quaternion::LookRotationInPlane(vel), plainRoot);
+    } else {
+      self_->setPosition(engine::Vector3(pos));
+    }
+    if (own && _starRenderer) HideBeyondArena(pos);
+  }
+  /// UpdateBoid for a velocity fast enough to turn the fish, `heading` being its rotation
+  /// (Quaternion::LookRotationInPlane(vel)) as the caller worked it out: a school does so for
+  /// four fish at a time.
+  [[gnu::always_inline]] void UpdateBoidFacing(engine::Vector2 pos, engine::Vector2 vel, engine::Quaternion heading,
+                                               const engine::Transform* plainRoot) {
+    if (isDie) return;
+    position = pos;
+    velocity = vel;
+    if (!self_) self_ = &transform();
+    Face(pos, heading, plainRoot);
+    if (own && _starRenderer) HideBeyondArena(pos);
+  }
   void UpdateNeighbors(const std::vector<Boid*>& boids, float dst);
   [[nodiscard]] engine::Vector2 Seek(const engine::Transform& target, float weight) const;
   [[nodiscard]] engine::Vector2 Flee(const engine::Transform& target, float weight) const;
@@ -114,9 +141,6 @@ class Boid : public engine::Component {
   /// The same with the AI sharks' plane positions read beforehand, in the controller's order
   /// (a school reads them once for all its fish).
   void CheckDieAi(const std::vector<engine::Vector2>& aiPositions);
-  /// The same over only the AI sharks of `candidates` (indices into `aiPositions`, ascending):
-  /// every shark that may be in reach, the others being known to be out of it.
-  void CheckDieAi(const std::vector<engine::Vector2>& aiPositions, std::span<const uint32_t> candidates);
   /// Poison contact with the player's shark, and with every AI shark in reach.
   void BiteShark(const engine::Transform& target);
   void BiteShark(engine::Vector2 shark);
@@ -130,4 +154,20 @@ class Boid : public engine::Component {
 
  protected:
   void awake() override;
+
+ private:
+  [[gnu::always_inline]] void Face(engine::Vector2 pos, engine::Quaternion heading, const engine::Transform* plainRoot) {
+    if (plainRoot && self_->parent() == plainRoot && !self_->isRect()) {
+      self_->setPositionAndRotationUnder(*plainRoot, engine::Vector3(pos), heading);
+    } else {
+      self_->setPositionAndRotation(engine::Vector3(pos), heading);
+    }
+  }
+  /// A fish that fled past the arena's edge is out of every shark's reach, and its school may
+  /// stop stepping it there: it is not drawn until it swims back in.
+  void HideBeyondArena(engine::Vector2 pos);
+
+  /// The fish's own transform, which lives and dies with it: kept for the placement every frame
+  /// (set when the fish is made, or at its first placement if that comes first).
+  engine::Transform* self_ = nullptr;
 };

@@ -1,9 +1,8 @@
 #include "game/world/fish/BoidsManager.h"
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <limits>
-#include <span>
 #include <string_view>
 
 #include "engine/core/GameObject.h"
@@ -21,6 +20,7 @@
 #include "game/world/fish/Boid.h"
 #include "game/world/sharks/AICtrl.h"
 #include "game/world/sharks/AIProxy.h"
+#include "game/world/sharks/AISettings.h"
 #include "game/world/sharks/SharkCtrl.h"
 #include "game/world/sharks/SharkProxy.h"
 
@@ -31,11 +31,6 @@ constexpr std::string_view kFishKeys[8] = {"Gameplay/Boid0", "Gameplay/Boid1", "
                                            "Gameplay/Boid4", "Gameplay/Boid5", "Gameplay/Boid6", "Gameplay/Boid7"};
 // How far beyond the view's edge a fish pushed out of the view appears.
 constexpr float kOutsideViewMargin = 2;
-// A shark farther than this from a school's extent, on either axis, is out of reach of each of
-// its fish: the eating reach (2.3) and a margin for rounding, as the reach is tested squared.
-constexpr float kStillReach = 2.35f;
-// The sharks in reach of a resting school that a frame lists; more take the test over all.
-constexpr size_t kStillSharks = 16;
 
 }  // namespace
 
@@ -59,16 +54,13 @@ void BoidsManager::Init() {
   tCountRdTarget = 0;
   tCountSpawn = intervalSpawn + 1;  // the first update of the match spawns at once
   boids.clear();
-  stillExtentKnown_ = false;
   // Made room for at set-up, so a school first reached late in a match allocates nothing: a
   // spawn batch may overshoot the cap by up to a batch, and a match has six rivals.
   const auto capacity = static_cast<size_t>(std::max(0, maxBois + maxSpawn));
   boids.reserve(capacity);
-  stepFish_.reserve(capacity);
-  stepPositions_.reserve(capacity);
-  stepVelocities_.reserve(capacity);
-  stepStates_.reserve(capacity);
-  grid_.Reserve(capacity);
+  step_.Reserve(capacity);
+  // The player and every AI shark of the match (the controller sets them up after the level).
+  stepSharks_.reserve(static_cast<size_t>(std::max(0, AISettings::Load()->count)) + 1);
   IsActive = false;
   rdTimeTarget = engine::Random::Range(intervalRdTarget - 1, intervalRdTarget + 1);
   ReadArena();  // the hiding rule holds from the match's first fish
@@ -92,41 +84,49 @@ void BoidsManager::EatStill() {
   if (boids.empty()) return;
   const SharkProxy* player = SharkCtrl::Instance()->_SharkProxy.get();
   AICtrl* ai = boids.front()->_aiCtrl.get();
-  const engine::Vector2 playerAt = player ? player->transform().position().xy() : engine::Vector2{};
-
-  // Only a shark within reach of the school's extent can eat one of its fish, and most frames
-  // none is: the extent is kept while the fish rest, the sharks in it are one search.
-  if (!stillExtentKnown_ || boids.size() > stillExtentFish_) {
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    engine::Vector2 low{kInf, kInf}, high{-kInf, -kInf};
-    for (const Boid* fish : boids) {
-      low = {std::min(low.x, fish->position.x), std::min(low.y, fish->position.y)};
-      high = {std::max(high.x, fish->position.x), std::max(high.y, fish->position.y)};
-    }
-    stillMin_ = low - engine::Vector2{kStillReach, kStillReach};
-    stillMax_ = high + engine::Vector2{kStillReach, kStillReach};
-    stillExtentFish_ = boids.size();
-    stillExtentKnown_ = true;
-  }
-  const engine::Vector2 min = stillMin_, max = stillMax_;
-  const auto inBox = [&](engine::Vector2 p) { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; };
-  const bool playerNear = player && inBox(playerAt);
-  std::array<uint32_t, kStillSharks> near;  // only the first found are written and read
-  const size_t nearCount = ai ? ai->SharksIn(min, max, near) : 0;
-  if (!playerNear && nearCount == 0) return;
   aiPositions_ = ai ? &ai->_PlanePositions() : &kNoSharks;
-  const std::span<const uint32_t> candidates(near.data(), std::min(nearCount, near.size()));
-
-  // The player first, then the first live AI shark in reach, as in a step.
+  const engine::Vector2 playerAt = player ? player->transform().position().xy() : engine::Vector2{};
+  if (!KeepSharksNearStillFish(player ? &playerAt : nullptr)) return;
+  // The player first, then the first live AI shark in reach, as in a step; only a fish that a
+  // shark near the school reaches can be eaten.
   for (size_t i = 0; i < boids.size();) {
     Boid* fish = boids[i];
-    if (playerNear) fish->CheckDie(playerAt);
-    if (nearCount > near.size())
-      fish->CheckDieAi(*aiPositions_);
-    else if (nearCount > 0)
-      fish->CheckDieAi(*aiPositions_, candidates);
+    const engine::Vector2 at = fish->position;
+    const auto reaches = [at](engine::Vector2 shark) { return Boid::InReach(shark, at, Boid::eatReachSq); };
+    if (std::none_of(stepSharks_.begin(), stepSharks_.end(), reaches)) {
+      ++i;
+      continue;
+    }
+    if (player) fish->CheckDie(playerAt);
+    fish->CheckDieAi(*aiPositions_);
     if (!fish->isDie) ++i;  // an eaten fish has left the list
   }
+}
+
+bool BoidsManager::KeepSharksNearStillFish(const engine::Vector2* playerAt) {
+  // The box of the fish, widened by a shark's reach and room for rounding: a shark outside it
+  // reaches none of them. (A fish whose position is not a number is in no box, and no shark
+  // reaches it; an infinite one makes the box infinite, and every shark is kept.)
+  float loX = std::numeric_limits<float>::infinity(), hiX = -loX, loY = loX, hiY = -loX;
+  for (const Boid* fish : boids) {
+    loX = std::min(loX, fish->position.x);
+    hiX = std::max(hiX, fish->position.x);
+    loY = std::min(loY, fish->position.y);
+    hiY = std::max(hiY, fish->position.y);
+  }
+  const float largest = std::max({std::fabs(loX), std::fabs(hiX), std::fabs(loY), std::fabs(hiY)});
+  const float reach = std::sqrt(Boid::eatReachSq) + 1e-3f + largest * 1e-5f;
+  auto near = [&](engine::Vector2 at) {
+    return at.x >= loX - reach && at.x <= hiX + reach && at.y >= loY - reach && at.y <= hiY + reach;
+  };
+  const size_t sharks = aiPositions_->size() + 1;
+  if (stepSharks_.capacity() < sharks) stepSharks_.reserve(sharks);  // more rivals than the match set up
+  stepSharks_.clear();
+  if (playerAt && near(*playerAt)) stepSharks_.push_back(*playerAt);
+  for (const engine::Vector2 ai : *aiPositions_) {
+    if (near(ai)) stepSharks_.push_back(ai);
+  }
+  return !stepSharks_.empty();
 }
 
 void BoidsManager::ControlSpawn() {
@@ -223,63 +223,121 @@ bool BoidsManager::BeginStep() {
     stepTurnSin_ = engine::Trig::Sin(turn);
   }
 
-  const size_t n = boids.size();
-  stepFish_.assign(boids.begin(), boids.end());
-  stepPositions_.resize(n);
-  stepVelocities_.resize(n);
-  stepStates_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const Boid& fish = *boids[i];
-    stepPositions_[i] = fish.position;
-    stepVelocities_[i] = fish.velocity;
-    stepStates_[i] = fish.isDie ? FishInStep::Stays : FishInStep::Swims;
-  }
-  stepGridded_ = n >= kGridFromFish && grid_.Build(stepPositions_, NeighborDistance);
+  step_.Gather(boids, NeighborDistance, kGridFromFish);
+  KeepSharksInReach();
   return true;
+}
+
+void BoidsManager::KeepSharksInReach() {
+  static_assert(Boid::eatReachSq >= Boid::biteReachSq, "the widest contact reach bounds both");
+  const size_t sharks = aiPositions_->size() + 1;
+  if (stepSharks_.capacity() < sharks) stepSharks_.reserve(sharks);  // more rivals than the match set up
+  stepSharks_.clear();
+  auto keep = [this](engine::Vector2 at) { stepSharks_.push_back(at); };
+  const float limit = std::fabs(MaxVelocty);
+  if (!step_.finite || !std::isfinite(limit)) {
+    // No bound on the fish's moves: every shark is tested.
+    keep(stepShark_);
+    for (const engine::Vector2 ai : *aiPositions_) keep(ai);
+    return;
+  }
+  // A step turns a fish's velocity towards one no longer than the speed limit, moving its length
+  // from the old one's towards it: no fish moves farther than the faster of the two. The margin
+  // covers the rounding of the moves and of the distances, with room to spare.
+  const float farthestMove = std::max(std::sqrt(step_.maxSpeedSq), limit);
+  const float largest = std::max({std::fabs(step_.minX), std::fabs(step_.maxX), std::fabs(step_.minY),
+                                  std::fabs(step_.maxY)});
+  const float range = farthestMove * 1.001f + std::sqrt(Boid::eatReachSq) + 1e-3f + largest * 1e-5f;
+  // The box widened by the range on every side: a square, wider than the round reach.
+  const float loX = step_.minX - range, hiX = step_.maxX + range, loY = step_.minY - range, hiY = step_.maxY + range;
+  // (A shark at a position that is not a number reaches nothing, in here as in its own tests.)
+  auto canReach = [=](engine::Vector2 at) { return at.x >= loX && at.x <= hiX && at.y >= loY && at.y <= hiY; };
+  if (canReach(stepShark_)) keep(stepShark_);
+  for (const engine::Vector2 ai : *aiPositions_) {
+    if (canReach(ai)) keep(ai);
+  }
+}
+
+BoidsManager::StepSettings BoidsManager::Settings() const {
+  return {stepShark_,      stepTarget_, engine::Time::deltaTime(), NeighborDistance * NeighborDistance,
+          SeekWeighs,      AlignmentWeighs, SeparationWeight,      Speed,
+          MaxVelocty,      MaxRotationAngle, stepTurnCos_,         stepTurnSin_,
+          stepTurnInHalfTurn_};
 }
 
 void BoidsManager::EndStep() {
   // One pass over the objects, after the arithmetic: the fish's own fields and transforms are
   // written together instead of between the steps of other fish.
-  const size_t n = stepFish_.size();
+  // Pooled fish share one parent, the pool's root: checked once, it places them all.
+  const size_t n = step_.size();
+  const engine::Transform* root = n > 0 ? step_.fish[0]->transform().parent() : nullptr;
+  if (root && !root->isPlainRoot()) root = nullptr;
+  Boid* const* const fishes = step_.fish.data();
+  const float* const xs = step_.x;
+  const float* const ys = step_.y;
+  const float* const vxs = step_.vx;
+  const float* const vys = step_.vy;
+  const FishInStep* const states = step_.state.data();
+  step_.WorkOutHeadings();
   for (size_t i = 0; i < n; ++i) {
-    if (stepStates_[i] == FishInStep::Moved) stepFish_[i]->UpdateBoid(stepPositions_[i], stepVelocities_[i]);
+    if (states[i] != FishInStep::Moved) continue;
+    const engine::Quaternion heading = step_.Heading(i);
+    if (heading.w > 0) {
+      fishes[i]->UpdateBoidFacing({xs[i], ys[i]}, {vxs[i], vys[i]}, heading, root);
+    } else {
+      fishes[i]->UpdateBoid({xs[i], ys[i]}, {vxs[i], vys[i]}, root);
+    }
   }
 }
 
 void BoidsManager::ControlBoids() {
   if (!BeginStep()) return;
-  const float dt = engine::Time::deltaTime();
-  const float neighbourSq = NeighborDistance * NeighborDistance;
-  const size_t n = stepFish_.size();
-  // Front to back, each fish seeing the new positions of the fish before it.
-  for (size_t i = 0; i < n; ++i) {
-    Boid* fish = stepFish_[i];
-    const engine::Vector2 position = stepPositions_[i], velocity = stepVelocities_[i];
-    // Alignment with the other fish strictly within the radius (one that has left the school
-    // is out of every radius), summed in list order.
-    engine::Vector2 velocitySum;
-    size_t neighbours = 0;
-    VisitNeighbourCandidates(i, [&](size_t j) {
-      if (Near(j, position, neighbourSq)) {
-        velocitySum += stepVelocities_[j];
+  // The settings and the arrays' storage as locals: the step's stores of floats and flags could
+  // otherwise be this school's own, and every fish would read them all again.
+  const StepSettings set = Settings();
+  const size_t n = step_.size();
+  Boid* const* const fishes = step_.fish.data();
+  float* const xs = step_.x;
+  float* const ys = step_.y;
+  float* const vxs = step_.vx;
+  float* const vys = step_.vy;
+  FishInStep* const states = step_.state.data();
+  const bool anySharkNear = !stepSharks_.empty();
+  step_.WithSearch([&](auto search) {
+    // Front to back, each fish seeing the new positions of the fish before it.
+    for (size_t i = 0; i < n; ++i) {
+      Boid* fish = fishes[i];
+      const engine::Vector2 position{xs[i], ys[i]}, velocity{vxs[i], vys[i]};
+      // Alignment with the other fish strictly within the radius (one that has left the school
+      // is out of every radius), summed in list order.
+      engine::Vector2 velocitySum;
+      size_t neighbours = 0;
+      step_.VisitNeighbours(search, i, set.neighbourSq, [&](size_t j) {
+        velocitySum.x += vxs[j];
+        velocitySum.y += vys[j];
         ++neighbours;
-      }
-    });
-    const engine::Vector2 s = Boid::SeekFleeFrom(position, velocity, fish->isFlee, stepShark_, stepTarget_, SeekWeighs);
-    const engine::Vector2 a = Boid::AlignmentFrom(velocitySum, neighbours, velocity, AlignmentWeighs);
-    engine::Vector2 v = velocity + (s + a) * Speed * dt;
-    v = LimitTurn(i, Boid::LimitVelocity(v, MaxVelocty));
-    if (stepStates_[i] != FishInStep::Swims) continue;
-    Move(i, v);
-    // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
-    // is tested by its own checks (the player first, then the first live AI shark).
-    if (!AnySharkInReach(stepPositions_[i], Boid::eatReachSq)) continue;
-    Place(i);
-    fish->CheckDie(stepShark_);
-    fish->CheckDieAi(*aiPositions_);
-    if (fish->isDie) Leave(i);
-  }
+      });
+      const engine::Vector2 s =
+          Boid::SeekFleeFrom(position, velocity, fish->isFlee, set.shark, set.target, set.seekWeight);
+      const engine::Vector2 a = Boid::AlignmentFrom(velocitySum, neighbours, velocity, set.alignmentWeight);
+      engine::Vector2 v = velocity + (s + a) * set.speed * set.dt;
+      v = Turn(set, *fish, velocity, Boid::LimitVelocity(v, set.maxVelocity));
+      if (states[i] != FishInStep::Swims) continue;
+      xs[i] += v.x;
+      ys[i] += v.y;
+      vxs[i] = v.x;
+      vys[i] = v.y;
+      states[i] = FishInStep::Moved;
+      if constexpr (decltype(search)::value) step_.Follow(i);
+      // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
+      // is tested by its own checks (the player first, then the first live AI shark).
+      if (!anySharkNear || !AnySharkInReach(i, Boid::eatReachSq)) continue;
+      Place(i);
+      fish->CheckDie(stepShark_);
+      fish->CheckDieAi(*aiPositions_);
+      if (fish->isDie) step_.Leave(i);
+    }
+  });
   EndStep();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -8,7 +7,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 #include "game/world/fish/Boid.h"
-#include "game/world/fish/NeighbourGrid.h"
+#include "game/world/fish/SchoolArrays.h"
 
 namespace engine {
 class Transform;
@@ -19,11 +18,11 @@ class Transform;
 /// with neighbours, flee the shark) and tests whether a shark eats it.
 class BoidsManager : public engine::Component {
  public:
-  /// Schools of at least this many fish search their neighbours in a grid; smaller ones compare
-  /// every pair, which is cheaper there. Measured (BM_SchoolSteeringBySize, ns a fish, pairs
-  /// against grid): 12 fish 43 / 85, 48 fish 68 / 98, 81 fish 119 / 118, 88 fish 139 / 131. The
-  /// grid's cost is mostly its lists' dependent loads.
-  static constexpr size_t kGridFromFish = 80;
+  /// Schools of at least this many fish search their neighbours in a grid; smaller ones test
+  /// every pair, four at a time, which is cheaper there. Measured (BM_SchoolSteeringBySize, ns a
+  /// fish, pairs against grid): 48 fish 29 / 54, 96 fish 40 / 54, 128 fish 52 / 53, 160 fish
+  /// 61 / 54, 192 fish 68 / 57, 256 fish 78 / 59. The grid's cost a fish stays flat.
+  static constexpr size_t kGridFromFish = 128;
   engine::Weak<engine::Transform> target;
   float NeighborDistance = 0.8f;
   float MaxVelocty = 2;
@@ -62,8 +61,6 @@ class BoidsManager : public engine::Component {
   /// In a frame the school does not steer its fish stay where they are, but a shark that
   /// reaches a drawn one still eats it: what is drawn can be eaten. Poison fish are not eaten.
   virtual void EatStill();
-  /// One of the school's fish was placed somewhere: the extent EatStill keeps is read again.
-  void FishMoved() noexcept { stillExtentKnown_ = false; }
   /// Whether a point lies in the arena as read at the last step or spawn (anywhere before the
   /// level is known).
   [[nodiscard]] bool InArena(engine::Vector2 p) const noexcept {
@@ -74,77 +71,52 @@ class BoidsManager : public engine::Component {
   void awake() override;
   /// Reads the arena for InArena: the hiding rule places a fish as soon as it is spawned.
   void ReadArena();
+  /// Lists in `stepSharks_` the sharks that may reach a fish of the school where the fish are
+  /// now: the player's (at `playerAt`, if there is one) and the AI sharks at `aiPositions_`.
+  /// False when there is none, as for almost every still school.
+  bool KeepSharksNearStillFish(const engine::Vector2* playerAt);
 
-  /// Where a fish of the step's arrays is in it.
-  enum class FishInStep : uint8_t {
-    Swims,   // yet to take its step
-    Stays,   // listed but already eaten: a neighbour that does not move
-    Moved,   // stepped in the arrays; its object is placed when the step ends
-    Placed,  // stepped and placed already (a shark reached it, and its checks read the scene)
-  };
+  using FishInStep = SchoolArrays::State;
 
   /// Reads what one steering step works on, once for all its fish (nothing else moves it during
   /// the step): the shark's and the target's plane positions, the AI sharks' (the reads walk
-  /// their transforms up to the root), the arena, and the school's fish into the step's arrays.
-  /// False, with nothing read, when the school has no shark or no target yet.
+  /// their transforms up to the root), the arena, the school's fish into the step's arrays, and
+  /// which sharks can reach any of them in this step. False, with nothing read, when the school
+  /// has no shark or no target yet.
   bool BeginStep();
+  /// Lists in `stepSharks_` the sharks that may reach a fish of the gathered school.
+  void KeepSharksInReach();
   /// Places every fish that the step moved and has not placed yet, in one pass over the school.
   void EndStep();
-  /// Calls `visit(j)` for every other fish j of the arrays that may be within the neighbour
-  /// radius of fish i, in ascending order: from the grid when the step uses one, else all of
-  /// them. The visitor tests the distance itself.
-  template <class Visit>
-  void VisitNeighbourCandidates(size_t i, Visit&& visit) {
-    if (stepGridded_) {
-      grid_.VisitCandidates(stepPositions_[i], static_cast<uint32_t>(i),
-                            [&visit](uint32_t j) { visit(static_cast<size_t>(j)); });
-      return;
-    }
-    const size_t n = stepFish_.size();
-    for (size_t j = 0; j < i; ++j) visit(j);
-    for (size_t j = i + 1; j < n; ++j) visit(j);
-  }
-  /// Whether fish j of the arrays is strictly within `radiusSq` (squared) of `position`. Written
-  /// out on the coordinates, like every test of a pair: on Vector2 values the compiler tends to
-  /// pack and unpack registers, and a school tests every pair of its fish.
-  [[nodiscard]] bool Near(size_t j, engine::Vector2 position, float radiusSq) const noexcept {
-    const float dx = stepPositions_[j].x - position.x, dy = stepPositions_[j].y - position.y;
-    return dx * dx + dy * dy < radiusSq;
-  }
-  /// LimitRotation of fish i, with the step's cosine and sine worked out once a step.
-  [[nodiscard]] engine::Vector2 LimitTurn(size_t i, engine::Vector2 v) const {
-    if (!stepTurnInHalfTurn_) return stepFish_[i]->LimitRotation(v, MaxRotationAngle, MaxVelocty);
-    return engine::Vector2::RotateTowards(stepVelocities_[i], v, stepTurnCos_, stepTurnSin_, MaxVelocty);
-  }
-  /// Moves fish i by its whole new velocity `v` (the step is not scaled by time) in the arrays,
-  /// where the fish after it see it at once. Its object follows at the end of the step, or when
-  /// Place asks for it sooner.
-  void Move(size_t i, engine::Vector2 v) {
-    stepPositions_[i] += v;
-    stepVelocities_[i] = v;
-    stepStates_[i] = FishInStep::Moved;
-    if (stepGridded_) grid_.Move(static_cast<uint32_t>(i), stepPositions_[i]);
+  /// What every fish of a step reads, copied out of the school for the step's loop.
+  struct StepSettings {
+    engine::Vector2 shark, target;
+    float dt, neighbourSq, seekWeight, alignmentWeight, separationWeight, speed, maxVelocity, maxRotationAngle;
+    float turnCos, turnSin;
+    bool turnInHalfTurn;
+  };
+  [[nodiscard]] StepSettings Settings() const;
+  /// LimitRotation of a fish whose velocity is `velocity`, with the step's cosine and sine
+  /// worked out once a step.
+  [[nodiscard, gnu::always_inline]] static engine::Vector2 Turn(const StepSettings& set, const Boid& fish,
+                                                               engine::Vector2 velocity, engine::Vector2 v) {
+    if (!set.turnInHalfTurn) return fish.LimitRotation(v, set.maxRotationAngle, set.maxVelocity);
+    return engine::Vector2::RotateTowards(velocity, v, set.turnCos, set.turnSin, set.maxVelocity);
   }
   /// Places fish i's object now, if it moved: a shark that reaches it reads it in the scene.
   void Place(size_t i) {
-    if (stepStates_[i] != FishInStep::Moved) return;
-    stepStates_[i] = FishInStep::Placed;
-    stepFish_[i]->UpdateBoid(stepPositions_[i], stepVelocities_[i]);
+    if (step_.state[i] != FishInStep::Moved) return;
+    step_.state[i] = FishInStep::Placed;
+    step_.fish[i]->UpdateBoid({step_.x[i], step_.y[i]}, {step_.vx[i], step_.vy[i]});
   }
-  /// Whether the player's shark or an AI shark is within `reachSq` of `fish`.
-  [[nodiscard]] bool AnySharkInReach(engine::Vector2 fish, float reachSq) const noexcept {
-    if (Boid::InReach(stepShark_, fish, reachSq)) return true;
-    for (const engine::Vector2 ai : *aiPositions_) {
-      if (Boid::InReach(ai, fish, reachSq)) return true;
+  /// Whether a shark that can reach the school in this step (the player's or an AI shark) is
+  /// within `reachSq` of fish i's place.
+  [[nodiscard]] bool AnySharkInReach(size_t i, float reachSq) const noexcept {
+    const engine::Vector2 fish{step_.x[i], step_.y[i]};
+    for (const engine::Vector2 at : stepSharks_) {
+      if (Boid::InReach(at, fish, reachSq)) return true;
     }
     return false;
-  }
-  /// Fish i has been eaten during the step and has left the school: its place in the arrays is
-  /// moved out of every neighbourhood (no distance to it is within any radius), so the fish
-  /// after it no longer count it, as if it were gone from the list.
-  void Leave(size_t i) noexcept {
-    stepPositions_[i] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
-    if (stepGridded_) grid_.Remove(static_cast<uint32_t>(i));
   }
 
   /// The AI sharks' plane positions for this step, in the controller's order: the controller's
@@ -154,23 +126,14 @@ class BoidsManager : public engine::Component {
   engine::Vector2 stepShark_, stepTarget_;
   float stepTurn_ = 0, stepTurnCos_ = 1, stepTurnSin_ = 0;
   bool stepTurnInHalfTurn_ = true;
-  /// The school as the step found it, in `boids` order, with its fish's positions and
-  /// velocities: the neighbour tests run over these plain arrays, not over the fish. Kept
-  /// between steps, so a step allocates nothing.
-  std::vector<Boid*> stepFish_;
-  std::vector<engine::Vector2> stepPositions_, stepVelocities_;
-  std::vector<FishInStep> stepStates_;
-  /// The step's neighbour grid, while it has one (a large school whose fish all fit a grid).
-  NeighbourGrid grid_;
-  bool stepGridded_ = false;
+  /// The school as the step found it, in `boids` order (kept between steps).
+  SchoolArrays step_;
+  /// The sharks, the player's first, that may come within reach of a fish in this step: the
+  /// others are farther from the school's box than a fish can swim in a step and a shark reach.
+  /// Almost every step of almost every school has none.
+  std::vector<engine::Vector2> stepSharks_;
 
  private:
   engine::Rect arena_;
   bool hasArena_ = false;
-  /// The box around the fish that EatStill tests against, and the count of fish it was read
-  /// over: kept while no fish is placed and none joins (one that leaves shrinks nothing that
-  /// matters, the box only has to hold the fish).
-  engine::Vector2 stillMin_, stillMax_;
-  size_t stillExtentFish_ = 0;
-  bool stillExtentKnown_ = false;
 };

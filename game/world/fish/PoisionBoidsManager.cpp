@@ -45,27 +45,43 @@ void PoisionBoidsManager::Spawn() {
 
 void PoisionBoidsManager::ControlBoids() {
   if (!BeginStep()) return;
-  const float dt = engine::Time::deltaTime();
-  const float neighbourSq = NeighborDistance * NeighborDistance;
-  const size_t n = stepFish_.size();
+  // The settings and the arrays' storage as locals, as in the ordinary step.
+  const StepSettings set = Settings();
+  const size_t n = step_.size();
+  Boid* const* const fishes = step_.fish.data();
+  float* const xs = step_.x;
+  float* const ys = step_.y;
+  float* const vxs = step_.vx;
+  float* const vys = step_.vy;
+  FishInStep* const states = step_.state.data();
+  const bool anySharkNear = !stepSharks_.empty();
   // Poison fish are never removed during a step: every fish of the arrays stays a neighbour.
-  for (size_t i = 0; i < n; ++i) {
-    const engine::Vector2 position = stepPositions_[i], velocity = stepVelocities_[i];
-    // Separation from the other fish strictly within the radius, summed in list order.
-    engine::Vector2 away;
-    VisitNeighbourCandidates(i, [&](size_t j) {
-      if (Near(j, position, neighbourSq)) away += Boid::SeparationFrom(position - stepPositions_[j]);
-    });
-    const engine::Vector2 s = Boid::SeekFrom(position, velocity, stepTarget_, SeekWeighs);
-    engine::Vector2 v = velocity + (s + away * SeparationWeight) * Speed * dt;
-    v = LimitTurn(i, Boid::LimitVelocity(v, MaxVelocty));
-    if (stepStates_[i] == FishInStep::Swims) Move(i, v);
-    // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
-    // is tested by its own checks (every shark in reach is bitten, the player first).
-    if (!AnySharkInReach(stepPositions_[i], Boid::biteReachSq)) continue;
-    Place(i);
-    stepFish_[i]->BiteShark(stepShark_);
-    stepFish_[i]->BiteAI(*aiPositions_);
-  }
+  step_.WithSearch([&](auto search) {
+    for (size_t i = 0; i < n; ++i) {
+      const engine::Vector2 position{xs[i], ys[i]}, velocity{vxs[i], vys[i]};
+      // Separation from the other fish strictly within the radius, summed in list order.
+      engine::Vector2 away;
+      step_.VisitNeighbours(search, i, set.neighbourSq, [&](size_t j) {
+        away += Boid::SeparationFrom(position - engine::Vector2{xs[j], ys[j]});
+      });
+      const engine::Vector2 s = Boid::SeekFrom(position, velocity, set.target, set.seekWeight);
+      engine::Vector2 v = velocity + (s + away * set.separationWeight) * set.speed * set.dt;
+      v = Turn(set, *fishes[i], velocity, Boid::LimitVelocity(v, set.maxVelocity));
+      if (states[i] == FishInStep::Swims) {
+        xs[i] += v.x;
+        ys[i] += v.y;
+        vxs[i] = v.x;
+        vys[i] = v.y;
+        states[i] = FishInStep::Moved;
+        if constexpr (decltype(search)::value) step_.Follow(i);
+      }
+      // Almost every fish is out of every shark's reach, which the arrays tell; a fish in reach
+      // is tested by its own checks (every shark in reach is bitten, the player first).
+      if (!anySharkNear || !AnySharkInReach(i, Boid::biteReachSq)) continue;
+      Place(i);
+      fishes[i]->BiteShark(stepShark_);
+      fishes[i]->BiteAI(*aiPositions_);
+    }
+  });
   EndStep();
 }

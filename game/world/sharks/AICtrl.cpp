@@ -100,55 +100,8 @@ const std::vector<engine::Vector2>& AICtrl::_PlanePositions() {
     for (AIProxy* rival : _AIProxies) {
       planePositions_.push_back(rival ? rival->transform().position().xy() : engine::Vector2{});
     }
-    SortByX();
   }
   return planePositions_;
-}
-
-void AICtrl::SortByX() {
-  const auto n = static_cast<uint32_t>(planePositions_.size());
-  if (byX_.size() != n) {
-    byX_.resize(n);
-    for (uint32_t i = 0; i < n; ++i) byX_[i] = i;
-  }
-  const auto before = [this](uint32_t a, uint32_t b) {
-    const float xa = planePositions_[a].x, xb = planePositions_[b].x;
-    return xa < xb || (xa == xb && a < b);
-  };
-  // From one frame to the next the sharks keep nearly their order, which an insertion sort puts
-  // right in a pass; when they have been moved about (a revive puts them back on their grid) it
-  // gives up after a few moves a shark and sorts afresh. Either way the order is the one order
-  // by x and index.
-  const size_t budget = 8 * static_cast<size_t>(n);
-  size_t moves = 0;
-  for (size_t i = 1; i < n && moves <= budget; ++i) {
-    const uint32_t moving = byX_[i];
-    size_t j = i;
-    for (; j > 0 && before(moving, byX_[j - 1]); --j, ++moves) byX_[j] = byX_[j - 1];
-    byX_[j] = moving;
-  }
-  if (moves > budget) std::sort(byX_.begin(), byX_.end(), before);
-  sortedX_.resize(n);
-  for (size_t i = 0; i < n; ++i) sortedX_[i] = planePositions_[byX_[i]].x;
-}
-
-size_t AICtrl::SharksIn(engine::Vector2 min, engine::Vector2 max, std::span<uint32_t> out) {
-  (void)_PlanePositions();
-  size_t found = 0;
-  const auto first = std::lower_bound(sortedX_.begin(), sortedX_.end(), min.x);
-  for (auto it = first; it != sortedX_.end() && *it <= max.x; ++it) {
-    const uint32_t i = byX_[static_cast<size_t>(it - sortedX_.begin())];
-    const float y = planePositions_[i].y;
-    if (y < min.y || y > max.y) continue;
-    if (found < out.size()) {
-      // Kept in list order as they come: there are few.
-      size_t k = found;
-      for (; k > 0 && out[k - 1] > i; --k) out[k] = out[k - 1];
-      out[k] = i;
-    }
-    ++found;
-  }
-  return found;
 }
 
 void AICtrl::Init(const MsgArgs&) {
@@ -180,8 +133,6 @@ void AICtrl::Init(const MsgArgs&) {
 
   const engine::Rect limit = level->_Limit();
   planePositions_.reserve(static_cast<size_t>(count));
-  byX_.reserve(static_cast<size_t>(count));
-  sortedX_.reserve(static_cast<size_t>(count));
   planePositionsFrame_ = -1;
   for (int i = 0; i < count; ++i) {
     engine::GameObject* go = pool->GetObj(aiPath);

@@ -1,8 +1,6 @@
 #pragma once
 #include <array>
-#include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -59,12 +57,6 @@ class AICtrl : public SingletonComponent<AICtrl> {
   /// step of the frame shares them (no shark moves during the fish pass, which runs after the
   /// physics steps).
   [[nodiscard]] const std::vector<engine::Vector2>& _PlanePositions();
-  /// The indices of the AI sharks whose plane positions (as `_PlanePositions` gives them this
-  /// frame) lie in the box from `min` to `max`, edges included, written to `out` in list order.
-  /// Returns how many there are, which may be more than `out` holds: then `out` holds none of
-  /// them, and the caller goes through every shark instead. A binary search in the sharks
-  /// ordered by x, so a school asking for its few neighbours does not read all of them.
-  size_t SharksIn(engine::Vector2 min, engine::Vector2 max, std::span<uint32_t> out);
 
   /// Called by Launch every physics step while the match is in Play, after the player's shark.
   void OnUpdate();
@@ -80,15 +72,9 @@ class AICtrl : public SingletonComponent<AICtrl> {
   void onDestroy() override;
 
  private:
-  void SortByX();
-
   bool shortSettingsReported_ = false;
   std::vector<int> drawnNames_;  // the names table entries of this match's sharks, in order
   std::vector<engine::Vector2> planePositions_;
-  /// The indices of planePositions_ ordered by x (ties by index), and their x in that order: the
-  /// last frame's order is nearly this frame's, so it is put right by an insertion sort.
-  std::vector<uint32_t> byX_;
-  std::vector<float> sortedX_;
   /// The frame whose positions planePositions_ holds (-1: none, read afresh).
   int planePositionsFrame_ = -1;
 };

@@ -197,6 +197,47 @@ TEST_F(BoidsManagerTest, ARestingSchoolGivesUpItsDrawnFishToASharkInReachButNeve
   EXPECT_TRUE(hidden->isDie);
 }
 
+// A resting school tests its fish only when a shark is near the box they lie in: a shark just
+// within reach of a fish at the box's edge, on any side, still eats it, and one just beyond
+// eats nothing.
+TEST(BoidsManagerRestTest, ASharkAtAFishOnAnyEdgeOfARestingSchoolEatsItAndOneBeyondReachDoesNot) {
+  struct Case {
+    const char* name;
+    Vector2 shark;
+    bool byAI;
+    int eaten;  // which fish: 0 at (0, 0), 1 at (-8, -4), -1 none
+  };
+  const Case cases[] = {
+      {"right, at the reach", {2.3f, 0}, false, 0},
+      {"above, at the reach, an AI shark", {0, 2.3f}, true, 0},
+      {"below and left, within reach", {-9.5f, -5.7f}, false, 1},
+      {"left, within reach, an AI shark", {-10.25f, -4}, true, 1},
+      {"right, just beyond", {2.31f, 0}, false, -1},
+      {"above, just beyond, an AI shark", {0, 2.31f}, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WorldScene world;
+    BoidsManager* school = world.MakeSchool({0, 0, 0});
+    school->intervalSpawn = 1e6;  // no batches: only the fish placed here
+    school->Init();
+    school->tCountSpawn = 0;
+    const Vector2 at[] = {{0, 0}, {-8, -4}};
+    for (const Vector2 p : at) school->boids.push_back(world.TakeFish(school, p, {0.1f, 0}));
+    if (c.byAI) {
+      world.PlaceShark({50, 50});
+      world.AddAI(c.shark);
+    } else {
+      world.PlaceShark(c.shark);
+    }
+    world.host.step();
+    school->IsActive = false;  // the school rests this frame
+    school->OnUpdate();
+    ASSERT_EQ(school->boids.size(), c.eaten < 0 ? 2u : 1u);
+    if (c.eaten >= 0) EXPECT_EQ(school->boids.front()->position, at[1 - c.eaten]);
+  }
+}
+
 TEST_F(BoidsManagerTest, TheWanderingTargetMovesOnlyWhileTheSchoolSteers) {
   BoidsManager* school = world.MakeSchool({60, 40, 0});
   school->spawnPos->setPosition({0, 0, 7});
@@ -479,74 +520,6 @@ std::vector<int> EatersByEveryShark(const std::vector<Boid*>& fish, Vector2 play
 }
 
 }  // namespace
-
-TEST(AISharksInTest, ListsTheSharksInABoxInListOrderAndSaysWhenThereAreMoreThanRoom) {
-  test::WorldScene w;
-  // Out of x order on purpose: the answer is in list order all the same.
-  const Vector2 at[] = {{5, 0}, {-3, 1}, {0, 0}, {10, 10}, {-3, -1}, {2.5f, 4}};
-  for (Vector2 p : at) w.AddAI(p);
-  w.host.step();
-  AICtrl* ctrl = AICtrl::Instance();
-  struct Case {
-    Vector2 min, max;
-    std::vector<uint32_t> want;
-  };
-  const Case cases[] = {
-      {{-3, -1}, {5, 1}, {0, 1, 2, 4}},  // edges count
-      {{-2.9f, -5}, {4.9f, 5}, {2, 5}},
-      {{-10, 0.5f}, {10, 20}, {1, 3, 5}},
-      {{20, 20}, {30, 30}, {}},
-      {{-100, -100}, {100, 100}, {0, 1, 2, 3, 4, 5}},
-  };
-  for (const Case& c : cases) {
-    std::array<uint32_t, 8> out{};
-    const size_t found = ctrl->SharksIn(c.min, c.max, out);
-    ASSERT_EQ(found, c.want.size()) << c.min.x << "," << c.min.y;
-    EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(found)), c.want);
-  }
-  std::array<uint32_t, 2> small{};
-  EXPECT_EQ(ctrl->SharksIn({-100, -100}, {100, 100}, small), 6u) << "the count, though only two fit";
-
-  // Moved, the sharks are found where they are in the next frame, not where they were.
-  AICtrl::Instance()->_AIProxies[3]->transform().setPosition({-4, 0, 0});
-  AICtrl::Instance()->_AIProxies[1]->transform().setPosition({50, 0, 0});
-  w.host.step();
-  std::array<uint32_t, 8> out{};
-  ASSERT_EQ(ctrl->SharksIn({-5, -1}, {5, 1}, out), 4u);
-  EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + 4), (std::vector<uint32_t>{0, 2, 3, 4}));
-}
-
-TEST(AISharksInTest, SharksMovedAboutBetweenFramesAreFoundWhereTheyNowAre) {
-  // Forty sharks in a row, then in the reverse order, then shuffled, then nudged: each frame
-  // every box finds what a look at every shark finds.
-  test::WorldScene w;
-  const int n = 40;
-  for (int i = 0; i < n; ++i) w.AddAI({static_cast<float>(i), 0});
-  AICtrl* ctrl = AICtrl::Instance();
-  std::vector<float> xs(n);
-  for (int frame = 0; frame < 4; ++frame) {
-    for (int i = 0; i < n; ++i) {
-      const float x = frame == 0 ? static_cast<float>(n - i) : frame == 1 ? static_cast<float>((i * 17) % n)
-                                                                        : xs[static_cast<size_t>(i)] + 0.3f;
-      xs[static_cast<size_t>(i)] = x;
-      ctrl->_AIProxies[static_cast<size_t>(i)]->transform().setPosition({x, static_cast<float>(i % 3), 0});
-    }
-    w.host.step();
-    for (float from = -2; from < static_cast<float>(n); from += 6.5f) {
-      const Vector2 min{from, 0.5f}, max{from + 9, 2};
-      std::vector<uint32_t> want;
-      for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i) {
-        const Vector2 at{xs[i], static_cast<float>(i % 3)};
-        if (at.x >= min.x && at.x <= max.x && at.y >= min.y && at.y <= max.y) want.push_back(i);
-      }
-      std::array<uint32_t, 64> out{};
-      const size_t found = ctrl->SharksIn(min, max, out);
-      ASSERT_EQ(found, want.size()) << "frame " << frame << ", from " << from;
-      EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(found)), want)
-          << "frame " << frame << ", from " << from;
-    }
-  }
-}
 
 TEST(RestingSchoolTest, AmongManySharksEachFishGoesToTheEaterAnyTestOverEverySharkWouldFind) {
   // A resting school of twenty fish and sixty AI sharks about it, moved every frame: some

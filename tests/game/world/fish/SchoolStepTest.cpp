@@ -82,9 +82,9 @@ Layout PackedCluster() {
 // lie on either side of cell edges and at the radius itself: a grid that missed a neighbour
 // across an edge, or counted one at the radius, would part the twins.
 Layout RadiusLattice() {
-  Layout l{"100 fish a radius apart", {}};
-  for (int i = 0; i < 100; ++i) {
-    const Vector2 at{static_cast<float>(i % 10) * 0.8f - 3.6f, static_cast<float>(i / 10) * 0.79f - 2};
+  Layout l{"200 fish a radius apart", {}};
+  for (int i = 0; i < 200; ++i) {
+    const Vector2 at{static_cast<float>(i % 20) * 0.8f - 7.6f, static_cast<float>(i / 20) * 0.79f - 2};
     const float heading = static_cast<float>(i) * 2.3f;
     l.fish.push_back({at, {0.3f * std::cos(heading), 0.3f * std::sin(heading)}});
   }
@@ -108,10 +108,11 @@ Layout StrewnSchool() {
   return l;
 }
 
-// A large school with one fish too far out for any grid's cells: the step compares every pair.
+// A large school with one fish far out: the grid's cells widen to hold it, so that the others
+// crowd into a few cells, and the searches' reach grows with the coordinates.
 Layout OneFarOut() {
   Layout l = RadiusLattice();
-  l.name = "100 fish and one far out";
+  l.name = "200 fish and one far out";
   l.fish.push_back({{3e37f, 1}, {0.1f, 0}});
   return l;
 }
@@ -173,7 +174,7 @@ void ExpectTheArraysStepLikeTheFish(void (*fishByFish)(BoidsManager&), const Lay
   }
 }
 
-// The small school and the one with a fish far out compare every pair; the others search a grid.
+// The small school compares every pair; the others search a grid.
 TEST(SchoolStepTest, AnOrdinarySchoolStepsOnItsArraysExactlyAsItsFishWouldOneByOne) {
   ASSERT_GT(RadiusLattice().fish.size(), BoidsManager::kGridFromFish);
   for (const Layout& layout : {PackedCluster(), RadiusLattice(), StrewnSchool(), OneFarOut()}) {
@@ -184,6 +185,96 @@ TEST(SchoolStepTest, AnOrdinarySchoolStepsOnItsArraysExactlyAsItsFishWouldOneByO
 TEST(SchoolStepTest, APoisonSwarmStepsOnItsArraysExactlyAsItsFishWouldOneByOne) {
   for (const Layout& layout : {PackedCluster(), RadiusLattice(), StrewnSchool()}) {
     ExpectTheArraysStepLikeTheFish<PoisionBoidsManager>(PoisonStepFishByFish, layout);
+  }
+}
+
+
+// A school's step tests its fish only against the sharks that can reach one of them in the step:
+// a shark farther from the school than a reach and the longest move a fish can make is left out.
+// Each case puts a shark just inside that bound, straight ahead of one fish, so that only a bound
+// as long as the move the step really makes sees the fish eaten; the fish's own operations eat
+// it too.
+TEST(SchoolStepTest, ASharkThatAFishSwimsIntoWithinTheStepEatsIt) {
+  struct Case {
+    const char* name;
+    float speedBefore;  // heading +x
+    float seekWeight, steering;
+    float ahead;  // the shark's distance from the fish before the step
+    bool byAI;
+    float moved;  // how far the fish swims in the step
+  };
+  // Without steering a fish keeps its velocity, up to the speed limit, whose length a turn
+  // brings down by at most the limit in one step; a strong seek takes a slow fish to the limit.
+  const Case cases[] = {
+      {"a fish keeping its speed of 1.9", 1.9f, 0.3f, 0, 2.3f + 1.85f, false, 1.9f},
+      {"a fish slowing from 5 to 3, above the speed limit", 5, 0.3f, 0, 2.3f + 2.9f, true, 3},
+      {"a fish sped up from 0.1 to the limit of 2", 0.1f, 10, 50, 2.3f + 1.95f, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WorldScene world;
+    BoidsManager* arrays = world.MakeSchool({0, 0, 0});
+    BoidsManager* reference = world.MakeSchool({0, 0, 0});
+    // The shark ahead of the fish, the target beyond it.
+    const Vector2 sharkAt{10 + c.ahead, 20};
+    if (c.byAI) {
+      world.AddAI(sharkAt);
+      world.PlaceShark({-50, -50});
+    } else {
+      world.PlaceShark(sharkAt);
+    }
+    for (BoidsManager* school : {arrays, reference}) {
+      school->SeekWeighs = c.seekWeight;
+      school->Speed = c.steering;
+      school->Init();
+      school->shark = &world.shark->transform();
+      school->target->setPosition({100, 20, 0});
+      school->boids.push_back(world.TakeFish(school, {10, 20}, {c.speedBefore, 0}));
+      // A fish far behind, which no shark reaches, keeps the school's box wide on one side.
+      school->boids.push_back(world.TakeFish(school, {-30, 20}, {0.1f, 0}));
+    }
+    const Boid* eaten = arrays->boids.front();
+    arrays->ControlBoids();
+    OrdinaryStepFishByFish(*reference);
+    EXPECT_EQ(reference->boids.size(), 1u) << "the rules eat the fish";
+    ASSERT_EQ(arrays->boids.size(), 1u) << "the step eats it too";
+    EXPECT_NEAR(Vector2::Distance(eaten->position, {10, 20}), c.moved, 1e-4f);
+    EXPECT_EQ(arrays->boids.front()->position, reference->boids.front()->position);
+  }
+}
+
+// A large school files its fish in cells by where the step found them; a fish that swims farther
+// than a cell before a later fish looks for its neighbours is still found. Here the first fish
+// swims 3 units (from 5 a frame, slowed by the turn's limit on the speed's change) to half a
+// radius from the second, whose alignment then turns it: cells away from where the first was.
+TEST(SchoolStepTest, AFishThatSwamFartherThanACellIsStillTheNextFishsNeighbour) {
+  test::WorldScene world;
+  BoidsManager* arrays = world.MakeSchool({0, 0, 0});
+  BoidsManager* reference = world.MakeSchool({0, 0, 0});
+  world.PlaceShark({-50, 50});
+  for (BoidsManager* school : {arrays, reference}) {
+    school->SeekWeighs = 0;  // alignment alone steers
+    school->AlignmentWeighs = 1;
+    school->maxBois = 200;
+    school->Init();
+    school->shark = &world.shark->transform();
+    school->boids.push_back(world.TakeFish(school, {0.5f, 0}, {5, 0}));
+    school->boids.push_back(world.TakeFish(school, {4, 0}, {0, 0.1f}));
+    // A row of fish a unit apart, none a neighbour of another, makes the school large.
+    for (int k = 0; k < static_cast<int>(BoidsManager::kGridFromFish); ++k) {
+      school->boids.push_back(world.TakeFish(school, {static_cast<float>(k), -20}, {0.1f, 0}));
+    }
+  }
+  ASSERT_GE(arrays->boids.size(), BoidsManager::kGridFromFish);
+  arrays->ControlBoids();
+  OrdinaryStepFishByFish(*reference);
+  const Boid& swum = *arrays->boids[0];
+  const Boid& turned = *arrays->boids[1];
+  EXPECT_EQ(swum.position, Vector2(3.5f, 0));
+  EXPECT_GT(turned.velocity.x, 0) << "aligned with the fish that swam up to it";
+  for (size_t i = 0; i < arrays->boids.size(); ++i) {
+    ASSERT_EQ(arrays->boids[i]->position, reference->boids[i]->position) << "fish " << i;
+    ASSERT_EQ(arrays->boids[i]->velocity, reference->boids[i]->velocity) << "fish " << i;
   }
 }
 
