@@ -345,8 +345,8 @@ void UIRenderer::drawImage(const Image& image, float alpha) {
   const float* d0 = kStart[std::clamp(image.fillOrigin, 0, 3)];
   float end = fill * 2 * kPi;
   auto rim = [&](float angle) {
-    float c = std::cos(angle), s = std::sin(angle);
-    float dx = d0[0] * c + d0[1] * s, dy = -d0[0] * s + d0[1] * c;
+    const float cosine = std::cos(angle), sine = std::sin(angle);
+    float dx = d0[0] * cosine + d0[1] * sine, dy = -d0[0] * sine + d0[1] * cosine;
     float k = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
     return vertex(0.5f + dx * k, 0.5f + dy * k);
   };

@@ -129,11 +129,15 @@ TEST_F(ResourcesTest, ASharperPictureThatDoesNotReadIsPassedOverAndReportedOnce)
     folder.write("Atlas/ui/box.slice", R"({"slice": {"densities": [1, 2]}})");
     ASSERT_TRUE(engine::SavePng(folder.str() + "/Atlas/ui/box.png", std::vector<uint8_t>(20 * 15 * 4, 128), 20, 15));
     const std::string file = c.body.empty() ? folder.str() + "/Atlas/ui/box@2x.png" : folder.write("Atlas/ui/box@2x.png", c.body);
-    if (c.body.empty()) ASSERT_TRUE(engine::SavePng(file, sharp, 40, 30));
+    if (c.body.empty()) {
+      ASSERT_TRUE(engine::SavePng(file, sharp, 40, 30));
+    }
     engine::LogCapture log;
     auto sprite = Resources::LoadSprite("Atlas/ui/box");
     ASSERT_NE(sprite, nullptr) << c.what;
-    if (c.changeAfterListing) ASSERT_TRUE(engine::SavePng(file, std::vector<uint8_t>(20 * 20 * 4, 50), 20, 20));
+    if (c.changeAfterListing) {
+      ASSERT_TRUE(engine::SavePng(file, std::vector<uint8_t>(20 * 20 * 4, 50), 20, 20));
+    }
     EXPECT_EQ(&sprite->forDensity(2), sprite.get()) << c.what;
     EXPECT_EQ(&sprite->forDensity(2), sprite.get()) << c.what << ", drawn again";
     const std::string prefix = c.changeAfterListing ? "Resources: the image " : "Resources: cannot read the image ";

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PlayCase{"from a seek into the middle of a decoded frame", 5 * 44100 + 577, 2.0},
                     PlayCase{"from a seek just before the end, wrapping", 8 * 44100 - 3000, 1.0},
                     PlayCase{"from a seek into an odd frame", 3 * 44100 + 11, 1.0}),
-    [](const testing::TestParamInfo<PlayCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<PlayCase>& param) { return "Case" + std::to_string(param.index); });
 
 // The game's layer join with streamed layers: a second layer starts at the first's reported
 // position, far from where its ring was filled, so it seeks. From then on the mix is exactly

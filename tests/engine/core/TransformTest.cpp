@@ -367,7 +367,9 @@ TEST_F(TransformTest, AKeptWorldValueFollowsEveryWriteUpTheChain) {
     // The write changed a world value (a case that changed nothing would test nothing).
     const bool changed = moved.position() != movedBefore || !(moved.rotation() == turnedBefore) ||
                          moved.lossyScale() != scaledBefore;
-    if (c.moves) EXPECT_TRUE(changed) << c.name;
+    if (c.moves) {
+      EXPECT_TRUE(changed) << c.name;
+    }
   }
 }
 

@@ -538,7 +538,9 @@ TEST_F(MarkerCrowdTest, SixRivalsInOneDirectionKeepTheirNamesNearTheirArrowsOrJo
       const engine::RectTransform::Rect at{home.x - size.x / 2, home.y - size.y / 2, size.x, size.y};
       homesUnderNotices += Overlap(at, ScreenBounds(*engine::RectTransform::Of(&hud->_30sRemainTxt->transform())));
     }
-    if (c.notices) EXPECT_GT(homesUnderNotices, 0u) << c.what << ": the crowd starts under the final digits";
+    if (c.notices) {
+      EXPECT_GT(homesUnderNotices, 0u) << c.what << ": the crowd starts under the final digits";
+    }
     layer->ArrangeNames();
     size_t lines = 0;
     for (size_t i = 0; i < markers.size(); ++i) {

@@ -178,7 +178,9 @@ TEST_F(UIWinTest, SaveReplayShowsAsItDidInTheRecordedRunSoARecordedTapFindsTheSa
     // Half a second of the screen fading in, then the right arrow, down and up.
     engine::ReplayData data;
     data.header = c.header;
-    data.frames.resize(32, engine::ReplayFrame{1.0 / 60});
+    engine::ReplayFrame step;
+    step.dt = 1.0 / 60;
+    data.frames.resize(32, step);
     data.keys = {{engine::KeyCode::Right, true}, {engine::KeyCode::Right, false}};
     data.frames[30].keyCount = 1;
     data.frames[31].firstKey = 1;

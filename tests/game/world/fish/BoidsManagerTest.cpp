@@ -234,7 +234,9 @@ TEST(BoidsManagerRestTest, ASharkAtAFishOnAnyEdgeOfARestingSchoolEatsItAndOneBey
     school->IsActive = false;  // the school rests this frame
     school->OnUpdate();
     ASSERT_EQ(school->boids.size(), c.eaten < 0 ? 2u : 1u);
-    if (c.eaten >= 0) EXPECT_EQ(school->boids.front()->position, at[1 - c.eaten]);
+    if (c.eaten >= 0) {
+      EXPECT_EQ(school->boids.front()->position, at[1 - c.eaten]);
+    }
   }
 }
 
@@ -571,7 +573,9 @@ TEST(RestingSchoolTest, AmongManySharksEachFishGoesToTheEaterAnyTestOverEverySha
     }
     for (size_t i = 0; i < sharks.size(); ++i) {
       const bool eats = std::find(want.begin(), want.end(), static_cast<int>(i)) != want.end();
-      if (!eats) EXPECT_EQ(sharks[i]->_Statictis()->_Point, pointsBefore[i]) << "shark " << i << " frame " << frame;
+      if (!eats) {
+        EXPECT_EQ(sharks[i]->_Statictis()->_Point, pointsBefore[i]) << "shark " << i << " frame " << frame;
+      }
     }
   }
   EXPECT_GT(eaten, 40) << "the fixture should feed the sharks";
