@@ -41,7 +41,7 @@ void Finish(emscripten_fetch_t* fetch, bool ok) {
     // clang-format on
   } else {
     Log::Warning("Text: cannot fetch the font fonts/" + std::filesystem::path(request->path).filename().string() +
-                 " (HTTP " + std::to_string(fetch->status) + "); its glyphs draw as boxes");
+                 " (HTTP " + std::to_string(fetch->status) + "); letters that only it has draw as boxes");
   }
   emscripten_fetch_close(fetch);
   request->done(ok);
