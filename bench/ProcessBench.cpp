@@ -200,14 +200,17 @@ void BM_StartupProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-void BM_TwentyMatchesPeakRss(benchmark::State& state) {
+// Twenty bot matches of the game with `args`, in a fresh prepared data folder: the time they
+// took and each match's peak RSS as the game logs it.
+void TwentyMatchesPeakRss(benchmark::State& state, const std::vector<std::string>& args,
+                          const std::vector<std::string>& env, const char* failure) {
   const fs::path data = PreparedDataFolder();
   for (auto _ : state) {
     fs::remove(data / "sharkarena.log");  // only this run's lines
-    Run run = RunGame({"--headless", "--autoplay", "--seed", "1", "--matches", "20"}, data);
+    Run run = RunGame(args, data, env);
     const std::vector<double> perMatch = PeakRssPerMatch(data);
     if (!run.ok || perMatch.size() != 20) {
-      state.SkipWithError("the game did not play its twenty matches");
+      state.SkipWithError(failure);
       break;
     }
     state.SetIterationTime(run.seconds);
@@ -221,6 +224,11 @@ void BM_TwentyMatchesPeakRss(benchmark::State& state) {
   }
   fs::remove_all(data);
 }
+
+void BM_TwentyMatchesPeakRss(benchmark::State& state) {
+  TwentyMatchesPeakRss(state, {"--headless", "--autoplay", "--seed", "1", "--matches", "20"}, {},
+                       "the game did not play its twenty matches");
+}
 BENCHMARK(BM_TwentyMatchesPeakRss)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The game a player runs: a window (under Xvfb, so Mesa's software GL draws it) with its song
@@ -232,24 +240,9 @@ void BM_WindowedTwentyMatchesPeakRss(benchmark::State& state) {
     state.SkipWithError("Xvfb is not installed or does not start (Debian package xvfb)");
     return;
   }
-  const fs::path data = PreparedDataFolder();
-  for (auto _ : state) {
-    fs::remove(data / "sharkarena.log");
-    Run run = RunGame({"--autoplay", "--seed", "1", "--matches", "20", "--duration", "2"}, data,
-                      {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
-    const std::vector<double> perMatch = PeakRssPerMatch(data);
-    if (!run.ok || perMatch.size() != 20) {
-      state.SkipWithError("the game did not play its twenty matches in a window");
-      break;
-    }
-    state.SetIterationTime(run.seconds);
-    state.counters["rss_match1_MB"] = perMatch[0];
-    state.counters["rss_match2_MB"] = perMatch[1];
-    state.counters["rss_match20_MB"] = perMatch[19];
-    state.counters["peak_rss_MB"] = *std::max_element(perMatch.begin(), perMatch.end());
-    state.counters["growth_after_match2_MB"] = *std::max_element(perMatch.begin() + 1, perMatch.end()) - perMatch[1];
-  }
-  fs::remove_all(data);
+  TwentyMatchesPeakRss(state, {"--autoplay", "--seed", "1", "--matches", "20", "--duration", "2"},
+                       {"DISPLAY=" + x.display(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"},
+                       "the game did not play its twenty matches in a window");
 }
 BENCHMARK(BM_WindowedTwentyMatchesPeakRss)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

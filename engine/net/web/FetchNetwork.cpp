@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "engine/net/Network.h"
 #include "engine/net/PartialFile.h"
@@ -196,6 +197,12 @@ void Network::poll() {
     return;
   }
   const double now = NowSeconds();
+  // A transfer given up on here: closed, its end noted for a recording, and failed.
+  const auto stop = [this](Transfer& t, WebResult result, std::string error) {
+    t.close();
+    (void)Replay::MayComplete(ReplayChannel::Transfer, t.replayId);
+    fail(t, result, std::move(error));
+  };
   for (auto& owned : transfers_) {
     Transfer& t = *owned;
     WebRequestState& s = *t.state;
@@ -210,27 +217,21 @@ void Network::poll() {
     if (t.file && s.maxFileBytes > 0 && t.bytes > s.maxFileBytes) {
       // The browser holds the body until it ends: a download past its cap is stopped as soon as
       // the progress shows it, not after all of it has arrived.
-      t.close();
-      (void)Replay::MayComplete(ReplayChannel::Transfer, t.replayId);
-      fail(t, WebResult::DataProcessingError,
+      stop(t, WebResult::DataProcessingError,
            fmt::format("the download is larger than the cap of {} bytes; it was stopped there", s.maxFileBytes));
       continue;
     }
     const WebTimeouts& limits = s.timeouts;
     const bool answered = t.fetch && t.fetch->readyState >= 2;  // headers received
     if (!answered && limits.connectSeconds > 0 && now - t.startedAt > limits.connectSeconds) {
-      t.close();
-      (void)Replay::MayComplete(ReplayChannel::Transfer, t.replayId);
-      fail(t, WebResult::ConnectionError,
+      stop(t, WebResult::ConnectionError,
            fmt::format("Connection timed out after {} ms", static_cast<int64_t>((now - t.startedAt) * 1000.0)));
       continue;
     }
     if (answered && limits.lowSpeedSeconds > 0 && now - t.windowStartedAt >= limits.lowSpeedSeconds) {
       const double rate = static_cast<double>(t.bytes - t.windowStartBytes) / (now - t.windowStartedAt);
       if (rate < static_cast<double>(std::max<int64_t>(1, limits.lowSpeedBytesPerSecond))) {
-        t.close();
-        (void)Replay::MayComplete(ReplayChannel::Transfer, t.replayId);
-        fail(t, WebResult::ConnectionError,
+        stop(t, WebResult::ConnectionError,
              fmt::format("Operation too slow. Less than {} bytes/sec transferred the last {} seconds",
                          std::max<int64_t>(1, limits.lowSpeedBytesPerSecond), limits.lowSpeedSeconds));
         continue;
